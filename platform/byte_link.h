@@ -1,0 +1,32 @@
+#pragma once
+// The serial channel's device: a byte link to the game. The serial port, a
+// pseudo-terminal and test fakes all sit behind this one interface.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/channels.h"
+
+namespace dorvane {
+
+class ByteLink : public Channel {
+ public:
+  // Received bytes waiting now. May raise 69 (overflow); never 57.
+  virtual size_t waiting() = 0;
+  // Takes n waiting bytes (n <= waiting()), in arrival order. A line error
+  // (framing, overrun, break) raises 57 once; the bytes behind it stay waiting.
+  virtual std::string read(size_t n) = 0;
+  // Sends the bytes in order, exactly as given. May raise 24 (device timeout).
+  virtual void write(std::string_view bytes) = 0;
+  // A descriptor that becomes readable when bytes arrive, or -1.
+  virtual int fd() const = 0;
+  // True once the far side has gone away for good; nothing more will arrive.
+  virtual bool hung_up() const { return false; }
+};
+
+// Opens the device that a serial open string names ("COM2:2400,N,8,1,DT",
+// "COM/dev/pts/3:57600,N,8,1,DT"). Raises 64, 68, 24 or an errno's number.
+std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string);
+
+}  // namespace dorvane

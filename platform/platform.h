@@ -1,0 +1,38 @@
+#pragma once
+// Everything the system reaches the outside world through: console and
+// display, keyboard, channels (files and the serial link) and program services.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/byte_link.h"
+#include "platform/channels.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+
+namespace dorvane {
+
+struct Platform {
+  Console console;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<Process> process;
+  ChannelTable channels;
+  // Opens the serial channel's device from the serial open string.
+  std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = OpenByteLink;
+  // The open serial link, once the serial channel is open (owned by channels).
+  ByteLink* link = nullptr;
+
+  // Called by every polling loop when a pass found nothing to do: blocks in
+  // poll(2) until the keyboard or the line may have something. Tests set
+  // idle_hook instead; it returns false when nothing can ever arrive.
+  void idle();
+  std::function<bool()> idle_hook;
+};
+
+// Thrown by idle() in tests when a wait could never end.
+struct Deadlock {
+  std::string where;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,29 @@
+#pragma once
+// Numbered run-time errors: every failing service reports one, and one
+// handler decides what each number means.
+#include <exception>
+#include <string>
+
+namespace dorvane {
+
+class RunTimeError : public std::exception {
+ public:
+  explicit RunTimeError(int number);
+  int number() const { return number_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  int number_;
+  std::string text_;
+};
+
+// raise(n): raises run-time error n.
+[[noreturn]] void raise(int number);
+
+// The DOS error number for an operating-system errno (see run_time_error.cpp).
+int DosErrorFromErrno(int errno_value);
+
+// raise(DosErrorFromErrno(errno)).
+[[noreturn]] void raise_from_errno(int errno_value);
+
+}  // namespace dorvane

@@ -1,0 +1,3 @@
+#include "startup/start_up.h"
+
+int main(int argc, char** argv) { return dorvane::DorvaneMain(argc, argv); }

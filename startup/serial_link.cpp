@@ -1,0 +1,51 @@
+#include "startup/serial_link.h"
+
+#include "platform/run_time_error.h"
+
+namespace dorvane {
+namespace {
+constexpr int kDeviceIoError = 57;
+
+ByteLink& Line(Session& s) {
+  auto* link = s.p.channels.get_as<ByteLink>(s.serial_channel);
+  if (!link) raise(52);  // bad file number: the serial channel is not open
+  return *link;
+}
+}  // namespace
+
+void OpenSerialLink(Session& s) {
+  s.serial_channel = s.p.channels.free_channel();
+  Text open_string = "COM" + s.ComPortText + ":" + s.BaudRateText + ",N,8,1,DT";
+  s.FilesInUse[2] = open_string;
+  ByteLink& link = s.p.channels.attach(s.serial_channel, s.p.open_link(open_string));
+  s.p.link = &link;
+  s.Write(s.EscPrefix + "2h");
+}
+
+bool SerialAtEnd(Session& s) { return Line(s).waiting() == 0; }
+
+void ReadChunk(Session& s) {
+  ByteLink& link = Line(s);
+  try {
+    size_t n = link.waiting();
+    if (n == 0) return;
+    s.RxChunk = link.read(n);
+  } catch (const RunTimeError& e) {
+    // A line error is ignored: this read delivers nothing, the next one the rest.
+    if (e.number() != kDeviceIoError) throw;
+    s.RxChunk.clear();
+    return;
+  }
+  long p = find(1, s.RxChunk, chr(12));
+  if (p > 0) s.RxChunk = left(s.RxChunk, p - 1) + s.EscPrefix + "2J" + mid(s.RxChunk, p + 1);
+}
+
+void Send(Session& s, std::string_view text) { Line(s).write(text); }
+
+void SendLine(Session& s, std::string_view text) {
+  ByteLink& link = Line(s);
+  link.write(text);
+  link.write("\r");
+}
+
+}  // namespace dorvane

@@ -1,0 +1,20 @@
+#pragma once
+// The serial channel: opened once at start-up, read in chunks, written byte by byte.
+#include <string_view>
+
+#include "startup/session.h"
+
+namespace dorvane {
+
+// Builds the serial open string, lists it in FilesInUse entry 2 and opens it.
+void OpenSerialLink(Session& s);
+// at-end(serial channel): no received byte waiting.
+bool SerialAtEnd(Session& s);
+// Every byte waiting into RxChunk, its first form feed made a clear-screen.
+void ReadChunk(Session& s);
+// Writes text to the serial channel, with no line end.
+void Send(Session& s, std::string_view text);
+// Writes text and the serial line end, the single byte CR.
+void SendLine(Session& s, std::string_view text);
+
+}  // namespace dorvane

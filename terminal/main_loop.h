@@ -1,0 +1,24 @@
+#pragma once
+// The terminal's main loop and its two entries. A local function leaves by
+// one of the entries, never by returning to the dispatch: the entries throw,
+// and RunMainLoop catches them in one place.
+#include "startup/session.h"
+
+namespace dorvane {
+
+struct ShowMainScreenJump {};
+struct ResumeMainLoopJump {};
+
+// Show the main screen: redraw, then run the main loop.
+[[noreturn]] void ShowMainScreen(Session& s);
+// Resume the main loop without drawing anything.
+[[noreturn]] void ResumeMainLoop(Session& s);
+
+// The main screen's writes.
+void DrawMainScreen(Session& s);
+// One pass of the main loop.
+void MainLoopPass(Session& s);
+// Runs the loop from the given entry until the program ends.
+[[noreturn]] void RunMainLoop(Session& s, bool show_main_screen);
+
+}  // namespace dorvane
