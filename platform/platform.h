@@ -28,6 +28,12 @@ struct Platform {
   // idle_hook instead; it returns false when nothing can ever arrive.
   void idle();
   std::function<bool()> idle_hook;
+
+  // close-all: every channel, the serial link included.
+  void close_all() {
+    channels.close_all();
+    link = nullptr;
+  }
 };
 
 // Thrown by idle() in tests when a wait could never end.

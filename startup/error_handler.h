@@ -7,6 +7,7 @@ namespace dorvane {
 // Handles run-time error `number`. Returns only for 150 (the caller resumes
 // the main loop) and 57 (ignored); every other number ends the program.
 void ErrorHandler(Session& s, int number);
-[[noreturn]] void ExitSequence(Session& s);
+// exit_code is what the process returns to the shell once the screen is done.
+[[noreturn]] void ExitSequence(Session& s, int exit_code = 0);
 
 }  // namespace dorvane

@@ -17,28 +17,41 @@ std::string FakeLink::read(size_t n) {
 
 void FakeLink::write(std::string_view bytes) {
   sent += bytes;
+  if (log) *log += bytes;
   if (on_write) on_write(*this, bytes);
 }
 
-Rig::Rig() {
+Rig::Rig(bool started) {
   auto k = std::make_unique<QueueKeyboard>();
   keys = k.get();
   p.keyboard = std::move(k);
   auto pr = std::make_unique<FakeProcess>();
   process = pr.get();
   p.process = std::move(pr);
-  s.EscPrefix = "\x1b[";
-  s.console_channel = p.channels.free_channel();
-  p.channels.attach(s.console_channel, std::make_unique<Channel>());
-  s.FilesInUse[1] = "CONS:";
   auto l = std::make_unique<FakeLink>();
   line = l.get();
-  p.link = line;
-  s.serial_channel = p.channels.free_channel();
-  p.channels.attach(s.serial_channel, std::move(l));
-  p.open_link = [](const std::string&) -> std::unique_ptr<ByteLink> { return std::make_unique<FakeLink>(); };
+  line->log = &sent;
+  line->on_close = [this] {
+    line_closed = true;
+    line = nullptr;
+  };
+  if (started) {
+    s.EscPrefix = "\x1b[";
+    s.console_channel = p.channels.free_channel();
+    p.channels.attach(s.console_channel, std::make_unique<Channel>());
+    s.FilesInUse[1] = "CONS:";
+    p.link = line;
+    s.serial_channel = p.channels.free_channel();
+    p.channels.attach(s.serial_channel, std::move(l));
+  } else {
+    unopened_line_ = std::move(l);
+  }
+  p.open_link = [this](const std::string&) -> std::unique_ptr<ByteLink> {
+    if (!unopened_line_) return std::make_unique<FakeLink>();
+    return std::move(unopened_line_);
+  };
   p.idle_hook = [this] {
-    if (keys->ready() || line->has_chunks()) return true;
+    if (keys->ready() || (line && p.link == line && line->has_chunks())) return true;
     if (idle_steps_.empty()) return false;
     auto step = std::move(idle_steps_.front());
     idle_steps_.pop_front();

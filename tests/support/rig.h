@@ -23,12 +23,17 @@ class FakeLink : public ByteLink {
   std::string read(size_t n) override;
   void write(std::string_view bytes) override;
   int fd() const override { return -1; }
-  void close() override { closed = true; }
+  void close() override {
+    closed = true;
+    if (on_close) on_close();
+  }
 
   std::string sent;  // every byte written, in order
   bool closed = false;
   // The game's side: called with each write; may arrive() answers.
   std::function<void(FakeLink&, std::string_view)> on_write;
+  std::function<void()> on_close;
+  std::string* log = nullptr;  // a copy of `sent` that outlives the link
 
  private:
   std::deque<std::string> chunks_;
@@ -55,11 +60,15 @@ struct Outcome {
 
 class Rig {
  public:
-  Rig();
+  // started: the console and serial channels already open, as after start-up.
+  // Otherwise nothing is open and the first serial open gets `line`.
+  explicit Rig(bool started = true);
   Platform p;
   Session s{p};
   QueueKeyboard* keys = nullptr;
-  FakeLink* line = nullptr;  // attached as the serial channel
+  FakeLink* line = nullptr;  // the serial channel's device; null once it is closed
+  std::string sent;          // every byte written to the line, kept after it is closed
+  bool line_closed = false;
   FakeProcess* process = nullptr;
 
   // Keys pushed now are polled at once; keys or chunks given to later()
@@ -74,6 +83,7 @@ class Rig {
 
  private:
   std::deque<std::function<void()>> idle_steps_;
+  std::unique_ptr<FakeLink> unopened_line_;
   size_t screen_mark_ = 0;
 };
 

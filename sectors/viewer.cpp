@@ -1,0 +1,171 @@
+#include "sectors/viewer.h"
+
+#include <array>
+
+#include "dialogue/field_editor.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "terminal/main_loop.h"
+
+namespace dorvane {
+namespace {
+
+constexpr char kRuleChar = static_cast<char>(196);
+
+struct CommodityColumn {
+  const char* position;
+  const char* label;
+  int commodity;
+};
+
+const std::array kCommodityColumns = {
+    CommodityColumn{"4;1H", "1;35;40m" "Fuel Ore: ", kFuelOre},
+    CommodityColumn{"4;26H", "1;35;40mOrganics: ", kOrganics},
+    CommodityColumn{"4;52H", "1;35;40mEquipment: ", kEquipment},
+};
+
+// A label is green when the two ports trade its two commodities in
+// opposite directions.
+struct PairLabel {
+  const char* text;
+  int first, second;
+};
+
+const std::array kPairLabels = {
+    PairLabel{"Fuel Ore/Organics ", kFuelOre, kOrganics},
+    PairLabel{"Fuel Ore/Equipment ", kFuelOre, kEquipment},
+    PairLabel{"Organics/Equipment ", kOrganics, kEquipment},
+};
+
+bool IsTradingPair(const Text& viewed_port, const Text& neighbour_port, const PairLabel& pair) {
+  char v1 = DirectionChar(viewed_port, pair.first), v2 = DirectionChar(viewed_port, pair.second);
+  char n1 = DirectionChar(neighbour_port, pair.first), n2 = DirectionChar(neighbour_port, pair.second);
+  return v1 != n1 && v1 != v2 && v2 != n2;
+}
+
+void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(80, kRuleChar)); }
+
+void WriteHeading(Session& s, const Text& viewed_sector) {
+  const Text& E = s.EscPrefix;
+  s.Write("\r\r\n");
+  s.Write(E + "1;37;40m");
+  s.Write(E + "2J");
+  s.Write(s.TitleBar);
+  s.Write("\r\n");
+  s.Write(E + "2;1H" + E + "1;35;40m" + "Stats for Sector " + E + "1;33;40m" + viewed_sector + E + "1;35;40m" +
+          " at last sector download" + "\r\n");
+  s.Write(E + "3;1H");
+  WriteRule(s);
+}
+
+void WriteCommodities(Session& s, const Text& viewed_port) {
+  const Text& E = s.EscPrefix;
+  for (const CommodityColumn& column : kCommodityColumns) {
+    s.Write(E + column.position + E + column.label + E + "1;37;40m" +
+            DirectionLetter(DirectionChar(viewed_port, column.commodity)) + E + "0;37;40m " +
+            AmountText(viewed_port, column.commodity) + " (" + PercentageText(viewed_port, column.commodity) + ")");
+  }
+  s.Write(E + "1;30;40m" + E + "5;1H" + repeat_char(80, kRuleChar));
+  s.Write(E + "6;1H");
+}
+
+void WritePairLabels(Session& s, const Text& viewed_port, const Text& neighbour_port) {
+  for (const PairLabel& pair : kPairLabels) {
+    const char* colour = IsTradingPair(viewed_port, neighbour_port, pair) ? "1;32;40m" : "1;30;40m";
+    s.Write(s.EscPrefix + colour + pair.text);
+  }
+  s.Write("\r\r\n");
+}
+
+void WriteWarpsRow(Session& s, const Text& neighbour_warps, const Text& viewed_sector) {
+  const Text& E = s.EscPrefix;
+  Text viewed = ltrim(rtrim(viewed_sector));
+  s.Write(E + "0;35;40mWarps Lead To : ");
+  for (int k = 1; k <= kWarpSlots; ++k) {
+    Text slot = ltrim(rtrim(WarpSlot(neighbour_warps, k)));
+    if (slot == "0") {
+      s.Write(E + "0;37;40mUnvisited or Blocked by fighters.");
+      break;
+    }
+    if (slot.empty()) break;
+    s.Write(E + (slot == viewed ? "1;32;40m" : "0;32;40m") + slot + " ");
+  }
+  s.Write("\r\r\n");
+  WriteRule(s);
+}
+
+void WriteNeighbours(Session& s, SectorFile& file, const Text& viewed_port, const Text& viewed_warps,
+                     const Text& viewed_sector) {
+  const Text& E = s.EscPrefix;
+  for (int k = 1; k <= kWarpSlots; ++k) {
+    Text neighbour = WarpSlot(viewed_warps, k);
+    Single number = number_of(neighbour);
+    if (number == 0) return;
+    s.Write(E + "1;35;40m  Sector " + E + "1;33;40m" + neighbour + E + "1;35;40m : ");
+    SectorRecord record = file.get(number);
+    if (HasNoPortInformation(viewed_port)) {
+      s.Write(E + "1;30;40m- - - - - -\r\n");
+    } else if (HasNoPortInformation(record.PortField)) {
+      if (mid(record.WarpField, 6, 1) == "0") {
+        s.Write(E + "0;37;40mNever Visited\r\n");
+        continue;
+      }
+      s.Write(E + "1;30;40m- - - - - -\r\n");
+    } else {
+      WritePairLabels(s, viewed_port, record.PortField);
+    }
+    WriteWarpsRow(s, record.WarpField, viewed_sector);
+  }
+}
+
+bool OutsideSectorRange(const Text& typed) {
+  Single n = number_of(typed);
+  return n < kFirstSector || n > kLastSector;
+}
+
+}  // namespace
+
+void DisplaySector(Session& s, SectorFile& file, const Text& viewed_sector) {
+  SectorRecord record = file.get(number_of(viewed_sector));
+  if (HasNoInformation(record)) {
+    s.Write(s.EscPrefix + "2;1H" + s.EscPrefix + "0;37;40mNO INFORMATION AVAILABLE." + repeat_char(38, ' ') + "\r\n");
+    return;
+  }
+  // The neighbours' reads replace the record; the viewed sector's fields must survive them.
+  const Text viewed_port = record.PortField;
+  const Text viewed_warps = record.WarpField;
+  WriteHeading(s, viewed_sector);
+  WriteCommodities(s, viewed_port);
+  WriteNeighbours(s, file, viewed_port, viewed_warps, viewed_sector);
+}
+
+void ShowSectorInformation(Session& s) {
+  const Text& E = s.EscPrefix;
+  Text name = BoardNamePrompt(s, true);
+  s.Write(E + "3;40H" + E + "1;37;44mSector for information:");
+  EditField(s, 3, 64, 4);
+  Text viewed_sector = s.MatchedText;
+  if (OutsideSectorRange(viewed_sector)) {
+    s.Write("\r\r\n" + E + "1;37;40m" + "\r\n");
+    ShowMainScreen(s);
+  }
+  Text path = SectorFilePath(s, name);
+  s.FilesInUse[3] = path;
+  if (ltrim(find_file(path)).empty()) {
+    ShowMissingFileMessage(s);
+    ResumeMainLoop(s);
+  }
+  SectorFile file(s, path);
+  for (;;) {
+    DisplaySector(s, file, viewed_sector);
+    s.Write(E + "0;37;40m" + E + "24;1H" + "Sector number(0 to quit):");
+    EditField(s, 24, 27, 4);
+    if (OutsideSectorRange(s.MatchedText)) {
+      file.close();
+      ShowMainScreen(s);
+    }
+    viewed_sector = ltrim(rtrim(s.MatchedText));
+  }
+}
+
+}  // namespace dorvane

@@ -1,0 +1,9 @@
+#pragma once
+#include "startup/session.h"
+
+namespace dorvane {
+
+// Reads ConfigFileName into ConfigText and ConfigValue, percentage lines as factors.
+void LoadConfiguration(Session& s);
+
+}  // namespace dorvane

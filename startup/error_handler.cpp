@@ -1,0 +1,105 @@
+#include "startup/error_handler.h"
+
+#include <string>
+
+namespace dorvane {
+namespace {
+
+constexpr int kFileNotFound = 53;
+constexpr int kDeviceIoError = 57;
+constexpr int kBadFileName = 64;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kAbandon = 150;
+
+Text Num(int n) { return std::to_string(n); }
+
+[[noreturn]] void End(Session& s) {
+  s.p.close_all();
+  s.p.process->end(1);
+}
+
+// Entries 2, 3, ... of FilesInUse up to the first empty one, from row 6 on.
+void ListFurtherFiles(Session& s, bool in_capitals) {
+  for (int k = 2; k <= 10 && !s.FilesInUse[k].empty(); ++k) {
+    const Text& name = s.FilesInUse[k];
+    s.Write(s.EscPrefix + Num(k + 4) + ";22H" + (in_capitals ? upper(name) : name) + "\r\n");
+  }
+}
+
+[[noreturn]] void FileNotFoundScreen(Session& s) {
+  const Text& E = s.EscPrefix;
+  s.Write(E + "1;31;40m" + E + "3;5H" + "A FILE WAS NOT FOUND!" + "\r\n");
+  s.Write(E + "0;37;40m" + E + "5;5H" + "Current File(s): " + s.FilesInUse[1] + "\r\n");
+  ListFurtherFiles(s, true);
+  ExitSequence(s, 1);
+}
+
+[[noreturn]] void BadFileNameScreen(Session& s) {
+  const Text& E = s.EscPrefix;
+  const Text normal = E + "0;37;40m", bright = E + "1;37;40m";
+  s.Write(bright + E + "2J" + s.TitleBar);
+  s.Write(E + "3;1H" + bright + "Error Type: 64 [BAD FILE NAME]" + "\r\n");
+  s.Write(E + "5;3H" + normal + "The most likely cause for this error is a non-existant COM PORT, or an" + "\r\n");
+  s.Write(E + "6;3H" + normal + "invalid baud rate. The possible selections are below:" + "\r\n");
+  s.Write(E + "8;10H" + normal + "Baud Rates: 75,110,150,300,600,1200,1800,4800,9600,19200," + "\r\n");
+  s.Write(E + "9;22H" + normal + "38400,57600 AND 115200" + "\r\n");
+  s.Write(E + "11;10H" + normal + "Com Ports: 1,2,3,4" + "\r\n");
+  s.Write(E + "13;1H" + bright + "If you have all of the above listed correctly, please send a message to the" + "\r\n");
+  s.Write(E + "14;1H" + bright + "author stating your hardware types and command line parameters." + "\r\n");
+  s.Write(E + "16;1H" + normal + "Returning you to DOS");
+  s.p.console.cursor_to(17, 1);
+  End(s);
+}
+
+[[noreturn]] void DeviceUnavailableScreen(Session& s) {
+  const Text& E = s.EscPrefix;
+  const Text normal = E + "0;37;40m", bright = E + "1;37;40m";
+  s.Write(bright + E + "2J" + s.TitleBar);
+  s.Write(E + "3;1H" + bright + "Error Type: 68 [DEVICE UNAVAILABLE]" + "\r\n");
+  s.Write(E + "5;3H" + normal + "The most likely cause for this error is a multi-tasker. Unfortunately" + "\r\n");
+  s.Write(E + "6;3H" + normal + "the only fix currently is to disable your multi-tasker and try again. :(" + "\r\n");
+  s.Write(E + "16;1H" + normal + "Returning you to DOS");
+  s.p.console.cursor_to(17, 1);
+  End(s);
+}
+
+[[noreturn]] void GeneralErrorScreen(Session& s, int number) {
+  const Text& E = s.EscPrefix;
+  s.Write(E + "1;37;40m" + E + "2J" + s.TitleBar + "\r\n");
+  s.Write(E + "1;31;40m" + E + "3;5H" + "AN ERROR WAS ENCOUNTERED!!" + "\r\n");
+  s.Write(E + "0;37;40m");
+  s.Write(E + "4;10H" + "ERROR CODE:" + " " + Num(number) + " " + " at line " + s.ErrorDeviceText + "\r\n");
+  s.Write(E + "5;10H" + "   FILE(S): " + s.FilesInUse[1] + "\r\n");
+  ListFurtherFiles(s, false);
+  ExitSequence(s, 1);
+}
+
+}  // namespace
+
+void ErrorHandler(Session& s, int number) {
+  switch (number) {
+    case kAbandon:
+    case kDeviceIoError:
+      return;
+    case kFileNotFound:
+      FileNotFoundScreen(s);
+    case kBadFileName:
+      BadFileNameScreen(s);
+    case kDeviceUnavailable:
+      DeviceUnavailableScreen(s);
+    default:
+      GeneralErrorScreen(s, number);
+  }
+}
+
+void ExitSequence(Session& s, int exit_code) {
+  const Text& E = s.EscPrefix;
+  s.Write("\r\r\n");
+  s.Write(E + "25;1H" + E + "0;37;40m" + repeat_char(79, ' '));
+  s.Write(E + "25;1H" + E + "0;37;40mReturning to DOS. . ." + "\r\n");
+  s.p.close_all();
+  s.p.console.cursor_to(24, 1);
+  s.p.process->end(exit_code);
+}
+
+}  // namespace dorvane

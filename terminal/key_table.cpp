@@ -1,0 +1,61 @@
+#include "terminal/key_table.h"
+
+#include <array>
+
+#include "startup/error_handler.h"
+#include "terminal/main_loop.h"
+
+namespace dorvane {
+namespace {
+
+struct KeyEntry {
+  const char* key;
+  int code;            // second byte of the two-character key
+  bool blank_first;    // PendingKey becomes a single blank before the action
+  void (*action)(Session&);
+};
+
+void Exit(Session& s) { ExitSequence(s); }
+
+// In the order tested. Keys whose functions are not built yet have no entry
+// and go to the game like any unclaimed key.
+const std::array kKeyTable = {
+    KeyEntry{"Alt-H", 35, false, DisabledFunction},
+    KeyEntry{"Alt-X", 45, true, Exit},
+    KeyEntry{"Alt-S", 31, false, Shell},
+    KeyEntry{"Alt-C", 46, false, Clear},
+};
+
+}  // namespace
+
+void DispatchKey(Session& s) {
+  if (s.PendingKey.size() != 2 || s.PendingKey[0] != '\0') return;
+  int code = static_cast<unsigned char>(s.PendingKey[1]);
+  for (const KeyEntry& entry : kKeyTable) {
+    if (entry.code != code) continue;
+    if (entry.blank_first) s.PendingKey = " ";
+    entry.action(s);
+    return;
+  }
+}
+
+void DisabledFunction(Session& s) {
+  s.Write("\r\r\n");
+  s.Write(s.EscPrefix + "1;37;40m" + "This function has been disabled in this release." + "\r\n");
+  s.Write("\r\r\n");
+  s.PendingKey.clear();
+}
+
+void Shell(Session& s) {
+  s.p.process->shell();
+  s.PendingKey.clear();
+  ShowMainScreen(s);
+}
+
+void Clear(Session& s) {
+  s.PendingKey = " ";
+  s.Write(s.EscPrefix + "1;37;40m" + "\r\n");
+  ShowMainScreen(s);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,56 @@
+#include "terminal/main_loop.h"
+
+#include "platform/run_time_error.h"
+#include "startup/error_handler.h"
+#include "startup/serial_link.h"
+#include "terminal/key_table.h"
+
+namespace dorvane {
+
+void ShowMainScreen(Session&) { throw ShowMainScreenJump{}; }
+void ResumeMainLoop(Session&) { throw ResumeMainLoopJump{}; }
+
+void DrawMainScreen(Session& s) {
+  const Text& E = s.EscPrefix;
+  s.Write(E + "0;37;40m" + E + "2J");
+  s.Write(E + "0;37;40m" + s.TitleBar);
+  s.Write("\r\r\n");
+  s.Write("\r\r\n");
+  s.Write(E + "1;37;40mPRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n");
+}
+
+void MainLoopPass(Session& s) {
+  if (s.PendingKey.empty()) {
+    s.PendingKey = s.p.keyboard->poll_key();
+    bool received = !SerialAtEnd(s);
+    if (received) {
+      ReadChunk(s);
+      s.Write(s.RxChunk);
+    }
+    if (s.PendingKey.empty() && !received) s.p.idle();
+    return;
+  }
+  DispatchKey(s);
+  // Unclaimed keys, and entries that end with PendingKey empty, land here.
+  if (!s.PendingKey.empty()) Send(s, s.PendingKey);
+  s.PendingKey.clear();
+}
+
+void RunMainLoop(Session& s, bool show_main_screen) {
+  for (;;) {
+    try {
+      if (show_main_screen) {
+        show_main_screen = false;
+        DrawMainScreen(s);
+      }
+      for (;;) MainLoopPass(s);
+    } catch (const ShowMainScreenJump&) {
+      show_main_screen = true;
+    } catch (const ResumeMainLoopJump&) {
+    } catch (const RunTimeError& e) {
+      ErrorHandler(s, e.number());  // returns for 150 and 57 only: resume
+    }
+  }
+}
+
+}  // namespace dorvane

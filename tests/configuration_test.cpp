@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "startup/configuration.h"
+#include "tests/support/rig.h"
+
+namespace dorvane::testing {
+namespace {
+
+class Configuration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("dorvane-cfg-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Loads a configuration file holding exactly `bytes`.
+  Outcome Load(Rig& rig, const std::string& bytes) {
+    std::string name = (dir_ / "DORVANE.CFG").string();
+    std::ofstream(name, std::ios::binary) << bytes;
+    rig.s.ConfigFileName = name;
+    return rig.run([&] { LoadConfiguration(rig.s); });
+  }
+
+  static std::string Lines(int n) {
+    std::string out;
+    for (int i = 1; i <= n; ++i) out += std::to_string(i) + " ;line\r\n";
+    return out;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(Configuration, ValuesTextsAndPercentages) {
+  Rig rig;
+  std::string file;
+  const char* lines[40] = {};
+  lines[1] = "C:\\DATA\\";
+  lines[2] = "50 ;floor";
+  lines[4] = "YES ;blank before";
+  lines[5] = "YES;counts";
+  lines[6] = "yes;small";
+  lines[7] = ";only a comment";
+  lines[8] = "a;b;c";
+  lines[9] = "1,000";
+  lines[21] = "115 ;percent";
+  lines[22] = "102";
+  lines[23] = "0.04";
+  for (int k = 1; k <= 23; ++k) file += std::string(lines[k] ? lines[k] : "") + "\r\n";
+  ASSERT_EQ(Load(rig, file).ending, Ending::Returned);
+  Session& s = rig.s;
+  EXPECT_EQ(s.ConfigText(1), "C:\\DATA\\");
+  EXPECT_EQ(s.ConfigText(2), "50 ");
+  EXPECT_EQ(s.ConfigValue(2).stored(), 50.0f);
+  EXPECT_EQ(s.ConfigText(4), "YES ");
+  EXPECT_EQ(s.ConfigText(5), "YES");
+  EXPECT_EQ(s.ConfigText(6), "yes");
+  EXPECT_EQ(s.ConfigText(7), "");
+  EXPECT_EQ(s.ConfigValue(7).stored(), 0.0f);
+  EXPECT_EQ(s.ConfigText(8), "a");
+  EXPECT_EQ(s.ConfigValue(9).stored(), 1.0f);
+  EXPECT_EQ(s.ConfigText(21), "115 ");
+  EXPECT_EQ(s.ConfigValue(21).stored(), 1.15f);
+  EXPECT_EQ(s.ConfigValue(22).stored(), 1.02f);
+  EXPECT_EQ(s.ConfigValue(23).stored(), 0.04f);  // a step: not divided
+  EXPECT_EQ(s.ConfigText(24), "");               // beyond the file
+  EXPECT_EQ(s.ConfigValue(24).stored(), 0.0f);
+  EXPECT_FALSE(s.p.channels.in_use(1) && s.p.channels.in_use(3));
+}
+
+TEST_F(Configuration, EveryPercentageLineIsDividedOnce) {
+  Rig rig;
+  std::string file;
+  for (int k = 1; k <= 38; ++k) file += "100\r\n";
+  Load(rig, file);
+  for (int k = 21; k <= 38; ++k) {
+    bool percent = (k - 21) % 3 != 2;
+    EXPECT_EQ(rig.s.ConfigValue(k).stored(), percent ? 1.0f : 100.0f) << k;
+  }
+  EXPECT_EQ(rig.s.ConfigValue(20).stored(), 100.0f);
+}
+
+TEST_F(Configuration, LineEndsAndTheEndOfTheFile) {
+  struct Case { std::string bytes; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"", {""}},
+      {"a\rb\r\nc", {"a", "b", "c"}},
+      {"a\nb\nc\r\n", {"a\nb\nc", ""}},  // LF alone is not a line end
+      {"a\r\nb\x1a" "c\r\n", {"a", "b", ""}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    ASSERT_EQ(Load(rig, c.bytes).ending, Ending::Returned);
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(rig.s.ConfigText(int(i) + 1), c.lines[i]) << i;
+  }
+}
+
+TEST_F(Configuration, FortyNineLinesLoadFiftyEndTheProgram) {
+  {
+    Rig rig;
+    EXPECT_EQ(Load(rig, Lines(49)).ending, Ending::Returned);
+    EXPECT_EQ(rig.s.ConfigText(49), "49 ");
+    EXPECT_EQ(rig.take_screen_bytes(), "");
+  }
+  {
+    Rig rig;
+    EXPECT_EQ(Load(rig, Lines(50)).ending, Ending::ProgramEnd);
+    std::string bytes = rig.take_screen_bytes();
+    EXPECT_TRUE(bytes.starts_with("CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!\r\n\r\r\n\x1b[25;1H"));
+    EXPECT_TRUE(rig.line_closed);
+  }
+}
+
+TEST_F(Configuration, MissingOrBadlyNamedFileRaisesItsError) {
+  Rig rig;
+  rig.s.ConfigFileName = (dir_ / "NONE.CFG").string();
+  Outcome out = rig.run([&] { LoadConfiguration(rig.s); });
+  EXPECT_EQ(out.ending, Ending::RunTimeError);
+  EXPECT_EQ(out.error, 53);
+  EXPECT_EQ(rig.s.FilesInUse[2], rig.s.ConfigFileName);
+  rig.s.ConfigFileName = (dir_ / "D*.CFG").string();
+  EXPECT_EQ(rig.run([&] { LoadConfiguration(rig.s); }).error, 64);
+}
+
+}  // namespace
+}  // namespace dorvane::testing

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "startup/error_handler.h"
+#include "tests/support/rig.h"
+
+namespace dorvane::testing {
+namespace {
+
+const std::string kExit = "\r\r\n\x1b[25;1H\x1b[0;37;40m" + std::string(79, ' ') +
+                          "\x1b[25;1H\x1b[0;37;40mReturning to DOS. . .\r\n";
+
+TEST(ErrorHandler, FileNotFoundListsTheFilesInCapitals) {
+  Rig rig;
+  rig.s.FilesInUse[2] = "c:\\dorvane\\my.cfg";
+  rig.s.FilesInUse[3] = "data\\alpha.zax";
+  EXPECT_EQ(rig.run([&] { ErrorHandler(rig.s, 53); }).ending, Ending::ProgramEnd);
+  EXPECT_EQ(rig.take_screen_bytes(),
+            "\x1b[1;31;40m\x1b[3;5HA FILE WAS NOT FOUND!\r\n"
+            "\x1b[0;37;40m\x1b[5;5HCurrent File(s): CONS:\r\n"
+            "\x1b[6;22HC:\\DORVANE\\MY.CFG\r\n"
+            "\x1b[7;22HDATA\\ALPHA.ZAX\r\n" + kExit);
+  EXPECT_TRUE(rig.line_closed);
+}
+
+TEST(ErrorHandler, GeneralScreenShowsTheNumberAndTheFilesAsStored) {
+  Rig rig;
+  rig.s.TitleBar = "[title]";
+  rig.s.FilesInUse[2] = "COM2:2400,N,8,1,DT";
+  // Entry 3 empty: entry 4 is never listed.
+  rig.s.FilesInUse[4] = "never";
+  EXPECT_EQ(rig.run([&] { ErrorHandler(rig.s, 24); }).ending, Ending::ProgramEnd);
+  EXPECT_EQ(rig.take_screen_bytes(),
+            "\x1b[1;37;40m\x1b[2J[title]\r\n"
+            "\x1b[1;31;40m\x1b[3;5HAN ERROR WAS ENCOUNTERED!!\r\n"
+            "\x1b[0;37;40m"
+            "\x1b[4;10HERROR CODE: 24  at line \r\n"
+            "\x1b[5;10H   FILE(S): CONS:\r\n"
+            "\x1b[6;22HCOM2:2400,N,8,1,DT\r\n" + kExit);
+}
+
+TEST(ErrorHandler, GeneralScreenEndsWithTheDeviceText) {
+  Rig rig;
+  rig.s.ErrorDeviceText = "A:";
+  rig.run([&] { ErrorHandler(rig.s, 71); });
+  EXPECT_NE(rig.take_screen_bytes().find("\x1b[4;10HERROR CODE: 71  at line A:\r\n"), std::string::npos);
+}
+
+TEST(ErrorHandler, BadFileNameAndDeviceUnavailableEndWithoutTheExitSequence) {
+  struct Case { int number; const char* heading; };
+  for (const Case& c : {Case{64, "Error Type: 64 [BAD FILE NAME]"}, Case{68, "Error Type: 68 [DEVICE UNAVAILABLE]"}}) {
+    Rig rig;
+    EXPECT_EQ(rig.run([&] { ErrorHandler(rig.s, c.number); }).ending, Ending::ProgramEnd);
+    std::string bytes = rig.take_screen_bytes();
+    EXPECT_NE(bytes.find(std::string("\x1b[3;1H\x1b[1;37;40m") + c.heading + "\r\n"), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("\x1b[16;1H\x1b[0;37;40mReturning you to DOS"));
+    EXPECT_EQ(bytes.find("Returning to DOS"), std::string::npos);
+    EXPECT_EQ(rig.p.console.display().row, 17);
+    EXPECT_TRUE(rig.line_closed);
+  }
+}
+
+TEST(ErrorHandler, BadFileNameScreenListsTheSelections) {
+  Rig rig;
+  rig.run([&] { ErrorHandler(rig.s, 64); });
+  std::string bytes = rig.take_screen_bytes();
+  EXPECT_NE(bytes.find("\x1b[8;10H\x1b[0;37;40mBaud Rates: 75,110,150,300,600,1200,1800,4800,9600,19200,\r\n"
+                       "\x1b[9;22H\x1b[0;37;40m38400,57600 AND 115200\r\n"
+                       "\x1b[11;10H\x1b[0;37;40mCom Ports: 1,2,3,4\r\n"),
+            std::string::npos);
+}
+
+TEST(ErrorHandler, AbandonAndDeviceErrorsReturnSilently) {
+  for (int number : {150, 57}) {
+    Rig rig;
+    EXPECT_EQ(rig.run([&] { ErrorHandler(rig.s, number); }).ending, Ending::Returned);
+    EXPECT_EQ(rig.take_screen_bytes(), "");
+    EXPECT_FALSE(rig.line_closed);
+  }
+}
+
+}  // namespace
+}  // namespace dorvane::testing

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "terminal/main_loop.h"
+#include "tests/support/rig.h"
+
+namespace dorvane::testing {
+namespace {
+
+// Runs the main loop until it would block with nothing left to happen.
+Outcome RunLoop(Rig& rig, bool show = false) {
+  return rig.run([&] { RunMainLoop(rig.s, show); });
+}
+
+TEST(MainLoop, UnclaimedKeysGoToTheGameUnchanged) {
+  Rig rig;
+  for (const std::string& key : {std::string("a"), std::string("\r"), std::string("\x1b"), std::string("\b"),
+                                 Ext(68) /* F10 */, Ext(72) /* Up */, Ext(16) /* Alt-Q */})
+    rig.keys->push(key);
+  EXPECT_EQ(RunLoop(rig).ending, Ending::Deadlock);
+  EXPECT_EQ(rig.sent, std::string("a\r\x1b\b") + Ext(68) + Ext(72) + Ext(16));
+}
+
+TEST(MainLoop, ReceivedTextIsShownWithItsFirstFormFeedAsAClear) {
+  Rig rig;
+  rig.line->arrive("one\ftwo\fthree");
+  rig.line->arrive("\f");
+  RunLoop(rig);
+  EXPECT_EQ(rig.take_screen_bytes(), "one\x1b[2Jtwo\fthree\x1b[2J");
+  EXPECT_EQ(rig.s.LineBuffer, "");  // the terminal's text is not kept for the matcher
+}
+
+TEST(MainLoop, TextWaitingIsShownBeforeTheKeyOfTheSamePassIsSent) {
+  Rig rig;
+  std::string screen_when_sent;
+  rig.line->arrive("hello");
+  rig.keys->push("x");
+  rig.line->on_write = [&](FakeLink&, std::string_view) { screen_when_sent = rig.p.console.transcript(); };
+  RunLoop(rig);
+  EXPECT_EQ(screen_when_sent, "hello");
+  EXPECT_EQ(rig.sent, "x");
+}
+
+TEST(MainLoop, AltHWritesItsMessageAndSendsNothing) {
+  Rig rig;
+  rig.keys->push(Ext(35));
+  RunLoop(rig);
+  EXPECT_EQ(rig.take_screen_bytes(),
+            "\r\r\n\x1b[1;37;40mThis function has been disabled in this release.\r\n\r\r\n");
+  EXPECT_EQ(rig.sent, "");
+}
+
+TEST(MainLoop, AltCRedrawsTheMainScreenThenSendsOneBlank) {
+  Rig rig;
+  rig.s.TitleBar = "[title]";
+  rig.keys->push(Ext(46));
+  RunLoop(rig);
+  EXPECT_EQ(rig.take_screen_bytes(),
+            "\x1b[1;37;40m\r\n"
+            "\x1b[0;37;40m\x1b[2J\x1b[0;37;40m[title]\r\r\n\r\r\n\x1b[1;37;40mPRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n");
+  EXPECT_EQ(rig.sent, " ");
+}
+
+TEST(MainLoop, AltSRunsTheShellThenShowsTheMainScreenWithNothingSent) {
+  Rig rig;
+  rig.keys->push(Ext(31));
+  RunLoop(rig);
+  EXPECT_EQ(rig.process->shells, 1);
+  EXPECT_NE(rig.take_screen_bytes().find("PRESS [ALT]-[Z]"), std::string::npos);
+  EXPECT_EQ(rig.sent, "");
+}
+
+TEST(MainLoop, AltXRunsTheExitSequence) {
+  Rig rig;
+  rig.keys->push(Ext(45));
+  EXPECT_EQ(RunLoop(rig).ending, Ending::ProgramEnd);
+  EXPECT_TRUE(rig.line_closed);
+  EXPECT_EQ(rig.sent, "");
+  std::string bytes = rig.take_screen_bytes();
+  EXPECT_EQ(bytes, "\r\r\n\x1b[25;1H\x1b[0;37;40m" + std::string(79, ' ') +
+                       "\x1b[25;1H\x1b[0;37;40mReturning to DOS. . .\r\n");
+  EXPECT_EQ(rig.p.console.display().row, 24);
+  EXPECT_EQ(rig.p.console.display().column, 1);
+}
+
+}  // namespace
+}  // namespace dorvane::testing

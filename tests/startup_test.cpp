@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/run_time_error.h"
+#include "startup/start_up.h"
+#include "tests/support/rig.h"
+
+namespace dorvane::testing {
+namespace {
+
+TEST(SplitCommandLine, PortSpeedAndConfigurationName) {
+  struct Case { const char* tail; int incomplete; const char* port; const char* speed; const char* config; };
+  const Case cases[] = {
+      {"2 2400", 0, "2", "2400", "DORVANE.CFG"},
+      {"2     2400", 0, "2", "2400", "DORVANE.CFG"},
+      {"  2 2400   ", 0, "2", "2400", "DORVANE.CFG"},
+      {"2 2400 C:\\DATA\\MY.CFG", 0, "2", "2400", "C:\\DATA\\MY.CFG"},
+      {"2 2400  x.cfg", 0, "2", "2400", " x.cfg"},
+      {"2 2400 /home/a b/my.cfg", 0, "2", "2400", "/home/a b/my.cfg"},
+      {"com1 Fast mixed.Cfg", 0, "com1", "Fast", "mixed.Cfg"},
+      {"", 1, "", "", "DORVANE.CFG"},
+      {"2", 1, "", "2", "DORVANE.CFG"},
+      {"2\t2400", 1, "", "2\t2400", "DORVANE.CFG"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.process->tail = c.tail;
+    SplitCommandLine(rig.s);
+    EXPECT_EQ(rig.s.CommandLineIncomplete, c.incomplete) << c.tail;
+    EXPECT_EQ(rig.s.ComPortText, c.port) << c.tail;
+    EXPECT_EQ(rig.s.BaudRateText, c.speed) << c.tail;
+    EXPECT_EQ(rig.s.ConfigFileName, c.config) << c.tail;
+  }
+}
+
+TEST(StartUp, IncompleteCommandLineShowsTheUsageScreen) {
+  for (const char* tail : {"", "2", "2\t2400"}) {
+    Rig rig(false);
+    rig.process->tail = tail;
+    Outcome out = rig.run([&] { StartUp(rig.s); });
+    EXPECT_EQ(out.ending, Ending::ProgramEnd);
+    std::string bytes = rig.take_screen_bytes();
+    EXPECT_NE(bytes.find("\x1b[8;15H\x1b[0;37;40mDORVANE " + std::string(tail) + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[4;2H\x1b[1;37;40mCommand line Parameters are needed for this program to work:\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[10;1HReturning you to DOS\r\n"), std::string::npos);
+    EXPECT_EQ(rig.p.console.display().row, 15);
+    EXPECT_EQ(rig.p.console.display().column, 1);
+    EXPECT_EQ(rig.sent, "");
+  }
+}
+
+TEST(StartUp, WithoutAnAnsiDriverShowsThePlainFailureScreen) {
+  Rig rig(false);
+  rig.p.console.set_ansi_driver(false);
+  rig.process->tail = "2 2400";
+  Outcome out = rig.run([&] { StartUp(rig.s); });
+  EXPECT_EQ(out.ending, Ending::ProgramEnd);
+  EXPECT_EQ(rig.row(1).substr(0, 28), "On-Line Dorvane: HALYX v0.60");
+  EXPECT_EQ(rig.row(3).substr(0, 20), "ANSI was not detecte");
+  EXPECT_EQ(rig.row(6).substr(0, 20), "Returning you to DOS");
+  EXPECT_EQ(rig.p.console.display().row, 13);
+}
+
+TEST(StartUp, OpensTheLineAndShowsTheMainScreen) {
+  Rig rig(false);
+  char dir[] = "/tmp/dorvane-startup-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string cfg = std::string(dir) + "/DORVANE.CFG";
+  FILE* f = fopen(cfg.c_str(), "wb");
+  fputs("C:\\DATA\\ ;path\r\n", f);
+  fclose(f);
+  rig.process->tail = "/dev/pts/9 2400 " + cfg;
+  std::string opened;
+  rig.p.open_link = [&, inner = rig.p.open_link](const std::string& s) {
+    opened = s;
+    return inner(s);
+  };
+  Outcome out = rig.run([&] { StartUp(rig.s); });
+  EXPECT_EQ(out.ending, Ending::Deadlock);  // idle in the main loop
+  EXPECT_EQ(opened, "COM/dev/pts/9:2400,N,8,1,DT");
+  EXPECT_EQ(rig.s.FilesInUse[2], opened);
+  EXPECT_EQ(rig.s.ConfigText(1), "C:\\DATA\\ ");
+  std::string bytes = rig.take_screen_bytes();
+  EXPECT_NE(bytes.find("\x1b[2h"), std::string::npos);
+  EXPECT_NE(bytes.find("PRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n"), std::string::npos);
+  EXPECT_EQ(rig.row(1).substr(25, 28), "On-Line Dorvane: HALYX v0.60");
+  remove(cfg.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
+}  // namespace dorvane::testing
