@@ -1,38 +1,51 @@
-// Placeholder: transcript and plain drawing only, until the ANSI interpreter lands.
 #include "platform/console.h"
+
+#include "platform/ansi_interpreter.h"
+#include "platform/display.h"
+#include "platform/host_screen.h"
+#include "platform/run_time_error.h"
 
 namespace dorvane {
 
-std::string VirtualDisplay::row_text(int r) const {
-  std::string out;
-  for (const Cell& cell : cells[r - 1]) out += static_cast<char>(cell.ch);
-  return out;
-}
-
 struct Console::State {
   VirtualDisplay display;
+  AnsiInterpreter driver{display};
   bool ansi = true;
   HostScreen* host = nullptr;
+  bool keep_transcript = true;
   std::string transcript;
-  std::function<void(std::string_view)> report;
+  std::function<void(std::string_view)> output;
   std::function<void()> bell;
 };
 
-Console::Console() : state_(std::make_unique<State>()) {}
+Console::Console() : state_(std::make_unique<State>()) {
+  state_->driver.bell = [s = state_.get()] {
+    if (s->bell) {
+      s->bell();
+    } else if (s->host) {
+      s->host->bell();
+    }
+  };
+}
+
 Console::~Console() = default;
-void Console::set_ansi_driver(bool present) { state_->ansi = present; }
+
+void Console::set_ansi_driver(bool present) {
+  state_->ansi = present;
+  state_->driver.reset();
+}
+
 bool Console::ansi_driver() const { return state_->ansi; }
 void Console::attach_host(HostScreen* host) { state_->host = host; }
 HostScreen* Console::host() const { return state_->host; }
 
 void Console::write(std::string_view bytes) {
-  state_->transcript += bytes;
-  VirtualDisplay& d = state_->display;
-  for (char c : bytes) {
-    if (c == '\r') { d.column = 1; continue; }
-    if (c == '\n') { if (d.row < kRows) ++d.row; continue; }
-    d.at(d.row, d.column) = Cell{static_cast<uint8_t>(c), d.attr};
-    if (++d.column > kColumns) { d.column = 1; if (d.row < kRows) ++d.row; }
+  if (state_->keep_transcript) state_->transcript += bytes;
+  if (state_->output) state_->output(bytes);
+  if (state_->ansi) {
+    state_->driver.write(bytes);
+  } else {
+    state_->driver.write_plain(bytes);
   }
 }
 
@@ -41,21 +54,34 @@ void Console::write_line(std::string_view bytes) {
   write("\r\n");
 }
 
+// The display is always 80x25 text, so setting the mode changes nothing.
 void Console::setup() {}
-void Console::clear_screen() {
-  state_->display.cells = {};
-  state_->display.row = state_->display.column = 1;
+
+void Console::clear_screen() { display::Clear(state_->display, 0x07); }
+
+void Console::cursor_to(int row, int column) { display::MoveTo(state_->display, row, column); }
+
+int Console::screen_char(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise(5);
+  return state_->display.at(row, column).ch;
 }
-void Console::cursor_to(int row, int column) {
-  state_->display.row = row;
-  state_->display.column = column;
-}
-int Console::screen_char(int row, int column) const { return state_->display.at(row, column).ch; }
+
 const VirtualDisplay& Console::display() const { return state_->display; }
-void Console::refresh() {}
-void Console::on_report(std::function<void(std::string_view)> sink) { state_->report = std::move(sink); }
+
+void Console::refresh() {
+  if (state_->host) state_->host->draw(state_->display);
+}
+
+void Console::on_report(std::function<void(std::string_view)> sink) { state_->driver.report = std::move(sink); }
 void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }
 const std::string& Console::transcript() const { return state_->transcript; }
 void Console::clear_transcript() { state_->transcript.clear(); }
+
+void Console::keep_transcript(bool keep) {
+  state_->keep_transcript = keep;
+  if (!keep) state_->transcript.clear();
+}
+
+void Console::on_output(std::function<void(std::string_view)> sink) { state_->output = std::move(sink); }
 
 }  // namespace dorvane

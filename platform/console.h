@@ -74,6 +74,12 @@ class Console : public Channel {
   // Every byte ever written to the console channel, for tests.
   const std::string& transcript() const;
   void clear_transcript();
+  // A real run keeps no transcript (it would grow for as long as the game
+  // sends); on by default for tests.
+  void keep_transcript(bool keep);
+  // Also hands every byte written to the console channel to sink, as written:
+  // how a console without a display (not a terminal) reaches standard output.
+  void on_output(std::function<void(std::string_view)> sink);
 
  private:
   struct State;

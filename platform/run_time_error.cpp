@@ -9,31 +9,62 @@ RunTimeError::RunTimeError(int number)
 
 void raise(int number) { throw RunTimeError(number); }
 
-// The errno values the system can tell apart, as the DOS numbers its error
-// screens know. Anything else keeps a number of its own, 200 + errno, so the
-// general error screen still shows which failure it was.
+namespace {
+
+// The one table from operating-system errors to the DOS numbers the error
+// screens know. "file" is the number for a file or directory access, "device"
+// the number for opening a device (the serial port), where a missing node or
+// absent hardware is device unavailable. Anything not listed keeps a number
+// of its own, 200 + errno, so the general error screen still tells failures
+// apart. A missing directory in a path (ENOENT for the directory, not the
+// file) is told apart by the file services, which know the path: 76.
+struct ErrnoMapping {
+  int errno_value;
+  int file;
+  int device;
+};
+
+constexpr ErrnoMapping kErrnoTable[] = {
+    //  errno         file  device     DOS meaning
+    {ENOENT,          53,   68},   // file not found / device unavailable
+    {ENOTDIR,         76,   68},   // path not found
+    {ENXIO,           68,   68},   // device unavailable
+    {ENODEV,          68,   68},   // device unavailable
+    {EACCES,          75,   75},   // path/file access error
+    {EPERM,           75,   75},   // path/file access error
+    {EISDIR,          75,   75},   // path/file access error (a directory)
+    {EBUSY,           75,   75},   // path/file access error (in use)
+    {ETXTBSY,         75,   75},   // path/file access error (in use)
+    {EROFS,           70,   70},   // permission denied (write-protected)
+    {ENOSPC,          61,   61},   // disk full
+    {EDQUOT,          61,   61},   // disk full
+    {EFBIG,           61,   61},   // disk full (the file can grow no more)
+    {EIO,             57,   68},   // device I/O error / no hardware behind the node
+    {ETIMEDOUT,       24,   24},   // device timeout
+    {EEXIST,          58,   58},   // file already exists
+    {EMFILE,          67,   67},   // too many files
+    {ENFILE,          67,   67},   // too many files
+    {ENAMETOOLONG,    64,   64},   // bad file name
+    {EINVAL,          64,   64},   // bad file name
+    {ELOOP,           64,   64},   // bad file name (a link cycle)
+};
+
+const ErrnoMapping* Find(int e) {
+  for (const ErrnoMapping& m : kErrnoTable)
+    if (m.errno_value == e) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
 int DosErrorFromErrno(int e) {
-  switch (e) {
-    case ENOENT: return 53;        // file not found
-    case ENOTDIR: return 76;       // path not found
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EBUSY: return 75;         // path/file access error
-    case EROFS: return 70;         // permission denied (write-protected)
-    case ENOSPC:
-    case EDQUOT: return 61;        // disk full
-    case EIO: return 57;           // device I/O error
-    case ENXIO:
-    case ENODEV: return 68;        // device unavailable
-    case ETIMEDOUT: return 24;     // device timeout
-    case EEXIST: return 58;        // file already exists
-    case EMFILE:
-    case ENFILE: return 67;        // too many files
-    case ENAMETOOLONG:
-    case EINVAL: return 64;        // bad file name
-    default: return 200 + e;
-  }
+  const ErrnoMapping* m = Find(e);
+  return m ? m->file : 200 + e;
+}
+
+int DosDeviceErrorFromErrno(int e) {
+  const ErrnoMapping* m = Find(e);
+  return m ? m->device : 200 + e;
 }
 
 void raise_from_errno(int errno_value) { raise(DosErrorFromErrno(errno_value)); }

@@ -22,6 +22,9 @@ class RunTimeError : public std::exception {
 
 // The DOS error number for an operating-system errno (see run_time_error.cpp).
 int DosErrorFromErrno(int errno_value);
+// The same for the open of a device (the serial port): "no such device"
+// failures are 68, device unavailable, instead of the file numbers.
+int DosDeviceErrorFromErrno(int errno_value);
 
 // raise(DosErrorFromErrno(errno)).
 [[noreturn]] void raise_from_errno(int errno_value);

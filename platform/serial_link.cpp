@@ -1,7 +1,62 @@
-// Placeholder until the serial link lands.
-#include "platform/byte_link.h"
+// The serial open string and the open of the port it names.
+#include "platform/serial_link.h"
+
+#include <string_view>
+
 #include "platform/run_time_error.h"
 
 namespace dorvane {
-std::unique_ptr<ByteLink> OpenByteLink(const std::string&) { raise(68); }
+namespace {
+
+constexpr int kBadFileName = 64;
+constexpr std::chrono::milliseconds kHandshakeLimit{1000};
+
+struct SpeedEntry {
+  long bits_per_second;
+  speed_t constant;
+};
+
+// Never the number itself: cfsetospeed(13) would quietly pick 9600.
+constexpr SpeedEntry kSpeeds[] = {
+    {75, B75},     {110, B110},     {150, B150},     {300, B300},     {600, B600},
+    {1200, B1200}, {1800, B1800},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600},
+};
+
+// A whole decimal number, digits only (leading zeros read as usual).
+speed_t SpeedConstant(std::string_view text) {
+  long value = 0;
+  if (text.empty() || text.size() > 9) raise(kBadFileName);
+  for (char c : text) {
+    if (c < '0' || c > '9') raise(kBadFileName);
+    value = value * 10 + (c - '0');
+  }
+  for (const SpeedEntry& entry : kSpeeds)
+    if (entry.bits_per_second == value) return entry.constant;
+  raise(kBadFileName);
+}
+
+std::string DevicePath(std::string_view port) {
+  if (port.size() == 1 && port[0] >= '1' && port[0] <= '4') return "/dev/ttyS" + std::string(1, port[0] - 1);
+  if (!port.empty() && port[0] == '/' && port.find('\0') == std::string_view::npos) return std::string(port);
+  raise(kBadFileName);
+}
+
+}  // namespace
+
+SerialSettings ParseSerialOpenString(const std::string& serial_open_string) {
+  constexpr std::string_view kDevice = "COM", kFixedSettings = ",N,8,1,DT";
+  std::string_view s = serial_open_string;
+  if (!s.starts_with(kDevice) || !s.ends_with(kFixedSettings)) raise(kBadFileName);
+  s = s.substr(kDevice.size(), s.size() - kDevice.size() - kFixedSettings.size());
+  size_t colon = s.rfind(':');  // a device path may hold ":", a speed never does
+  if (colon == std::string_view::npos) raise(kBadFileName);
+  return {DevicePath(s.substr(0, colon)), SpeedConstant(s.substr(colon + 1))};
+}
+
+std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
+  return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(),
+                          kHandshakeLimit);
+}
+
 }  // namespace dorvane

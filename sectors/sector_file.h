@@ -38,7 +38,8 @@ Text PercentageText(const Text& PortField, int c);
 Text SectorFilePath(Session& s, const Text& name);   // ".ZAX"
 Text CaptureFilePath(Session& s, const Text& name);  // ".TMP"
 
-// The sector file open on a channel of its own, closed when this goes away.
+// The sector file open for reading on a channel of its own, closed when
+// this goes away.
 class SectorFile {
  public:
   SectorFile(Session& s, const Text& path);
@@ -49,8 +50,6 @@ class SectorFile {
   // Record n. A number that names no record of the file (below 1, not
   // whole, beyond its end) gives blank fields: a record without information.
   SectorRecord get(Extended n);
-  // Rewrites record n whole in place, durably; n must name an existing record.
-  void put(Extended n, const SectorRecord& record);
   // The number of whole records the file holds.
   long records() const;
   void close();

@@ -2,8 +2,15 @@
 
 #include <array>
 
+#include "sectors/download.h"
+#include "sectors/viewer.h"
 #include "startup/error_handler.h"
+#include "stealing/steal_run.h"
 #include "terminal/main_loop.h"
+#include "terminal/menus.h"
+#include "terminal/sibling_tools.h"
+#include "trading/port_trade.h"
+#include "trading/trade_runs.h"
 
 namespace dorvane {
 namespace {
@@ -17,10 +24,20 @@ struct KeyEntry {
 
 void Exit(Session& s) { ExitSequence(s); }
 
-// In the order tested. Keys whose functions are not built yet have no entry
-// and go to the game like any unclaimed key.
+// In the order tested.
 const std::array kKeyTable = {
+    KeyEntry{"F1", 59, true, RunTradeLoop},
+    KeyEntry{"F2", 60, true, TradeAtCurrentPort},
+    KeyEntry{"F3", 61, true, RunStealLoop},
+    KeyEntry{"F4", 62, true, DownloadSectorData},
+    KeyEntry{"F5", 63, true, ShowSectorInformation},
+    KeyEntry{"F9", 67, true, PortHelpScreen},
+    KeyEntry{"Alt-F", 33, false, StartSectorInformationTool},
     KeyEntry{"Alt-H", 35, false, DisabledFunction},
+    KeyEntry{"F6", 64, false, StartSetupTool},
+    KeyEntry{"F7", 65, false, SwitchGameSettingOff},
+    KeyEntry{"F8", 66, false, SwitchGameSettingOn},
+    KeyEntry{"Alt-Z", 44, true, KeyCommandScreen},
     KeyEntry{"Alt-X", 45, true, Exit},
     KeyEntry{"Alt-S", 31, false, Shell},
     KeyEntry{"Alt-C", 46, false, Clear},

@@ -1,0 +1,163 @@
+#include "platform/ansi_interpreter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/display.h"
+
+namespace dorvane {
+
+namespace {
+
+// A missing or 0 count means 1.
+int CountOf(const AnsiSequence& seq) { return std::max(1, seq.at(0)); }
+
+// Each SGR value as the driver applies it: attribute AND keep, then OR set.
+// Colours 30-37 / 40-47 run in the ANSI order (red, green, yellow, blue, ...),
+// the attribute byte in IBM order (blue 1, green 2, red 4).
+struct Rendition {
+  int value;
+  uint8_t keep;
+  uint8_t set;
+};
+constexpr Rendition kRenditions[] = {
+    {0, 0x00, 0x07},   // normal: light grey on black
+    {1, 0xFF, 0x08},   // bright foreground
+    {4, 0xF8, 0x01},   // underline, shown on colour screens as blue
+    {5, 0xFF, 0x80},   // blink
+    {7, 0xF8, 0x70},   // black on white, not a swap
+    {8, 0x88, 0x00},   // concealed: black on black
+    {30, 0xF8, 0x00}, {31, 0xF8, 0x04}, {32, 0xF8, 0x02}, {33, 0xF8, 0x06},
+    {34, 0xF8, 0x01}, {35, 0xF8, 0x05}, {36, 0xF8, 0x03}, {37, 0xF8, 0x07},
+    {40, 0x8F, 0x00}, {41, 0x8F, 0x40}, {42, 0x8F, 0x20}, {43, 0x8F, 0x60},
+    {44, 0x8F, 0x10}, {45, 0x8F, 0x50}, {46, 0x8F, 0x30}, {47, 0x8F, 0x70},
+};
+
+std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+
+}  // namespace
+
+const AnsiInterpreter::Entry AnsiInterpreter::kSequences[] = {
+    {'H', &AnsiInterpreter::CursorPosition},
+    {'f', &AnsiInterpreter::CursorPosition},
+    {'A', &AnsiInterpreter::CursorUp},
+    {'B', &AnsiInterpreter::CursorDown},
+    {'C', &AnsiInterpreter::CursorForward},
+    {'D', &AnsiInterpreter::CursorBack},
+    {'s', &AnsiInterpreter::SaveCursorPosition},
+    {'u', &AnsiInterpreter::RestoreCursorPosition},
+    {'J', &AnsiInterpreter::EraseDisplay},
+    {'K', &AnsiInterpreter::EraseLine},
+    {'m', &AnsiInterpreter::SelectGraphicRendition},
+    {'h', &AnsiInterpreter::SetMode},
+    {'l', &AnsiInterpreter::ResetMode},
+    {'n', &AnsiInterpreter::DeviceStatusReport},
+    // Key reassignment and the extended-key switch: never from the remote side.
+    {'p', &AnsiInterpreter::Ignore},
+    {'q', &AnsiInterpreter::Ignore},
+};
+
+const std::array<AnsiInterpreter::Action, 128>& AnsiInterpreter::Table() {
+  static const std::array<Action, 128> table = [] {
+    std::array<Action, 128> t{};
+    for (const Entry& e : kSequences) t[static_cast<uint8_t>(e.final)] = e.action;
+    return t;
+  }();
+  return table;
+}
+
+void AnsiInterpreter::sequence(const AnsiSequence& seq) {
+  if (seq.final >= 128) return;
+  if (Action action = Table()[seq.final]) (this->*action)(seq);
+  // Any other final byte: the sequence is dropped, nothing drawn.
+}
+
+void AnsiInterpreter::draw(std::string_view run) { display::Draw(d_, run); }
+
+void AnsiInterpreter::write_plain(std::string_view bytes) {
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (!AnsiParser::IsControl(b)) continue;
+    display::Draw(d_, bytes.substr(start, i - start));
+    control(b);
+    start = i + 1;
+  }
+  display::Draw(d_, bytes.substr(start));
+}
+
+void AnsiInterpreter::control(uint8_t byte) {
+  switch (byte) {
+    case 13: display::CarriageReturn(d_); break;
+    case 10: display::LineFeed(d_); break;
+    case 8: display::Backspace(d_); break;
+    case 9: display::Tab(d_); break;
+    case 7:
+      if (bell) bell();
+      break;
+    default: break;
+  }
+}
+
+void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) {
+  const int row = std::max(1, seq.at(0));
+  if (row > kRows) return;  // a row below the screen ignores the whole sequence
+  display::MoveTo(d_, row, std::max(1, seq.at(1)));
+}
+
+void AnsiInterpreter::CursorUp(const AnsiSequence& seq) { display::MoveTo(d_, d_.row - CountOf(seq), d_.column); }
+void AnsiInterpreter::CursorDown(const AnsiSequence& seq) { display::MoveTo(d_, d_.row + CountOf(seq), d_.column); }
+void AnsiInterpreter::CursorForward(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, d_.column + CountOf(seq)); }
+void AnsiInterpreter::CursorBack(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, d_.column - CountOf(seq)); }
+
+void AnsiInterpreter::SaveCursorPosition(const AnsiSequence&) {
+  d_.saved_row = d_.row;
+  d_.saved_column = d_.column;
+  d_.saved = true;
+}
+
+void AnsiInterpreter::RestoreCursorPosition(const AnsiSequence&) {
+  // One slot; before any save it holds home.
+  if (d_.saved) {
+    display::MoveTo(d_, d_.saved_row, d_.saved_column);
+  } else {
+    display::MoveTo(d_, 1, 1);
+  }
+}
+
+void AnsiInterpreter::EraseDisplay(const AnsiSequence&) { display::Clear(d_, d_.attr); }
+void AnsiInterpreter::EraseLine(const AnsiSequence&) { display::ClearToEndOfRow(d_); }
+
+void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
+  for (int i = 0; i < seq.count; ++i) {
+    const int value = seq.at(i);
+    for (const Rendition& r : kRenditions) {
+      if (r.value != value) continue;
+      d_.attr = static_cast<uint8_t>((d_.attr & r.keep) | r.set);
+      break;
+    }
+  }
+  ++d_.generation;
+}
+
+void AnsiInterpreter::SetMode(const AnsiSequence& seq) { ChangeMode(seq, true); }
+void AnsiInterpreter::ResetMode(const AnsiSequence& seq) { ChangeMode(seq, false); }
+
+void AnsiInterpreter::ChangeMode(const AnsiSequence& seq, bool set) {
+  const int mode = seq.at(0);
+  if (mode == 7) {
+    d_.wrap = set;
+  } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
+    // A video mode: the display stays 80x25 text; a mode set clears it.
+    display::Clear(d_, 0x07);
+  }
+}
+
+void AnsiInterpreter::DeviceStatusReport(const AnsiSequence& seq) {
+  if (seq.at(0) != 6 || !report) return;
+  report("\x1b[" + TwoDigits(d_.row) + ";" + TwoDigits(d_.column) + "R\r");
+}
+
+void AnsiInterpreter::Ignore(const AnsiSequence&) {}
+
+}  // namespace dorvane

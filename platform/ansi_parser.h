@@ -1,0 +1,62 @@
+#pragma once
+// Splits console output into drawn bytes, control bytes and escape
+// sequences, the way the DOS ANSI driver reads them. Keeps its state between
+// calls, so a sequence may arrive split across writes.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace dorvane {
+
+// One complete ESC [ ... final sequence. Missing parameters are 0; "=" and
+// "?" are accepted and ignored anywhere among them, as the driver does.
+struct AnsiSequence {
+  static constexpr int kMaxParameters = 16;
+  static constexpr int kLargest = 65535;  // larger values are clamped to this
+  std::array<int, kMaxParameters> parameters{};
+  int count = 1;  // ESC [ m has one (missing) parameter
+  uint8_t final = 0;
+  // Parameter i (0-based), 0 when missing.
+  int at(int i) const { return i < count ? parameters[i] : 0; }
+};
+
+class AnsiParser {
+ public:
+  class Handler {
+   public:
+    virtual ~Handler() = default;
+    // A run of bytes to draw, none of them a control the driver acts on.
+    virtual void draw(std::string_view run) = 0;
+    // CR, LF, BS, BEL or TAB.
+    virtual void control(uint8_t byte) = 0;
+    virtual void sequence(const AnsiSequence& seq) = 0;
+  };
+
+  // A sequence longer than this many bytes after ESC [ is dropped (the
+  // remote side cannot make the driver hold an unending sequence).
+  static constexpr size_t kMaxSequenceBytes = 256;
+
+  void feed(std::string_view bytes, Handler& handler);
+  // True while a sequence has begun but not ended.
+  bool in_sequence() const { return state_ != State::Ground; }
+  void reset();
+
+  static bool IsControl(uint8_t b) { return b == 7 || b == 8 || b == 9 || b == 10 || b == 13; }
+
+ private:
+  enum class State : uint8_t { Ground, Escape, Parameters, Quoted };
+  // Returns true when the byte was consumed by the sequence.
+  bool sequence_byte(uint8_t b, Handler& handler);
+  void begin_sequence();
+  void abandon() { state_ = State::Ground; }
+
+  State state_ = State::Ground;
+  AnsiSequence seq_;
+  size_t length_ = 0;
+  uint8_t quote_ = 0;
+  bool spilling_ = false;
+  int scratch_ = 0;
+};
+
+}  // namespace dorvane

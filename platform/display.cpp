@@ -1,0 +1,79 @@
+#include "platform/display.h"
+
+#include <algorithm>
+
+namespace dorvane {
+
+std::string VirtualDisplay::row_text(int r) const {
+  std::string out;
+  out.reserve(kColumns);
+  for (const Cell& cell : cells[r - 1]) out += static_cast<char>(cell.ch);
+  return out;
+}
+
+namespace display {
+
+void Draw(VirtualDisplay& d, std::string_view bytes) {
+  if (bytes.empty()) return;
+  for (char c : bytes) {
+    d.at(d.row, d.column) = Cell{static_cast<uint8_t>(c), d.attr};
+    if (d.column < kColumns) {
+      ++d.column;
+    } else if (d.wrap) {
+      d.column = 1;
+      LineFeed(d);
+    }
+  }
+  ++d.generation;
+}
+
+void CarriageReturn(VirtualDisplay& d) {
+  d.column = 1;
+  ++d.generation;
+}
+
+void LineFeed(VirtualDisplay& d) {
+  if (d.row < kRows) {
+    ++d.row;
+  } else {
+    ScrollUp(d);
+  }
+  ++d.generation;
+}
+
+void Backspace(VirtualDisplay& d) {
+  if (d.column > 1) --d.column;
+  ++d.generation;
+}
+
+void Tab(VirtualDisplay& d) {
+  d.column = std::min(kColumns, (d.column - 1) / 8 * 8 + 9);
+  ++d.generation;
+}
+
+void ScrollUp(VirtualDisplay& d) {
+  std::move(d.cells.begin() + 1, d.cells.end(), d.cells.begin());
+  d.cells[kRows - 1].fill(Cell{' ', d.attr});
+  ++d.generation;
+}
+
+void Clear(VirtualDisplay& d, uint8_t attr) {
+  for (auto& row : d.cells) row.fill(Cell{' ', attr});
+  d.row = d.column = 1;
+  ++d.generation;
+}
+
+void ClearToEndOfRow(VirtualDisplay& d) {
+  auto& row = d.cells[d.row - 1];
+  std::fill(row.begin() + (d.column - 1), row.end(), Cell{' ', d.attr});
+  ++d.generation;
+}
+
+void MoveTo(VirtualDisplay& d, int row, int column) {
+  d.row = std::clamp(row, 1, kRows);
+  d.column = std::clamp(column, 1, kColumns);
+  ++d.generation;
+}
+
+}  // namespace display
+}  // namespace dorvane

@@ -1,0 +1,102 @@
+#include "platform/host_keyboard.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/terminfo.h"
+
+namespace dorvane {
+
+namespace {
+
+long NowMs() {
+  using namespace std::chrono;
+  return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+struct TerminfoKey {
+  const char* capability;
+  int scan;
+};
+constexpr TerminfoKey kTerminfoKeys[] = {
+    {"kf1", 59}, {"kf2", 60}, {"kf3", 61}, {"kf4", 62}, {"kf5", 63}, {"kf6", 64},
+    {"kf7", 65}, {"kf8", 66}, {"kf9", 67}, {"kf10", 68}, {"kf11", 133}, {"kf12", 134},
+    {"khome", 71}, {"kcuu1", 72}, {"kpp", 73}, {"kcub1", 75}, {"kcuf1", 77},
+    {"kend", 79}, {"kcud1", 80}, {"knp", 81}, {"kich1", 82}, {"kdch1", 83},
+};
+
+}  // namespace
+
+HostKeyboard::HostKeyboard(int in_fd, int wake_fd, bool utf8) : in_fd_(in_fd), wake_fd_(wake_fd), decoder_(utf8) {
+  if (wake_fd_ < 0) return;
+  epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_fd_ < 0) return;
+  epoll_event in{};
+  in.events = EPOLLIN;
+  in.data.fd = in_fd_;
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.fd = wake_fd_;
+  if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, in_fd_, &in) != 0 ||
+      ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake) != 0) {
+    ::close(epoll_fd_);  // e.g. a regular file as input: wait on it alone
+    epoll_fd_ = -1;
+  }
+}
+
+HostKeyboard::~HostKeyboard() {
+  if (epoll_fd_ >= 0) ::close(epoll_fd_);
+}
+
+void HostKeyboard::add_terminfo_keys() {
+  for (const TerminfoKey& k : kTerminfoKeys) {
+    const std::string sequence = terminfo::String(k.capability);
+    if (!sequence.empty()) decoder_.add(sequence, Scan(k.scan));
+  }
+}
+
+int HostKeyboard::fd() const { return epoll_fd_ >= 0 ? epoll_fd_ : in_fd_; }
+
+int HostKeyboard::decode_timeout_ms() const { return decoder_.timeout_ms(NowMs()); }
+
+bool HostKeyboard::ready() const { return Keyboard::ready() || decoder_.ready(NowMs()); }
+
+void HostKeyboard::pump() {
+  if (closed_) return;
+  for (;;) {
+    pollfd p{in_fd_, POLLIN, 0};
+    int n = ::poll(&p, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    if (p.revents & POLLNVAL) break;
+    char buffer[512];
+    const ssize_t got = ::read(in_fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.feed(std::string_view(buffer, static_cast<size_t>(got)), NowMs());
+      if (static_cast<size_t>(got) < sizeof buffer) return;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    break;  // end of input, or a hung-up terminal (EIO): no key can come
+  }
+  closed_ = true;
+  if (epoll_fd_ >= 0) ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, in_fd_, nullptr);
+}
+
+std::string HostKeyboard::read_key() {
+  if (wake_fd_ >= 0) {
+    char buffer[64];
+    while (::read(wake_fd_, buffer, sizeof buffer) > 0) {
+    }
+  }
+  pump();
+  return decoder_.take(NowMs());
+}
+
+}  // namespace dorvane

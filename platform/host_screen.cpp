@@ -1,0 +1,397 @@
+#include "platform/host_screen.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/glyphs.h"
+#include "platform/terminfo.h"
+
+namespace dorvane {
+
+namespace {
+
+// What a signal handler may touch: prepared while the terminal is taken.
+struct Emergency {
+  volatile sig_atomic_t armed = 0;
+  int fd = -1;
+  bool have_saved = false;
+  termios saved{};
+  char text[512] = {};
+  size_t length = 0;
+};
+Emergency emergency;
+
+volatile sig_atomic_t resized = 0;
+int resize_wake_fd = -1;
+struct sigaction previous_winch {};
+
+void OnResize(int) {
+  const int saved_errno = errno;
+  resized = 1;
+  if (resize_wake_fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(resize_wake_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) <= 0) return false;  // a terminal that takes nothing for a second is gone
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// DOS colour (IBM order: blue 1, green 2, red 4) to ANSI colour (red 1, green 2, blue 4).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string AttributeText(int attr, int colours) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  const bool bright = attr & 0x08, blink = attr & 0x80;
+  std::string s = terminfo::String("sgr0");
+  const bool has_colour = colours >= 8 && !terminfo::String("setaf").empty();
+  if (bright && !(has_colour && colours >= 16)) s += terminfo::String("bold");
+  if (blink) s += terminfo::String("blink");
+  if (has_colour) {
+    s += terminfo::Parameterized("setaf", kAnsiColour[fg] + (bright && colours >= 16 ? 8 : 0));
+    s += terminfo::Parameterized("setab", kAnsiColour[bg]);
+  } else if (bg != 0 && fg == 0) {
+    s += terminfo::String("rev");
+  }
+  return s;
+}
+
+}  // namespace
+
+HostTerminalCheck CheckHostTerminal(int out_fd) {
+  if (!::isatty(out_fd)) return {false, "standard output is not a terminal"};
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return {false, "TERM=dumb cannot place the cursor"};
+  std::string reason;
+  if (!terminfo::Load(out_fd, &reason)) return {false, reason};
+  if (terminfo::String("cup").empty()) {
+    return {false, std::string("TERM=") + (term ? term : "") + " has no cursor addressing"};
+  }
+  return {true, ""};
+}
+
+bool HostLocaleIsUtf8() {
+  locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return false;
+  const char* codeset = ::nl_langinfo_l(CODESET, loc);
+  const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  ::freelocale(loc);
+  return utf8;
+}
+
+std::function<void(std::string_view)> PlainOutput(int fd) {
+  const bool utf8 = HostLocaleIsUtf8();
+  return [fd, utf8](std::string_view bytes) {
+    if (!utf8) {
+      WriteAll(fd, bytes);
+      return;
+    }
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+      const auto b = static_cast<uint8_t>(c);
+      if (b < 0x80) {
+        out += c;
+      } else {
+        out += GlyphUtf8(b);
+      }
+    }
+    WriteAll(fd, out);
+  };
+}
+
+HostScreen::HostScreen(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+HostScreen::~HostScreen() { shutdown(last_cursor_row_); }
+
+bool HostScreen::start(std::string* reason) {
+  if (started_) return true;
+  HostTerminalCheck check = CheckHostTerminal(out_fd_);
+  if (!check.usable) {
+    if (reason) *reason = check.reason;
+    return false;
+  }
+  utf8_ = HostLocaleIsUtf8();
+  load_capabilities();
+  int fds[2];
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wake_read_ = fds[0];
+    wake_write_ = fds[1];
+    resize_wake_fd = wake_write_;
+  }
+  struct sigaction on_resize {};
+  on_resize.sa_handler = OnResize;
+  sigemptyset(&on_resize.sa_mask);
+  on_resize.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &on_resize, &previous_winch);
+  resized = 0;
+  measure();
+  take_terminal();
+  started_ = true;
+  suspended_ = false;
+  dead_ = false;
+  full_redraw_ = true;
+  write_all(sgr0_ + clear_);
+  return true;
+}
+
+void HostScreen::load_capabilities() {
+  cup_ = terminfo::String("cup");
+  sgr0_ = terminfo::String("sgr0");
+  clear_ = terminfo::String("clear");
+  if (clear_.empty()) clear_ = terminfo::Parameterized("cup", 0, 0) + terminfo::String("ed");
+  smkx_ = terminfo::String("smkx");
+  rmkx_ = terminfo::String("rmkx");
+  cnorm_ = terminfo::String("cnorm");
+  bel_ = terminfo::String("bel");
+  if (bel_.empty()) bel_ = "\a";
+  const int colours = terminfo::Number("colors");
+  for (int a = 0; a < 256; ++a) attr_text_[a] = AttributeText(a, colours);
+
+  // Without UTF-8, lines come from the terminal's own line-drawing set.
+  smacs_ = terminfo::String("smacs");
+  rmacs_ = terminfo::String("rmacs");
+  const std::string acsc = terminfo::String("acsc");
+  std::array<char, 128> line_drawing{};
+  for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    line_drawing[static_cast<uint8_t>(acsc[i]) & 0x7F] = acsc[i + 1];
+  }
+  acs_ = !utf8_ && !smacs_.empty() && !acsc.empty();
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    glyph_acs_[b] = false;
+    if (utf8_) {
+      glyph_text_[b] = std::string(GlyphUtf8(byte));
+      continue;
+    }
+    const char vt100 = Vt100LineDrawing(byte);
+    if (acs_ && vt100 && line_drawing[static_cast<uint8_t>(vt100)]) {
+      glyph_text_[b] = std::string(1, line_drawing[static_cast<uint8_t>(vt100)]);
+      glyph_acs_[b] = true;
+    } else {
+      glyph_text_[b] = std::string(1, AsciiLookalike(byte));
+    }
+  }
+}
+
+void HostScreen::measure() {
+  winsize ws{};
+  if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    term_rows_ = ws.ws_row;
+    term_columns_ = ws.ws_col;
+  } else {
+    term_rows_ = terminfo::Number("lines") > 0 ? terminfo::Number("lines") : kRows;
+    term_columns_ = terminfo::Number("cols") > 0 ? terminfo::Number("cols") : kColumns;
+  }
+  const bool small = term_rows_ < kRows || term_columns_ < kColumns;
+  // A small terminal keeps one row under what fits for saying so.
+  visible_rows_ = std::min(kRows, small ? std::min(term_rows_ - 1, kRows) : kRows);
+  visible_rows_ = std::max(visible_rows_, 0);
+  visible_columns_ = std::min(kColumns, term_columns_);
+  skip_last_cell_ = terminfo::Flag("am") && !terminfo::Flag("xenl") && visible_rows_ == term_rows_ &&
+                    visible_columns_ == term_columns_;
+  arm_emergency(std::min(term_rows_, visible_rows_ + (small ? 1 : 0)));
+}
+
+void HostScreen::take_terminal() {
+  have_saved_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
+  if (have_saved_) {
+    termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // Ctrl-C still interrupts (the handlers restore the terminal); Ctrl-Z
+    // and Ctrl-\ are keys, so the program is never stopped in raw mode.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(in_fd_, TCSADRAIN, &raw);
+  }
+  emergency.armed = 0;
+  emergency.fd = out_fd_;
+  emergency.have_saved = have_saved_;
+  if (have_saved_) emergency.saved = saved_;
+  emergency.armed = 1;
+  write_all(smkx_);
+}
+
+void HostScreen::arm_emergency(int bottom_row) {
+  const bool was_armed = emergency.armed;
+  emergency.armed = 0;
+  std::string text = rmacs_ + sgr0_ + terminfo::Parameterized("cup", std::max(bottom_row - 1, 0), 0) + "\r\n" +
+                     rmkx_ + cnorm_;
+  emergency.length = std::min(text.size(), sizeof emergency.text);
+  std::memcpy(emergency.text, text.data(), emergency.length);
+  emergency.armed = was_armed;
+}
+
+void HostScreen::EmergencyRestore() {
+  if (!emergency.armed) return;
+  emergency.armed = 0;
+  if (emergency.have_saved) ::tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+  size_t done = 0;
+  while (done < emergency.length) {
+    const ssize_t n = ::write(emergency.fd, emergency.text + done, emergency.length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      break;
+    }
+  }
+}
+
+void HostScreen::give_back_terminal(int cursor_row) {
+  std::string out;
+  if (in_acs_) out += rmacs_;
+  in_acs_ = false;
+  out += sgr0_;
+  const int row = std::clamp(cursor_row, 1, std::max(1, term_rows_));
+  out += terminfo::Parameterized("cup", row - 1, 0);
+  out += "\r\n";
+  out += rmkx_;
+  out += cnorm_;
+  write_all(out);
+  emergency.armed = 0;
+  if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
+  current_attr_ = -1;
+  cursor_r_ = cursor_c_ = -1;
+}
+
+void HostScreen::suspend(int cursor_row) {
+  if (!started_ || suspended_) return;
+  give_back_terminal(cursor_row);
+  suspended_ = true;
+}
+
+void HostScreen::resume() {
+  if (!started_ || !suspended_) return;
+  suspended_ = false;
+  take_terminal();
+  measure();
+  full_redraw_ = true;
+}
+
+void HostScreen::shutdown(int cursor_row) {
+  if (!started_) return;
+  if (!suspended_) give_back_terminal(cursor_row);
+  ::sigaction(SIGWINCH, &previous_winch, nullptr);
+  resize_wake_fd = -1;
+  if (wake_read_ >= 0) ::close(wake_read_);
+  if (wake_write_ >= 0) ::close(wake_write_);
+  wake_read_ = wake_write_ = -1;
+  started_ = false;
+  suspended_ = false;
+  if (!utf8_) {
+    write_all(
+        "dorvane: the locale is not UTF-8, so line drawing and look-alikes stood in for the\r\n"
+        "code page 437 characters; set LANG=C.UTF-8 (or another UTF-8 locale) to see them all.\r\n");
+  }
+}
+
+void HostScreen::bell() {
+  if (started_ && !suspended_) write_all(bel_);
+}
+
+void HostScreen::write_all(const std::string& bytes) {
+  if (dead_ || bytes.empty()) return;
+  if (!WriteAll(out_fd_, bytes)) dead_ = true;  // the terminal is gone: stop drawing
+}
+
+void HostScreen::append_cell(std::string& out, const Cell& cell) {
+  if (cell.attr != current_attr_) {
+    if (in_acs_) out += rmacs_;
+    in_acs_ = false;
+    out += attr_text_[cell.attr];
+    current_attr_ = cell.attr;
+  }
+  const bool acs = glyph_acs_[cell.ch];
+  if (acs != in_acs_) {
+    out += acs ? smacs_ : rmacs_;
+    in_acs_ = acs;
+  }
+  out += glyph_text_[cell.ch];
+}
+
+void HostScreen::append_size_note(std::string& out) {
+  if (term_rows_ >= kRows && term_columns_ >= kColumns) return;
+  std::string note = "dorvane needs 80x25: this terminal is " + std::to_string(term_columns_) + "x" +
+                     std::to_string(term_rows_) + ", showing what fits";
+  note.resize(std::min<size_t>(note.size(), static_cast<size_t>(std::max(term_columns_ - 1, 0))));
+  out += terminfo::Parameterized("cup", visible_rows_, 0);
+  out += sgr0_ + terminfo::String("rev") + note + sgr0_;
+  current_attr_ = -1;
+  cursor_r_ = -1;
+}
+
+void HostScreen::draw(const VirtualDisplay& d) {
+  last_cursor_row_ = d.row;
+  // The wake-up has done its work once a draw comes; the flag says what to do.
+  char buffer[64];
+  while (wake_read_ >= 0 && ::read(wake_read_, buffer, sizeof buffer) > 0) {
+  }
+  if (!started_ || suspended_ || dead_) return;
+  if (resized) {
+    resized = 0;
+    measure();
+    full_redraw_ = true;
+  }
+  if (!full_redraw_ && d.generation == drawn_generation_) return;
+  std::string out;
+  if (full_redraw_) {
+    out += sgr0_ + clear_;
+    in_acs_ = false;
+    current_attr_ = -1;
+    cursor_r_ = cursor_c_ = 0;
+    append_size_note(out);
+  }
+  for (int r = 0; r < visible_rows_; ++r) {
+    for (int c = 0; c < visible_columns_; ++c) {
+      const Cell& cell = d.cells[r][c];
+      Cell& shown = shown_[r][c];
+      if (!full_redraw_ && shown == cell) continue;
+      shown = cell;
+      if (skip_last_cell_ && r == term_rows_ - 1 && c == term_columns_ - 1) continue;
+      if (cursor_r_ != r || cursor_c_ != c) out += terminfo::Parameterized("cup", r, c);
+      append_cell(out, cell);
+      cursor_r_ = r;
+      cursor_c_ = c + 1;
+      if (cursor_c_ >= term_columns_) cursor_r_ = -1;  // where a full line leaves it varies
+    }
+  }
+  if (in_acs_) out += rmacs_;
+  in_acs_ = false;
+  if (d.row <= visible_rows_ && d.column <= visible_columns_ &&
+      (cursor_r_ != d.row - 1 || cursor_c_ != d.column - 1)) {
+    out += terminfo::Parameterized("cup", d.row - 1, d.column - 1);
+    cursor_r_ = d.row - 1;
+    cursor_c_ = d.column - 1;
+  }
+  write_all(out);
+  drawn_generation_ = d.generation;
+  full_redraw_ = false;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,103 @@
+#pragma once
+// Shows the VirtualDisplay in the user's terminal through terminfo
+// (ncursesw): code page 437 glyphs, the 16 DOS colours with blink, only the
+// cells that changed. No alternate screen: when the program ends its last
+// screen stays where it was, with the shell prompt below it.
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace dorvane {
+
+// Whether the user's terminal can show the display: out_fd a terminal, TERM
+// known, cursor addressing. When it cannot, the console runs as a teletype
+// (set_ansi_driver(false)) writing to standard output, and start-up's ANSI
+// check fails as on a DOS machine without the driver.
+struct HostTerminalCheck {
+  bool usable = false;
+  std::string reason;  // why not, for the user
+};
+HostTerminalCheck CheckHostTerminal(int out_fd = STDOUT_FILENO);
+
+// True when the user's locale (LC_ALL / LC_CTYPE / LANG) uses UTF-8.
+bool HostLocaleIsUtf8();
+
+// A console output sink for a console without a display: the bytes as they
+// are, those above 127 as their UTF-8 glyphs when the locale is UTF-8.
+std::function<void(std::string_view)> PlainOutput(int fd = STDOUT_FILENO);
+
+class HostScreen {
+ public:
+  explicit HostScreen(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO);
+  ~HostScreen();  // shuts down if still started
+  HostScreen(const HostScreen&) = delete;
+  HostScreen& operator=(const HostScreen&) = delete;
+
+  // Takes the terminal: keyboard raw (Ctrl-C still interrupts; Ctrl-Z and
+  // Ctrl-\ are keys), screen cleared. False, with the reason, when it cannot.
+  bool start(std::string* reason = nullptr);
+  bool started() const { return started_; }
+
+  // Draws what changed since the last call; after a resize, everything.
+  void draw(const VirtualDisplay& d);
+  void bell();
+
+  // Gives the terminal back (around a shell) and takes it again; the screen
+  // is redrawn whole on the next draw.
+  void suspend(int cursor_row);
+  void resume();
+  // Gives the terminal back for good, the last screen left readable and the
+  // cursor at the start of the line below row cursor_row (1-25).
+  void shutdown(int cursor_row);
+
+  // For the handlers of SIGINT, SIGTERM, SIGHUP and crash signals:
+  // async-signal-safe (tcsetattr and write only). Restores the terminal's
+  // modes and colours, shows the cursor and puts it below the display.
+  static void EmergencyRestore();
+
+  // Readable after the terminal was resized; the keyboard adds it to its
+  // wait so that a resize redraws at once. -1 before start().
+  int wake_fd() const { return wake_read_; }
+  bool utf8() const { return utf8_; }
+  // Visible part of the display (smaller than 80x25 on a small terminal).
+  int visible_rows() const { return visible_rows_; }
+  int visible_columns() const { return visible_columns_; }
+
+ private:
+  void load_capabilities();
+  void measure();
+  void take_terminal();
+  void give_back_terminal(int cursor_row);
+  void write_all(const std::string& bytes);
+  void arm_emergency(int bottom_row);
+  void append_cell(std::string& out, const Cell& cell);
+  void append_size_note(std::string& out);
+
+  int in_fd_, out_fd_;
+  bool started_ = false, suspended_ = false, dead_ = false;
+  bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
+  bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
+  termios saved_{};
+  bool have_saved_ = false;
+  int wake_read_ = -1, wake_write_ = -1;
+  int term_rows_ = kRows, term_columns_ = kColumns;
+  int visible_rows_ = kRows, visible_columns_ = kColumns;
+  int last_cursor_row_ = 1;
+  uint64_t drawn_generation_ = 0;
+  int current_attr_ = -1;
+  int cursor_r_ = -1, cursor_c_ = -1;  // where the terminal's cursor is, -1 unknown
+  std::array<std::array<Cell, kColumns>, kRows> shown_{};
+  std::array<std::string, 256> attr_text_;
+  std::array<std::string, 256> glyph_text_;
+  std::array<bool, 256> glyph_acs_{};
+  std::string cup_, sgr0_, clear_, smkx_, rmkx_, cnorm_, bel_, smacs_, rmacs_;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,185 @@
+#include "platform/key_decoder.h"
+
+#include "platform/glyphs.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr char kEsc = 27;
+
+std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+enum ScanCode {
+  F1 = 59, F10 = 68, F11 = 133, F12 = 134,
+  Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83,
+};
+
+struct Builtin {
+  const char* sequence;
+  int scan;
+};
+
+// What terminals send with and without keypad-transmit mode.
+constexpr Builtin kBuiltins[] = {
+    {"\x1b[A", Up}, {"\x1bOA", Up}, {"\x1b[B", Down}, {"\x1bOB", Down},
+    {"\x1b[C", Right}, {"\x1bOC", Right}, {"\x1b[D", Left}, {"\x1bOD", Left},
+    {"\x1b[H", Home}, {"\x1bOH", Home}, {"\x1b[1~", Home}, {"\x1b[7~", Home},
+    {"\x1b[F", End}, {"\x1bOF", End}, {"\x1b[4~", End}, {"\x1b[8~", End},
+    {"\x1b[2~", Ins}, {"\x1b[3~", Del}, {"\x1b[5~", PgUp}, {"\x1b[6~", PgDn},
+    {"\x1bOP", F1}, {"\x1bOQ", F1 + 1}, {"\x1bOR", F1 + 2}, {"\x1bOS", F1 + 3},
+    {"\x1b[11~", F1}, {"\x1b[12~", F1 + 1}, {"\x1b[13~", F1 + 2}, {"\x1b[14~", F1 + 3},
+    {"\x1b[[A", F1}, {"\x1b[[B", F1 + 1}, {"\x1b[[C", F1 + 2}, {"\x1b[[D", F1 + 3}, {"\x1b[[E", F1 + 4},
+    {"\x1b[15~", F1 + 4}, {"\x1b[17~", F1 + 5}, {"\x1b[18~", F1 + 6}, {"\x1b[19~", F1 + 7},
+    {"\x1b[20~", F1 + 8}, {"\x1b[21~", F10}, {"\x1b[23~", F11}, {"\x1b[24~", F12},
+};
+
+// Length of a complete ESC [ ... final or ESC O x at the start of s; 0 when
+// s holds none, -1 when it holds the start of one.
+long ControlSequenceLength(std::string_view s) {
+  if (s.size() < 2 || s[0] != kEsc || (s[1] != '[' && s[1] != 'O')) return 0;
+  if (s[1] == 'O') return s.size() >= 3 ? 3 : -1;
+  for (size_t i = 2; i < s.size(); ++i) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b >= 0x40 && b <= 0x7E) return static_cast<long>(i + 1);
+    if (b < 0x20 || b > 0x3F) return 0;  // not a key sequence after all
+  }
+  return -1;
+}
+
+// Length of the UTF-8 character that lead byte b begins, 0 when b cannot begin one.
+size_t Utf8Length(uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+int AltScanCode(char c) {
+  static constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kFirst[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; kRows[r][i]; ++i) {
+      if (kRows[r][i] == c) return kFirst[r] + i;
+    }
+  }
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  return 0;
+}
+
+KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
+  for (const Builtin& b : kBuiltins) sequences_.emplace(b.sequence, Scan(b.scan));
+}
+
+void KeyDecoder::add(std::string_view host_sequence, std::string key) {
+  // Only escape sequences need a table; single bytes decode by themselves.
+  if (host_sequence.size() < 2 || host_sequence[0] != kEsc) return;
+  sequences_[std::string(host_sequence)] = std::move(key);
+}
+
+void KeyDecoder::feed(std::string_view bytes, long now_ms) {
+  if (bytes.empty()) return;
+  if (pending_.empty()) since_ms_ = now_ms;
+  pending_ += bytes;
+}
+
+KeyDecoder::Match KeyDecoder::lookup(std::string* key, size_t* length) const {
+  // Host sequences never begin with another one, so the first that is a
+  // prefix of the pending bytes is the key.
+  auto it = sequences_.lower_bound(std::string_view(pending_).substr(0, 2));
+  bool prefix = false;
+  for (; it != sequences_.end() && it->first.compare(0, 2, pending_, 0, 2) == 0; ++it) {
+    const std::string& seq = it->first;
+    if (pending_.compare(0, seq.size(), seq) == 0) {
+      *key = it->second;
+      *length = seq.size();
+      return Match::Key;
+    }
+    if (seq.compare(0, pending_.size(), pending_) == 0) prefix = true;
+  }
+  return prefix ? Match::Prefix : Match::None;
+}
+
+int KeyDecoder::delay_ms() const {
+  // Three bytes or more of a sequence were not typed by hand: the rest is
+  // on its way (a slow link may split it), so it gets longer.
+  return pending_.size() >= 3 && pending_[0] == kEsc ? kSequenceDelayMs : kEscDelayMs;
+}
+
+size_t KeyDecoder::decide(long now_ms, std::string* key) const {
+  key->clear();
+  if (pending_.empty()) return 0;
+  const bool waited = now_ms - since_ms_ >= delay_ms();
+  const auto first = static_cast<uint8_t>(pending_[0]);
+  if (first == kEsc) {
+    if (pending_.size() == 1) {
+      if (!waited) return 0;
+      *key = "\x1b";  // a lone Esc
+      return 1;
+    }
+    size_t length = 0;
+    const Match match = lookup(key, &length);
+    if (match == Match::Key) return length;
+    if (match == Match::Prefix && !waited) return 0;
+    const long sequence = ControlSequenceLength(pending_);
+    if (sequence > 0 || (sequence < 0 && pending_.size() >= 3 && waited)) {
+      key->clear();  // a key we do not know (Ctrl-arrows, ...) or its broken start: dropped whole
+      return sequence > 0 ? static_cast<size_t>(sequence) : pending_.size();
+    }
+    if (sequence < 0 && !waited) return 0;
+    if (const int alt = AltScanCode(pending_[1])) {
+      *key = Scan(alt);
+      return 2;
+    }
+    *key = "\x1b";  // Esc, then the next byte as a key of its own
+    return 1;
+  }
+  if (first == 127) {  // the terminal's Backspace
+    *key = "\x08";
+    return 1;
+  }
+  if (first >= 0x80 && utf8_) {
+    const size_t length = Utf8Length(first);
+    if (length == 0) return 1;  // a stray byte: dropped
+    for (size_t i = 1; i < length && i < pending_.size(); ++i) {
+      if ((static_cast<uint8_t>(pending_[i]) & 0xC0) != 0x80) return i;  // broken: dropped
+    }
+    if (pending_.size() < length) return waited ? pending_.size() : 0;
+    char32_t u = first & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i) u = (u << 6) | (static_cast<uint8_t>(pending_[i]) & 0x3F);
+    if (const int b = Cp437FromUnicode(u); b >= 0) *key = std::string(1, static_cast<char>(b));
+    return length;
+  }
+  *key = std::string(1, pending_[0]);
+  return 1;
+}
+
+std::string KeyDecoder::take(long now_ms) {
+  std::string key;
+  while (!pending_.empty()) {
+    const size_t used = decide(now_ms, &key);
+    if (used == 0) return "";
+    pending_.erase(0, used);
+    // What follows arrived together with what was used: its wait starts now.
+    since_ms_ = now_ms;
+    if (!key.empty()) return key;
+  }
+  return "";
+}
+
+bool KeyDecoder::ready(long now_ms) const {
+  std::string key;
+  return !pending_.empty() && decide(now_ms, &key) > 0;
+}
+
+int KeyDecoder::timeout_ms(long now_ms) const {
+  if (pending_.empty() || ready(now_ms)) return -1;
+  const long left = since_ms_ + delay_ms() - now_ms;
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,52 @@
+#pragma once
+// Turns the bytes a terminal sends for keys into the keys poll-key delivers:
+// one byte for an ordinary key, byte 0 + the PC scan code for function,
+// cursor and Alt keys. Pure: bytes and the time in, keys out.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+class KeyDecoder {
+ public:
+  // How long an ESC waits for the rest of a key before it counts as Esc.
+  static constexpr int kEscDelayMs = 25;
+  // How long the rest of a begun escape sequence may take before it is dropped.
+  static constexpr int kSequenceDelayMs = 250;
+
+  // utf8: typed characters arrive UTF-8 encoded and are turned into their
+  // code page 437 bytes (characters code page 437 lacks are dropped).
+  explicit KeyDecoder(bool utf8 = true);
+
+  // Adds a host key sequence (from terminfo: kf1, khome, ...) on top of the
+  // built-in ones for xterm, tmux, screen, rxvt and the Linux console.
+  void add(std::string_view host_sequence, std::string key);
+
+  void feed(std::string_view bytes, long now_ms);
+  // The next key, "" when no key is complete yet.
+  std::string take(long now_ms);
+  // True when take() would give a key.
+  bool ready(long now_ms) const;
+  // Milliseconds until a half-received key must be decided, -1 when none.
+  int timeout_ms(long now_ms) const;
+  bool empty() const { return pending_.empty(); }
+
+ private:
+  enum class Match { Key, Prefix, None };
+  Match lookup(std::string* key, size_t* length) const;
+  // Decides the pending bytes: a key (possibly ""), and how many bytes it used;
+  // 0 bytes when they must wait for more.
+  size_t decide(long now_ms, std::string* key) const;
+  int delay_ms() const;
+
+  bool utf8_;
+  std::string pending_;
+  long since_ms_ = 0;  // when the first pending byte arrived
+  std::map<std::string, std::string, std::less<>> sequences_;
+};
+
+// The scan code poll-key gives for Alt with letter or digit c, 0 for none.
+int AltScanCode(char c);
+
+}  // namespace dorvane

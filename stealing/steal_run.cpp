@@ -1,0 +1,151 @@
+#include "stealing/steal_run.h"
+
+#include "dialogue/field_editor.h"
+#include "dialogue/game_setting.h"
+#include "dialogue/key_wait.h"
+#include "dialogue/prompt_matcher.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "sectors/sector_file.h"
+#include "startup/serial_link.h"
+#include "terminal/main_loop.h"
+#include "terminal/menus.h"
+#include "trading/port_trade.h"
+
+namespace dorvane {
+namespace {
+
+const Text kBustReason = "YOU'VE BEEN BUSTED!!! (OUCH!!!)";
+
+bool OutsideRange(Single n, int low, int high) { return n < low || n > high; }
+
+// Configuration line 39 without its trailing blanks, read as a number.
+Single PointsPerHold(Session& s) {
+  s.ConfigText(39) = rtrim(s.ConfigText(39));
+  return number_of(s.ConfigText(39));
+}
+
+// The holds the game offers, between the first "[" and the first "]".
+Single OfferedHolds(const Text& line) {
+  long open = find(1, line, "[");
+  long close = find(1, line, "]");
+  if (open == 0 || close < open) return 0;
+  return number_of(mid(line, open + 1, close - open - 1));
+}
+
+// The file itself must be there: a name holding a wildcard would let
+// find-file match some other file.
+bool SectorFileExists(const Text& path, const Text& typed_name) {
+  if (typed_name.find_first_of("*?") != Text::npos) return false;
+  return !find_file(path).empty();
+}
+
+[[noreturn]] void RecordTheBust(Session& s) {
+  const Text& E = s.EscPrefix;
+  s.AbortReason = kBustReason;
+  s.Write("\r\r\n");
+  s.Write(E + "1;37;40mYou've Been Busted. Add Sector to .ZAX file? [Y/n] :");
+  s.Write(E + "1;34;40m" + chr(219));
+  s.PendingKey.clear();
+  s.PendingKey = WaitForKey(s);
+  if (upper(s.PendingKey) != "Y") ReportAbort(s, s.AbortReason);
+
+  s.Write("\r\r\n");
+  s.Write(E + "2J" + E + "1;37;40m" + E + "1;1H" + "Name of .ZAX File :");
+  EditField(s, 1, 22, 6);
+  Text path = SectorFilePath(s, s.MatchedText);
+  s.FilesInUse[3] = path;
+  if (!SectorFileExists(path, s.MatchedText)) {
+    ShowMissingFileMessage(s);
+    ReportAbort(s, s.AbortReason);
+  }
+  s.Write(E + "2;1H" + E + "1;37;40mSector :");
+  EditField(s, 2, 10, 4);
+  Single sector = number_of(s.MatchedText);
+  if (OutsideRange(sector, kFirstSector, kLastSector)) ReportAbort(s, s.AbortReason);
+  s.Write(E + "3;1H" + E + "1;37;40m");
+  if (RecordBust(s, path, sector))
+    s.Write("DONE.\r\n");
+  else
+    s.Write("Sector " + ltrim(text_of(sector)) + " is not in the .ZAX file. Nothing recorded.\r\n");
+  ReportAbort(s, s.AbortReason);
+}
+
+}  // namespace
+
+Single ExperienceFrom(const Text& line) {
+  long colon = find(1, line, ":");
+  Text rest = colon > 0 ? mid(line, colon + 1) : line;
+  long points = find(1, rest, " points,");
+  if (points > 0) rest = left(rest, points - 1);
+  rest = ltrim(rtrim(rest));
+  Text digits;
+  for (char c : rest)
+    if (c != ',') digits += c;
+  return number_of(digits);
+}
+
+void StealOnce(Session& s) {
+  Send(s, "P");
+  if (WaitFor(s, {"<R>", "[T]"}) == 2) {
+    Send(s, "Q");
+    WaitFor(s, {"(?=Help)?"});
+    ReportAbort(s, "Looking to ROB, NOT trade!!!!");
+  }
+  WaitFor(s, {"[T]"});
+  Send(s, "R  ");
+  WaitFor(s, {"(?=Help)"});
+  Send(s, "S");
+  if (WaitFor(s, {"(Q=Quit) ?", "(?=Help)?"}) == 2)
+    ReportAbort(s, "Looked for the steal command line, but got the general command line.");
+  Send(s, ltrim(text_of(s.StealType)));
+  WaitFor(s, {"]"});
+  Single holds = OfferedHolds(s.MatchedText);
+  Single per_hold = PointsPerHold(s);
+  // RunStealLoop refuses a line 39 of 0 before docking; asking for nothing is the safe answer here.
+  s.StealCap = per_hold > 0 ? floor(s.Experience / per_hold) : 0;
+  if (holds > s.StealCap) holds = s.StealCap;
+  SendLine(s, ltrim(text_of(holds)));
+  if (WaitFor(s, {"Suddenly you're Busted!", "(?=Help)?"}) == 2) return;
+  RecordTheBust(s);
+}
+
+void RunStealLoop(Session& s) {
+  const Text& E = s.EscPrefix;
+  ShowMenu(s, s.StealingMenu);
+  s.Write(E + "7;5H" + E + "1;37;44mStealing Type:");
+  EditField(s, 7, 20, 1);
+  if (OutsideRange(number_of(s.MatchedText), 1, 5)) ShowMainScreen(s);
+  s.StealType = number_of(s.MatchedText);
+  s.Write(E + "7;35H" + E + "1;37;44mTimes to Port:");
+  EditField(s, 7, 50, 3);
+  if (OutsideRange(number_of(s.MatchedText), 1, 999)) ShowMainScreen(s);
+  s.StealTimes = number_of(s.MatchedText);
+  s.Write(E + "2J");
+
+  SetGameSetting(s, "now OFF", "now ON");
+  Send(s, "I");
+  WaitFor(s, {" points,"});
+  s.Experience = ExperienceFrom(s.MatchedText);
+  WaitFor(s, {"(?=Help)?"});
+  if (s.Experience < 100) ReportAbort(s, "Not enough experience!");
+  if (PointsPerHold(s) <= 0) ReportAbort(s, "Configuration line 39 (experience points per hold) must be above 0.");
+
+  if (s.StealTimes == 1) {
+    StealOnce(s);
+  } else {
+    s.TradeType = s.StealType + 3;
+    for (Single counter = 1; counter <= s.StealTimes; counter = counter + 1) {
+      NegotiatePortTrade(s);
+      if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(2)))
+        ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(2)) + " turns.");
+      StealOnce(s);
+    }
+  }
+  SetGameSetting(s, "now ON", "now OFF");
+  Send(s, "D");
+  WaitFor(s, {")?"});
+  ResumeMainLoop(s);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,18 @@
+#pragma once
+// F3: stealing goods at the current port, once or between negotiations.
+#include "startup/session.h"
+
+namespace dorvane {
+
+// The F3 entry: the stealing menu, the two fields, the experience, then the
+// visits. Ends by the main screen, the main loop or ReportAbort.
+[[noreturn]] void RunStealLoop(Session& s);
+
+// One steal at the current port. Returns at the game's command prompt;
+// a refusal or a bust ends the run through ReportAbort.
+void StealOnce(Session& s);
+
+// Experience points out of the line that holds " points,", commas removed.
+Single ExperienceFrom(const Text& line);
+
+}  // namespace dorvane

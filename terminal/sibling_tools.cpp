@@ -1,0 +1,54 @@
+#include "terminal/sibling_tools.h"
+
+#include "dialogue/field_editor.h"
+#include "dialogue/game_setting.h"
+#include "dialogue/prompt_matcher.h"
+#include "platform/files.h"
+#include "startup/serial_link.h"
+#include "terminal/main_loop.h"
+
+namespace dorvane {
+namespace {
+
+// The tool gets this program's own command line right after the two colons.
+Text OwnCommandLine(Session& s) { return ltrim(rtrim(s.p.process->command_tail())); }
+
+void SwitchGameSetting(Session& s, std::string_view WantedState, std::string_view OtherState) {
+  SetGameSetting(s, WantedState, OtherState);
+  Send(s, "D");
+  WaitFor(s, {")?"});
+}
+
+}  // namespace
+
+void StartSectorInformationTool(Session& s) {
+  const Text& E = s.EscPrefix;
+  s.Write(E + "1;37;40m");
+  s.Write(E + "2J");
+  s.Write(s.TitleBar);
+  s.Write(E + "1;37;47m" + chr(221) +
+          " Please enter the 6 letter combination you have designated for this BBS below." + E + "1;30;47m" +
+          chr(222));
+  s.Write(E + "1;37;44m" + chr(221) + repeat_char(78, ' ') + E + "1;30;44m" + chr(222));
+  s.Write(E + "3;3H");
+  s.Write(E + "1;37;44mSector Information Filename:");
+  EditField(s, 3, 32, 6);
+  s.SectorFileName = upper(s.MatchedText);
+  // Not checked for letters: the command is started without a shell, so no
+  // character of the name can do more than name a file that does not exist.
+  Text path = s.ConfigText(1) + s.SectorFileName + ".ZAX";
+  if (find_file(path).empty()) {
+    s.Write("\r\r\n");
+    s.Write(E + "1;37;40m" + "File " + path + " was not found." + "\r\n");
+    s.Write(E + "1;37;40m" + "Aborting routine." + "\r\n");
+    ResumeMainLoop(s);  // PendingKey still holds the CR or ESC that ended the field
+  }
+  s.p.process->run("ZAXINFO.EXE ::" + OwnCommandLine(s) + " " + s.ConfigText(1) + s.SectorFileName);
+}
+
+void StartSetupTool(Session& s) { s.p.process->run("ZAXSET.EXE" + Text(" ::") + OwnCommandLine(s)); }
+
+void SwitchGameSettingOff(Session& s) { SwitchGameSetting(s, "now OFF", "now ON"); }
+void SwitchGameSettingOn(Session& s) { SwitchGameSetting(s, "now ON", "now OFF"); }
+
+}  // namespace dorvane
