@@ -27,6 +27,14 @@ constexpr int kAccessError = 75;
 constexpr char kCtrlZ = 26;
 constexpr size_t kBlock = 4096;
 
+// A failed read or write of a file's data. The device I/O error (57) is one
+// the error handler ignores, which would drop data silently: a disk that
+// fails under a file is a disk-media error (72) on the general error screen.
+[[noreturn]] void RaiseDataError(int e) {
+  if (e == EIO) raise(72);
+  raise_from_errno(e);
+}
+
 bool IsBadName(const std::string& name) {
   return name.empty() || name.find_first_of(std::string("*?\0", 3)) != std::string::npos;
 }
@@ -97,7 +105,7 @@ void TextInput::fill() {
   do got = ::read(fd_, buffer_.data() + old, kBlock);
   while (got < 0 && errno == EINTR);
   buffer_.resize(old + std::max<ssize_t>(got, 0));
-  if (got < 0) raise_from_errno(errno);
+  if (got < 0) RaiseDataError(errno);
   if (got == 0) ended_ = true;
 }
 
@@ -153,7 +161,7 @@ void TextOutput::write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) raise_from_errno(errno);
+    if (put < 0) RaiseDataError(errno);
     bytes.remove_prefix(static_cast<size_t>(put));
   }
 }
@@ -212,7 +220,7 @@ void RecordFile::get(long n) {
     while (got < read_into.size()) {
       ssize_t k = pread(fd_, read_into.data() + got, read_into.size() - got, at + static_cast<off_t>(got));
       if (k < 0 && errno == EINTR) continue;
-      if (k < 0) raise_from_errno(errno);
+      if (k < 0) RaiseDataError(errno);
       if (k == 0) break;
       got += static_cast<size_t>(k);
     }
@@ -229,13 +237,13 @@ void RecordFile::put(long n) {
   while (done < record_.size()) {
     ssize_t k = pwrite(fd_, record_.data() + done, record_.size() - done, at + static_cast<off_t>(done));
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0) raise_from_errno(errno);
+    if (k < 0) RaiseDataError(errno);
     done += static_cast<size_t>(k);
   }
   while (fdatasync(fd_) < 0) {
     if (errno == EINTR) continue;
     if (errno == EINVAL || errno == EROFS) break;  // a special file: nothing to sync
-    raise_from_errno(errno);
+    RaiseDataError(errno);
   }
 }
 

@@ -21,7 +21,8 @@ namespace {
 // What a signal handler may touch: prepared while the terminal is taken.
 struct Emergency {
   volatile sig_atomic_t armed = 0;
-  int fd = -1;
+  int fd = -1;          // where the reset text goes
+  int termios_fd = -1;  // whose modes were changed
   bool have_saved = false;
   termios saved{};
   char text[512] = {};
@@ -159,7 +160,6 @@ bool HostScreen::start(std::string* reason) {
 }
 
 void HostScreen::load_capabilities() {
-  cup_ = terminfo::String("cup");
   sgr0_ = terminfo::String("sgr0");
   clear_ = terminfo::String("clear");
   if (clear_.empty()) clear_ = terminfo::Parameterized("cup", 0, 0) + terminfo::String("ed");
@@ -222,8 +222,10 @@ void HostScreen::take_terminal() {
     termios raw = saved_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    // Ctrl-C still interrupts (the handlers restore the terminal); Ctrl-Z
-    // and Ctrl-\ are keys, so the program is never stopped in raw mode.
+    // Ctrl-C, Ctrl-Z and Ctrl-\ are keys for the game, as on any serial
+    // terminal; the program is never stopped in raw mode. (SIGINT sent from
+    // outside still restores the terminal through the handlers.)
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
@@ -232,16 +234,18 @@ void HostScreen::take_terminal() {
   }
   emergency.armed = 0;
   emergency.fd = out_fd_;
+  emergency.termios_fd = in_fd_;
   emergency.have_saved = have_saved_;
   if (have_saved_) emergency.saved = saved_;
   emergency.armed = 1;
-  write_all(smkx_);
+  // Some terminals must be told which set is the line-drawing one (enacs).
+  write_all(smkx_ + (acs_ ? terminfo::String("enacs") : std::string()));
 }
 
 void HostScreen::arm_emergency(int bottom_row) {
   const bool was_armed = emergency.armed;
   emergency.armed = 0;
-  std::string text = rmacs_ + sgr0_ + terminfo::Parameterized("cup", std::max(bottom_row - 1, 0), 0) + "\r\n" +
+  std::string text = rmacs_ + sgr0_ + terminfo::Parameterized("cup", std::max(bottom_row - 1, 0), 0) + "\n" +
                      rmkx_ + cnorm_;
   emergency.length = std::min(text.size(), sizeof emergency.text);
   std::memcpy(emergency.text, text.data(), emergency.length);
@@ -251,7 +255,7 @@ void HostScreen::arm_emergency(int bottom_row) {
 void HostScreen::EmergencyRestore() {
   if (!emergency.armed) return;
   emergency.armed = 0;
-  if (emergency.have_saved) ::tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+  if (emergency.have_saved) ::tcsetattr(emergency.termios_fd, TCSANOW, &emergency.saved);
   size_t done = 0;
   while (done < emergency.length) {
     const ssize_t n = ::write(emergency.fd, emergency.text + done, emergency.length - done);
@@ -270,7 +274,7 @@ void HostScreen::give_back_terminal(int cursor_row) {
   out += sgr0_;
   const int row = std::clamp(cursor_row, 1, std::max(1, term_rows_));
   out += terminfo::Parameterized("cup", row - 1, 0);
-  out += "\r\n";
+  out += "\n";
   out += rmkx_;
   out += cnorm_;
   write_all(out);

@@ -97,7 +97,7 @@ class HostScreen {
   std::array<std::string, 256> attr_text_;
   std::array<std::string, 256> glyph_text_;
   std::array<bool, 256> glyph_acs_{};
-  std::string cup_, sgr0_, clear_, smkx_, rmkx_, cnorm_, bel_, smacs_, rmacs_;
+  std::string sgr0_, clear_, smkx_, rmkx_, cnorm_, bel_, smacs_, rmacs_;
 };
 
 }  // namespace dorvane

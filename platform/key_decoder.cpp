@@ -83,7 +83,7 @@ void KeyDecoder::add(std::string_view host_sequence, std::string key) {
 
 void KeyDecoder::feed(std::string_view bytes, long now_ms) {
   if (bytes.empty()) return;
-  if (pending_.empty()) since_ms_ = now_ms;
+  last_byte_ms_ = now_ms;
   pending_ += bytes;
 }
 
@@ -113,7 +113,7 @@ int KeyDecoder::delay_ms() const {
 size_t KeyDecoder::decide(long now_ms, std::string* key) const {
   key->clear();
   if (pending_.empty()) return 0;
-  const bool waited = now_ms - since_ms_ >= delay_ms();
+  const bool waited = now_ms - last_byte_ms_ >= delay_ms();
   const auto first = static_cast<uint8_t>(pending_[0]);
   if (first == kEsc) {
     if (pending_.size() == 1) {
@@ -164,8 +164,6 @@ std::string KeyDecoder::take(long now_ms) {
     const size_t used = decide(now_ms, &key);
     if (used == 0) return "";
     pending_.erase(0, used);
-    // What follows arrived together with what was used: its wait starts now.
-    since_ms_ = now_ms;
     if (!key.empty()) return key;
   }
   return "";
@@ -178,7 +176,7 @@ bool KeyDecoder::ready(long now_ms) const {
 
 int KeyDecoder::timeout_ms(long now_ms) const {
   if (pending_.empty() || ready(now_ms)) return -1;
-  const long left = since_ms_ + delay_ms() - now_ms;
+  const long left = last_byte_ms_ + delay_ms() - now_ms;
   return left > 0 ? static_cast<int>(left) : 0;
 }
 

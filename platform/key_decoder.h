@@ -42,7 +42,9 @@ class KeyDecoder {
 
   bool utf8_;
   std::string pending_;
-  long since_ms_ = 0;  // when the first pending byte arrived
+  // A half-received key is decided once the terminal has sent nothing more
+  // for the delay: it sends a key's bytes in one burst.
+  long last_byte_ms_ = 0;
   std::map<std::string, std::string, std::less<>> sequences_;
 };
 

@@ -17,6 +17,8 @@ struct KeyCase {
   std::string pending;  // the key left in PendingKey
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(FieldKeys, GiveTheTextAndTheEndingKey) {

@@ -15,6 +15,8 @@ struct SettingCase {
   std::string sent;
 };
 
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+
 class Switching : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(Switching, ReachesTheComputerFromWhereverTheGameStands) {

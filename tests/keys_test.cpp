@@ -136,11 +136,15 @@ TEST(Keys, HostKeyboardReadsAndCloses) {
     EXPECT_EQ(poll(&p, 1, 0), 1);
     EXPECT_EQ(keyboard.poll_key(), "x");
     EXPECT_EQ(keyboard.poll_key(), Ext(60));
-    EXPECT_EQ(keyboard.poll_key(), "");  // the Esc waits
-    EXPECT_GE(keyboard.decode_timeout_ms(), 0);
-    usleep((KeyDecoder::kEscDelayMs + 5) * 1000);
-    EXPECT_TRUE(keyboard.ready());
-    EXPECT_EQ(keyboard.poll_key(), "\x1b");
+    std::string esc = keyboard.poll_key();
+    if (esc.empty()) {  // the Esc waits a moment for the rest of a key (unless this machine was slower)
+      EXPECT_GE(keyboard.decode_timeout_ms(), 0);
+      usleep((KeyDecoder::kEscDelayMs + 5) * 1000);
+      EXPECT_TRUE(keyboard.ready());
+      esc = keyboard.poll_key();
+    }
+    EXPECT_EQ(esc, "\x1b");
+    EXPECT_EQ(keyboard.decode_timeout_ms(), -1);
 
     close(keys[1]);
     EXPECT_FALSE(keyboard.closed());

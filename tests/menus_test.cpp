@@ -84,7 +84,7 @@ TEST(Menus, TradingMenuFillsRowsOneToNine) {
   const VirtualDisplay& d = rig.p.console.display();
   EXPECT_EQ(d.at(4, 1).attr, 0x7F);   // light edge: bright white on white
   EXPECT_EQ(d.at(4, 3).attr, 0x70);   // item text: black on white
-  EXPECT_EQ(d.at(4, 79).attr, 0x74);  // dark edge: blue on white
+  EXPECT_EQ(d.at(4, 79).attr, 0x71);  // dark edge: blue on white
   EXPECT_EQ(d.at(4, 80).attr, 0x78);  // dark grey on white
   EXPECT_EQ(d.at(9, 40).attr, 0x1F);  // the blue bar
   EXPECT_EQ(rig.row(10), std::string(80, ' '));

@@ -34,6 +34,8 @@ struct TradeCase {
   std::function<void(Rig&)> check = nullptr;
 };
 
+void PrintTo(const TradeCase& c, std::ostream* os) { *os << c.name; }
+
 class Negotiation : public ::testing::TestWithParam<TradeCase> {};
 
 TEST_P(Negotiation, AnswersTheGameByteForByte) {
@@ -103,6 +105,23 @@ INSTANTIATE_TEST_SUITE_P(
                              {"294\r", {kTaken}}},  // 300 x 0.98000002
                   Ending::Returned,
                   {Price("300")}},
+        TradeCase{"FactorSteppingToExactlyOneStays",
+                  [](Session& s) {
+                    s.ConfigValue(21) = number_of("150") / 100;
+                    s.ConfigValue(23) = number_of("0.5");
+                    s.ConfigValue(33) = number_of("50") / 100;
+                    s.ConfigValue(35) = number_of("0.5");
+                  },
+                  Docking("245", Sell("Fuel Ore", "35")) +
+                      Script{{"35\r", {Price("100")}},
+                             {"150\r", {Price("100")}},
+                             {"100\r", {Price("100")}},  // 1.5 - 0.5 is exactly 1: kept
+                             {"101\r", {Buy("Organics", "9")}},
+                             {"9\r", {Price("100")}},
+                             {"50\r", {Price("100")}},
+                             {"100\r", {Price("100")}},  // 0.5 + 0.5 is exactly 1: kept
+                             {"98\r", {kTaken}}},
+                  Ending::Returned},
         TradeCase{"ZeroHoldsAnsweredBeforeAnyOtherTest", [](Session& s) { s.PriceFactor = 0.5; },
                   Docking("245", Sell("Fuel Ore", "0")) + Script{{"0\r", {kTaken}}}, Ending::Returned, {},
                   [](Rig& rig) { EXPECT_EQ(rig.s.PriceFactor, Single(0.5)); }},

@@ -24,6 +24,8 @@ struct MatchCase {
   std::string buffer_after;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class Matching : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(Matching, EndsOnTheRightTextAndKeepsTheRest) {
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2, "has two\r", "has one\r\nrest"},
         MatchCase{"LowestEntryWinsWithinALine", "", {"three and one\r\n"}, {"one", "two", "three"}, 1,
                   "three and one\r", ""},
-        MatchCase{"PromptSplitOverTwoChunks", "", {"Your off", "er [200] ? "}, {"] ?"}, 1, "Your offer [200] ? ", ""},
+        MatchCase{"PromptSplitOverTwoChunks", "", {"Your offer [200]", " ? "}, {"] ?"}, 1, "Your offer [200] ? ", ""},
         MatchCase{"TextBehindAnUnfinishedPromptGoesWithIt", "", {"Enter [T] ? and more"}, {"[T]"}, 1,
                   "Enter [T] ? and more", ""},
         MatchCase{"EntrySplitAcrossALineFeedNeverMatches", "", {"price ]\r\n? later"}, {"] ?"}, 0, "", "? later"},

@@ -136,6 +136,52 @@ TEST(GameDataMode, ListingsHoldNoColonButTheirPrompt) {
   }
 }
 
+// The layout the sector file compiler reads (sim/README.md): every sector's
+// warps, and each port's class, directions, amounts and percentages by column.
+TEST(GameDataMode, ListingsCarryTheUniverseInTheDocumentedLayout) {
+  Game g(Parse({"--ansi", "off", "--seed", "5"}));
+  g.connect();
+  g.receive("C");
+  g.receive("\x02ZDATA");
+  std::string index = g.receive("I");
+  std::string ports = g.receive("R");
+  const gamesim::Universe& u = g.universe();
+
+  size_t at = index.find("WARPS 1000\r\n") + 12;
+  for (int s = 1; s <= gamesim::kSectors; ++s) {
+    size_t end = index.find("\r\n", at);
+    std::string line = index.substr(at, end - at);
+    at = end + 2;
+    ASSERT_EQ(std::stoi(line.substr(0, 4)), s);
+    ASSERT_EQ(line.size(), 4 + 5 * u[s].warps.size()) << line;
+    for (size_t k = 0; k < u[s].warps.size(); ++k) ASSERT_EQ(std::stoi(line.substr(4 + 5 * k, 5)), u[s].warps[k]);
+  }
+  EXPECT_EQ(index.compare(at, 11, "END WARPS\r\n"), 0);
+
+  at = ports.find("PORTS ");
+  size_t header_end = ports.find("\r\n", at);
+  int count = std::stoi(ports.substr(at + 6, header_end - at - 6));
+  at = header_end + 2;
+  int seen = 0;
+  for (int s = 1; s <= gamesim::kSectors; ++s) {
+    if (!u[s].has_port) continue;
+    ++seen;
+    std::string line = ports.substr(at, 39);
+    ASSERT_EQ(ports.compare(at + 39, 2, "\r\n"), 0) << line;
+    at += 41;
+    EXPECT_EQ(std::stoi(line.substr(0, 4)), s);
+    EXPECT_EQ(std::stoi(line.substr(4, 2)), u[s].port.port_class);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(line[6 + 11 * c], ' ');
+      EXPECT_EQ(line[7 + 11 * c], u[s].port.buys[c] ? 'B' : 'S');
+      EXPECT_EQ(std::stoi(line.substr(8 + 11 * c, 5)), u[s].port.amount[c]);
+      EXPECT_EQ(std::stoi(line.substr(13 + 11 * c, 4)), u[s].port.percent(c));
+    }
+  }
+  EXPECT_EQ(seen, count);
+  EXPECT_EQ(ports.compare(at, 11, "END PORTS\r\n"), 0);
+}
+
 TEST(GameDataMode, GazetteerPagesUntilTheCommandPrompt) {
   Game g(Parse({"--ansi", "off", "--page-lines", "100"}));
   g.connect();

@@ -29,9 +29,9 @@ struct RunRig : Rig {
   }
 };
 
-// One trade at a port: dock, sell 35 Fuel Ore at 100, done.
-Script OneTrade(const std::string& turns = "200") {
-  return Docking(turns, Sell("Fuel Ore", "35")) +
+// One trade at a port: dock, sell 35 holds at 100, done.
+Script OneTrade(const std::string& turns = "200", const std::string& commodity = "Fuel Ore") {
+  return Docking(turns, Sell(commodity, "35")) +
          Script{{"35\r", {Price("100")}}, {"114\r", {"\r\nWe'll take it.\r\n" + kCommandPrompt}}};
 }
 // A move the game makes without questions.
@@ -72,19 +72,21 @@ TEST(TradeRuns, FieldsSitOnTheMenuBar) {
   std::string screen = rig.take_screen_bytes();
   std::string menu;
   for (const Text& line : rig.s.TradingMenu) menu += line;
-  EXPECT_EQ(screen.substr(0, menu.size() + 28), menu + "\x1b[9;4H\x1b[1;33;44mTRADE TYPE:\x1b[9;16H");
+  const std::string label = "\x1b[9;4H\x1b[1;33;44mTRADE TYPE:\x1b[9;16H";
+  EXPECT_EQ(screen.substr(0, menu.size() + label.size()), menu + label);
   EXPECT_EQ(rig.row(9).substr(0, 20), "\xdd  TRADE TYPE: 9    ");
 }
 
 TEST(TradeRuns, CountOfOneTradesOnceWhereTheShipStands) {
   RunRig rig;
   rig.Fields("6", "1000", "1");
-  ScriptedGame game(rig, SettingOff() + OneTrade("5") + SettingOn() + Redisplay());
+  ScriptedGame game(rig, SettingOff() + OneTrade("5", "Equipment") + SettingOn() + Redisplay());
   EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
   ExpectScriptFollowed(game);  // no sector display first, no turn check, no move
   EXPECT_EQ(rig.s.TradeType, 6);
   EXPECT_EQ(rig.s.AlternateSector, "1000");
-  EXPECT_EQ(rig.row(1), std::string(80, ' ').replace(0, 0, "").substr(0, 80).size() == 80 ? rig.row(1) : "");
+  // The screen is cleared once the fields are in, before the game is spoken to.
+  EXPECT_NE(rig.take_screen_bytes().find("\x1b[0;37;40m\r\n\x1b[1;37;40m\x1b[2JC\r\n"), std::string::npos);
 }
 
 TEST(TradeRuns, TwoTradesGoThereAndBack) {
@@ -117,7 +119,7 @@ TEST(TradeRuns, SectorIsSentAsTypedWithCROnlyBelow200) {
   for (const Row& row : {Row{"199", "199\r"}, Row{"200", "200"}, Row{"1000", "1000"}, Row{" 012", " 012\r"},
                          Row{"0250", "0250"}}) {
     RunRig rig;
-    rig.Fields("3", row.typed, "1.5");
+    rig.Fields("2", row.typed, "1.5");
     ScriptedGame game(rig, SettingOff() + Redisplay("1") + OneTrade() + Arrive(row.sent, row.typed) + SettingOn() +
                                Redisplay());
     EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
@@ -142,13 +144,13 @@ TEST(TradeRuns, TurnCheckFollowsEveryTrade) {
     ScriptedGame game(rig, SettingOff() + Redisplay("1") + OneTrade(row.turns) + after);
     EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
     ExpectScriptFollowed(game);
-    if (row.stops) EXPECT_EQ(rig.s.AbortReason, row.reason);
+    EXPECT_EQ(rig.s.AbortReason, row.reason);
   }
 }
 
 TEST(TradeRuns, AlternateSectorEqualToTheStartIsSentEveryTime) {
   RunRig rig;
-  rig.Fields("5", "123", "3");
+  rig.Fields("4", "123", "3");
   ScriptedGame game(rig, SettingOff() + Redisplay("123") + OneTrade() + Arrive("123\r", "123") + OneTrade() +
                              Arrive("123\r", "123") + OneTrade() + Arrive("123\r", "123") + SettingOn() +
                              Redisplay());

@@ -1,0 +1,285 @@
+// The display in a real terminal: a pseudo-terminal stands in for the
+// user's, and what HostScreen sends it is read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/host_screen.h"
+
+namespace dorvane {
+namespace {
+
+// A pseudo-terminal whose far end is read all the time, so that writes to
+// the near end never block.
+class Pty {
+ public:
+  explicit Pty(int rows = 40, int columns = 100) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.append(buffer, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~Pty() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  bool ok() const { return slave_ >= 0; }
+  int slave() const { return slave_; }
+  void resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Everything the terminal received since the last call, once it has been
+  // quiet for a moment.
+  std::string take() {
+    size_t last = static_cast<size_t>(-1);
+    for (int quiet = 0, waited = 0; quiet < 3 && waited < 100; ++waited) {
+      usleep(20 * 1000);
+      std::lock_guard<std::mutex> lock(mutex_);
+      quiet = seen_.size() == last ? quiet + 1 : 0;
+      last = seen_.size();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    out.swap(seen_);
+    return out;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string seen_;
+};
+
+// TERM and the locale as a test needs them, restored afterwards.
+class Environment {
+ public:
+  Environment(const char* term, const char* lc_all) {
+    Save("TERM");
+    Save("LC_ALL");
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", lc_all, 1);
+  }
+  ~Environment() {
+    for (auto& [name, value] : saved_) {
+      if (value.second) {
+        setenv(name.c_str(), value.first.c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  void Save(const char* name) {
+    const char* v = getenv(name);
+    saved_.emplace_back(name, std::pair<std::string, bool>{v ? v : "", v != nullptr});
+  }
+  std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved_;
+};
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cc[VSUSP] == b.c_cc[VSUSP] && a.c_cc[VMIN] == b.c_cc[VMIN];
+}
+
+TEST(ConsoleHost, WhichTerminalsCanShowTheDisplay) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  EXPECT_FALSE(CheckHostTerminal(p[1]).usable);
+  EXPECT_EQ(CheckHostTerminal(p[1]).reason, "standard output is not a terminal");
+  close(p[0]);
+  close(p[1]);
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  {
+    Environment env("dumb", "C.UTF-8");
+    EXPECT_FALSE(CheckHostTerminal(pty.slave()).usable);
+  }
+  Environment env("xterm-256color", "C.UTF-8");
+  EXPECT_TRUE(CheckHostTerminal(pty.slave()).usable) << CheckHostTerminal(pty.slave()).reason;
+}
+
+TEST(ConsoleHost, DrawsChangedCellsInColourWithoutAlternateScreen) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  Console console;
+  HostScreen screen(pty.slave(), pty.slave());
+  std::string reason;
+  ASSERT_TRUE(screen.start(&reason)) << reason;
+  EXPECT_TRUE(screen.utf8());
+  console.attach_host(&screen);
+
+  termios raw{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C still reaches the handlers
+
+  console.write("\x1b[1;31mHi\x1b[0m \xc9\xcd\xbb");
+  console.refresh();
+  const std::string first = pty.take();
+  EXPECT_FALSE(Contains(first, "\x1b[?1049h"));  // no alternate screen
+  EXPECT_FALSE(Contains(first, "\x1b[?47h"));
+  EXPECT_TRUE(Contains(first, "\x1b[91m")) << "bright red in the 16-colour set";
+  EXPECT_TRUE(Contains(first, "\x1b[44m") == false);
+  EXPECT_TRUE(Contains(first, "Hi"));
+  EXPECT_TRUE(Contains(first, "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97")) << "box corners as UTF-8";
+
+  console.write("\x1b[10;5HX");
+  console.refresh();
+  const std::string second = pty.take();
+  EXPECT_TRUE(Contains(second, "\x1b[10;5H"));
+  EXPECT_TRUE(Contains(second, "X"));
+  EXPECT_FALSE(Contains(second, "Hi"));
+  EXPECT_LT(second.size(), 60u) << "only the changed cell is sent";
+
+  console.refresh();  // nothing changed: nothing sent
+  EXPECT_EQ(pty.take(), "");
+
+  screen.shutdown(12);
+  const std::string last = pty.take();
+  EXPECT_TRUE(Contains(last, "\x1b[12;1H\r\n")) << "the prompt comes below row 12: " << ::testing::PrintToString(last);
+  EXPECT_TRUE(Contains(last, "\x1b[?25h"));  // cursor shown
+  EXPECT_FALSE(Contains(last, "\x1b[?1049l"));
+  EXPECT_FALSE(Contains(last, "\x1b[2J"));  // the last screen stays
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_TRUE(SameModes(before, after));
+}
+
+TEST(ConsoleHost, SmallTerminalSaysSoAndResizeRedraws) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty(20, 60);
+  ASSERT_TRUE(pty.ok());
+  Console console;
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  console.attach_host(&screen);
+  console.write("\x1b[1;1HTOPLEFT\x1b[1;70HRIGHT\x1b[25;1HBOTTOM");
+  console.refresh();
+  const std::string small = pty.take();
+  EXPECT_TRUE(Contains(small, "dorvane needs 80x25: this terminal is 60x20"));
+  EXPECT_TRUE(Contains(small, "TOPLEFT"));
+  EXPECT_FALSE(Contains(small, "RIGHT"));
+  EXPECT_FALSE(Contains(small, "BOTTOM"));
+  EXPECT_EQ(screen.visible_rows(), 19);
+  EXPECT_EQ(screen.visible_columns(), 60);
+
+  pty.resize(30, 100);
+  raise(SIGWINCH);
+  pollfd p{screen.wake_fd(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 1) << "a resize wakes the wait";
+  console.refresh();
+  const std::string big = pty.take();
+  EXPECT_TRUE(Contains(big, "\x1b[H\x1b[2J")) << "cleared and drawn whole";
+  EXPECT_TRUE(Contains(big, "RIGHT"));
+  EXPECT_TRUE(Contains(big, "BOTTOM"));
+  EXPECT_FALSE(Contains(big, "dorvane needs"));
+  screen.shutdown(25);
+}
+
+TEST(ConsoleHost, SuspendAndEmergencyRestoreGiveTheTerminalBack) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios before{}, now{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  Console console;
+  console.attach_host(&screen);
+  console.write("SHELL");
+  console.refresh();
+
+  screen.suspend(3);
+  ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
+  EXPECT_TRUE(SameModes(before, now));
+  pty.take();
+  console.refresh();  // nothing is drawn over the shell
+  EXPECT_EQ(pty.take(), "");
+  screen.resume();
+  console.refresh();
+  EXPECT_TRUE(Contains(pty.take(), "SHELL")) << "redrawn whole after the shell";
+  ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
+  EXPECT_FALSE(SameModes(before, now));
+
+  HostScreen::EmergencyRestore();  // as a signal handler would
+  ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
+  EXPECT_TRUE(SameModes(before, now));
+  EXPECT_TRUE(Contains(pty.take(), "\x1b[?25h"));
+  screen.shutdown(1);
+}
+
+TEST(ConsoleHost, WithoutUtf8LinesComeFromTheTerminalsSet) {
+  Environment env("xterm-256color", "C");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  EXPECT_FALSE(screen.utf8());
+  Console console;
+  console.attach_host(&screen);
+  console.write("\xc9\xcd\x82");
+  console.refresh();
+  const std::string out = pty.take();
+  EXPECT_TRUE(Contains(out, "\x1b(0lq\x1b(B")) << "line drawing through the terminal's own set";
+  EXPECT_TRUE(Contains(out, "e"));
+  EXPECT_FALSE(Contains(out, "\xe2\x95"));
+  screen.shutdown(2);
+  EXPECT_TRUE(Contains(pty.take(), "LANG=C.UTF-8"));
+}
+
+TEST(ConsoleHost, PlainOutputForAConsoleWithoutDisplay) {
+  Environment env("dumb", "C.UTF-8");
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  Console console;
+  console.set_ansi_driver(false);
+  console.on_output(PlainOutput(p[1]));
+  console.write("\x1b[\xc9X\r\n");
+  close(p[1]);
+  char buffer[64];
+  const ssize_t n = read(p[0], buffer, sizeof buffer);
+  close(p[0]);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[\xe2\x95\x94X\r\n");
+  EXPECT_EQ(console.screen_char(1, 1), 27);
+}
+
+}  // namespace
+}  // namespace dorvane

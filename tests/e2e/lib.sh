@@ -1,0 +1,170 @@
+# End-to-end harness: gamesim on a pseudo-terminal, the real dorvane in a
+# detached tmux session (80x25), keys typed with send-keys, the screen read
+# with capture-pane, and gamesim's log of every byte dorvane sent.
+#
+# A scenario (tests/e2e/NAME_e2e.sh, run by CTest with the bin dir as $1):
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$@"
+#   start_gamesim --tame            # any gamesim options
+#   start_dorvane                   # dorvane SLAVE 2400 CONFIG in a tmux shell
+#   wait_screen "PRESS [ALT]-[Z]"
+#   log_mark; keys Enter; wait_log '\r'
+#   wait_screen "(?=Help)?"
+#   pass
+#
+# Everything started here is ended on exit. E2E_KEEP=1 keeps the temp dir.
+# Sourcing defines functions only; e2e_init does the set-up.
+
+E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+e2e_init() {
+  set -euo pipefail
+  E2E_BIN=$(cd "${1:-$E2E_REPO/build/bin}" && pwd)
+  [[ -x $E2E_BIN/dorvane && -x $E2E_BIN/gamesim ]] || { echo "FAIL: no dorvane or gamesim in $E2E_BIN" >&2; exit 1; }
+  command -v tmux > /dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-e2e.XXXXXX")
+  E2E_SOCKET=dorvane-e2e-$$
+  GAME_LOG=$E2E_TMP/game.log
+  GAMESIM_PID=
+  LOG_MARK=0
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  local rc=$?
+  tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
+  if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then
+    kill "$GAMESIM_PID" 2> /dev/null || true
+    wait "$GAMESIM_PID" 2> /dev/null || true
+  fi
+  if [[ ${E2E_KEEP:-0} == 1 ]]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
+  exit "$rc"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if tmux -L "$E2E_SOCKET" has-session 2> /dev/null; then
+    echo "--- screen ---" >&2
+    screen >&2 || true
+  fi
+  if [[ -f ${GAME_LOG:-} ]]; then
+    echo "--- last bytes gamesim received ---" >&2
+    tail -c 200 "$GAME_LOG" | od -An -c >&2 || true
+  fi
+  exit 1
+}
+
+pass() { echo "PASS: $(basename "$0" .sh)"; }
+
+# A configuration for tests: the shipped DORVANE.CFG, or a minimal one. Its
+# data path is ./, the directory dorvane runs in (the temp dir).
+write_sample_config() {
+  local file=$1
+  if [[ -f $E2E_REPO/DORVANE.CFG ]]; then
+    cp "$E2E_REPO/DORVANE.CFG" "$file"
+    return
+  fi
+  local lines=("./;data path" "20 ;turn floor" 0 NO NO NO NO 0 0 0 0 0 0 0 0 0 0 0 0 0
+               115 102 0.04 115 102 0.04 115 102 0.04 90 98 0.03 90 98 0.03 90 98 0.03 "30 ;experience per hold")
+  printf '%s\r\n' "${lines[@]}" > "$file"
+}
+
+# gamesim --pty with its log; sets SLAVE to the pseudo-terminal's path.
+start_gamesim() {
+  "$E2E_BIN/gamesim" --pty --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
+  GAMESIM_PID=$!
+  local i
+  for ((i = 0; i < 50; i++)); do
+    SLAVE=$(head -n 1 "$E2E_TMP/gamesim.out" 2> /dev/null || true)
+    [[ -n $SLAVE ]] && return 0
+    kill -0 "$GAMESIM_PID" 2> /dev/null || fail "gamesim did not start: $(cat "$E2E_TMP/gamesim.err")"
+    sleep 0.1
+  done
+  fail "gamesim printed no slave path"
+}
+
+# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session.
+start_dorvane() {
+  local config=${1:-$E2E_TMP/DORVANE.CFG}
+  [[ -f $config ]] || write_sample_config "$config"
+  printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
+  tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
+    env -i PATH="$PATH" HOME="$E2E_TMP" TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
+    bash --norc --noprofile -i
+  wait_screen 'e2e$'
+  type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
+  keys Enter
+}
+
+# Keys by tmux name (Enter, Escape, F2, M-x, C-c) or literal words.
+keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
+# Text typed character by character, with no key names.
+type_text() { tmux -L "$E2E_SOCKET" send-keys -t e2e -l "$1"; }
+screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
+
+# Waits until the screen shows the text (default 10 s).
+wait_screen() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    screen | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $text"
+}
+
+# Waits until the screen no longer shows the text.
+wait_screen_gone() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    screen | grep -qF -- "$text" || return 0
+    sleep 0.1
+  done
+  fail "the screen still shows: $text"
+}
+
+# Bytes as " 0d 44 ...", so that any byte compares, NUL and CR included.
+hex_of_file() { od -An -v -tx1 "$1" | tr -s ' \n' '  '; }
+hex_of() { printf '%b' "$1" | od -An -v -tx1 | tr -s ' \n' '  '; }
+
+# What gamesim has received since the last log_mark, as hex.
+log_since_mark() {
+  touch "$GAME_LOG"
+  tail -c +$((LOG_MARK + 1)) "$GAME_LOG" > "$E2E_TMP/since"
+  hex_of_file "$E2E_TMP/since"
+}
+log_mark() { touch "$GAME_LOG"; LOG_MARK=$(stat -c %s "$GAME_LOG"); }
+
+# Waits until gamesim has received these bytes (printf %b escapes) since the mark.
+wait_log() {
+  local want limit=${2:-10} i
+  want=$(hex_of "$1")
+  for ((i = 0; i < limit * 10; i++)); do
+    [[ $(log_since_mark) == *"$want"* ]] && return 0
+    sleep 0.1
+  done
+  fail "gamesim never received: $(printf '%q' "$1") (got:$(log_since_mark))"
+}
+
+# Exactly these bytes since the mark, nothing more.
+assert_log_since_mark() {
+  local want got
+  want=$(hex_of "$1")
+  got=$(log_since_mark)
+  [[ $got == "$want" ]] || fail "gamesim received:$got, expected:$want"
+}
+
+# Waits until gamesim has ended by itself, with status 0.
+wait_gamesim_exit() {
+  local limit=${1:-10} i rc=0
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! kill -0 "$GAMESIM_PID" 2> /dev/null; then
+      wait "$GAMESIM_PID" 2> /dev/null || rc=$?
+      GAMESIM_PID=
+      [[ $rc == 0 ]] || fail "gamesim ended with status $rc: $(cat "$E2E_TMP/gamesim.err")"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "gamesim did not end after dorvane went away"
+}

@@ -1,0 +1,137 @@
+// The gamesim program: its transports carry the game unchanged, its log holds
+// every byte received, and it ends by itself when the other side goes away.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/game.h"
+#include "sim/options.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kGamesim = std::string(DORVANE_BIN_DIR) + "/gamesim";
+
+struct Child {
+  pid_t pid = -1;
+  int in = -1;   // its standard input
+  int out = -1;  // its standard output
+};
+
+Child Spawn(const std::vector<std::string>& args) {
+  int to[2], from[2];
+  EXPECT_EQ(pipe(to), 0);
+  EXPECT_EQ(pipe(from), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, to[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, from[1], 1);
+  posix_spawn_file_actions_addclose(&fa, to[1]);
+  posix_spawn_file_actions_addclose(&fa, from[0]);
+  std::vector<char*> argv{const_cast<char*>(kGamesim.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Child c;
+  EXPECT_EQ(posix_spawn(&c.pid, kGamesim.c_str(), &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(to[0]);
+  close(from[1]);
+  c.in = to[1];
+  c.out = from[0];
+  return c;
+}
+
+// Reads from fd until `until` has arrived (or, when empty, until end of file);
+// gives up after five quiet seconds.
+std::string ReadUntil(int fd, const std::string& until, std::string sofar = {}) {
+  char buf[4096];
+  while (until.empty() || sofar.find(until) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    sofar.append(buf, static_cast<size_t>(n));
+  }
+  return sofar;
+}
+
+// The exit status once the child has closed its output, -1 if it keeps running.
+int ExitStatus(Child& c) {
+  ReadUntil(c.out, "");
+  for (int i = 0; i < 50; ++i) {
+    int status = 0;
+    if (waitpid(c.pid, &status, WNOHANG) == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    usleep(100000);
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, nullptr, 0);
+  return -1;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string TempPath(const char* name) {
+  return testing::TempDir() + "/" + name + std::to_string(getpid());
+}
+
+TEST(GamesimProgram, PtyServesUntilTheClientHangsUp) {
+  std::string log = TempPath("gamesim_pty_log");
+  Child c = Spawn({"--pty", "--ansi", "off", "--log", log});
+  std::string line = ReadUntil(c.out, "\n");
+  ASSERT_FALSE(line.empty());
+  std::string slave = line.substr(0, line.find('\n'));
+  int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << slave;
+  const std::string sent("\rD\0D", 4);  // F10 arrives as 0 and its scan code, a "D"
+  ASSERT_EQ(write(fd, sent.data(), sent.size()), 4);
+  std::string seen = ReadUntil(fd, "<Re-Display>");
+  seen = ReadUntil(fd, "(?=Help)?", seen.substr(seen.find("<Re-Display>")));
+  EXPECT_NE(seen.find(": 1 in "), std::string::npos) << seen;
+  close(fd);
+  EXPECT_EQ(ExitStatus(c), 0);
+  EXPECT_EQ(FileText(log), std::string("\rD\0D", 4));
+  close(c.in);
+  close(c.out);
+  std::remove(log.c_str());
+}
+
+TEST(GamesimProgram, StdioInChunksCarriesTheSameGame) {
+  const std::string script = "\rDPT\r\r\r\r\rI";
+  gamesim::Game g(*gamesim::ParseOptions({"--stdio", "--seed", "3"}).options);
+  std::string expected = g.connect() + g.receive(script);
+
+  std::string log = TempPath("gamesim_stdio_log");
+  Child c = Spawn({"--stdio", "--seed", "3", "--chunk", "5", "--chunk-delay-ms", "1", "--log", log});
+  ASSERT_EQ(write(c.in, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  close(c.in);
+  EXPECT_EQ(ReadUntil(c.out, ""), expected);
+  EXPECT_EQ(ExitStatus(c), 0);
+  EXPECT_EQ(FileText(log), script);
+  close(c.out);
+  std::remove(log.c_str());
+}
+
+TEST(GamesimProgram, BadCommandLineSaysWhy) {
+  Child c = Spawn({"--pty", "--page-lines", "none"});
+  close(c.in);
+  EXPECT_EQ(ExitStatus(c), 2);
+  close(c.out);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// ZAXCON: compiles a sector download's capture file (NAME.TMP) into the
+// sector file (NAME.ZAX) that dorvane reads, then starts dorvane again.
+#include <array>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvane::zaxcon {
+
+inline constexpr int kSectors = 1000;
+
+struct PortInfo {
+  std::array<bool, 3> buys{};  // Fuel Ore, Organics, Equipment
+  std::array<long, 3> amount{}, percent{};
+};
+
+struct SectorInfo {
+  bool listed = false;  // in the warp index: its warps are known
+  std::vector<int> warps;
+  std::optional<PortInfo> port;
+  bool fighters = false;  // hostile fighters block it
+  bool warp_target = false;  // some listed sector's warps lead here
+};
+
+// What a capture taught about sectors 1 to 1000 (entry 0 unused).
+struct SectorMap {
+  std::array<SectorInfo, kSectors + 1> sector;
+};
+
+// A capture that cannot be read: the line (from 1) and what is wrong there.
+struct CaptureError : std::runtime_error {
+  CaptureError(long line_number, const std::string& what) : std::runtime_error(what), line(line_number) {}
+  long line;
+};
+
+// Called now and then while a capture is read: lines done, lines in all.
+using Progress = std::function<void(long done, long total)>;
+
+// Parses the data-mode listings of a capture file's bytes.
+SectorMap ParseCapture(std::string_view capture, const Progress& progress = {});
+
+// The 147-byte record of sector n. old_note is the NoteField (60 bytes) of
+// the record the file held before, kept so that bust dates survive; blanks
+// when there was none.
+std::string RecordFor(const SectorMap& map, int n, std::string_view old_note);
+
+// Records 1 to 1000 into zax_path through a temporary file renamed over it;
+// existing NoteFields are kept. Throws std::runtime_error naming the file;
+// the old file is then untouched.
+void WriteSectorFile(const std::string& zax_path, const SectorMap& map);
+
+// The two halves of "::" + dorvane's command line + " " + the capture's path
+// and name without extension.
+struct Invocation {
+  std::string dorvane_command_line;
+  std::string base;
+};
+// The base is the shortest blank-separated tail naming an existing .TMP
+// file (names may hold blanks), else the last word. Empty without "::".
+std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
+                                          const std::function<bool(const std::string&)>& exists);
+
+// Reads base.TMP, writes base.ZAX and tells `out` what it did; false,
+// after a message naming the file and line, when nothing was written.
+bool CompileCapture(const std::string& base, std::ostream& out);
+
+// The whole tool: compile, report, then start dorvane in its place.
+int ZaxconMain(int argc, char** argv);
+
+}  // namespace dorvane::zaxcon

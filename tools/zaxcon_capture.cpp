@@ -1,0 +1,210 @@
+// Reading the game's data-mode listings out of a capture file: the warp
+// index, the port listing and the gazetteer. Everything else in the capture
+// (echoes, prompts, paging erasures) is ignored.
+#include <charconv>
+
+#include "tools/zaxcon.h"
+
+namespace dorvane::zaxcon {
+namespace {
+
+constexpr long kProgressEvery = 500;
+constexpr long kProgressFrom = 2000;  // lines; smaller captures need no progress line
+constexpr size_t kMaxWarps = 6;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The line as the screen would show it: after a CR inside it (the paging
+// erasure "\r       \r"), what follows overwrote what came before.
+std::string_view Visible(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  size_t cr = line.rfind('\r');
+  return cr == std::string_view::npos ? line : line.substr(cr + 1);
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while ((at = s.find_first_not_of(' ', at)) != std::string_view::npos) {
+    size_t end = s.find(' ', at);
+    if (end == std::string_view::npos) end = s.size();
+    words.push_back(s.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool Number(std::string_view word, long& out) {
+  if (word.empty()) return false;
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && end == word.data() + word.size() && out >= 0;
+}
+
+bool SectorNumber(std::string_view word, int& out) {
+  long n;
+  if (!Number(word, n) || n < 1 || n > kSectors) return false;
+  out = static_cast<int>(n);
+  return true;
+}
+
+// "WARPS 1000" and the like: the count, or -1 when the line is not that header.
+long Header(std::string_view line, std::string_view word) {
+  std::vector<std::string_view> w = Words(line);
+  long n;
+  if (w.size() != 2 || w[0] != word || !Number(w[1], n)) return -1;
+  return n;
+}
+
+std::string Quoted(std::string_view line) {
+  std::string out;
+  for (char c : line.substr(0, 60)) out += (static_cast<unsigned char>(c) < 32) ? '?' : c;
+  return "\"" + out + (line.size() > 60 ? "...\"" : "\"");
+}
+
+enum class Section { None, Warps, Ports, Gazetteer };
+
+class Reader {
+ public:
+  explicit Reader(SectorMap& map) : map_(map) {}
+
+  void line(long number, std::string_view raw) {
+    number_ = number;
+    std::string_view text = Visible(raw);
+    std::string_view t = Trim(text);
+    switch (section_) {
+      case Section::None: return outside(t);
+      case Section::Warps: return warps(t);
+      case Section::Ports: return ports(t);
+      case Section::Gazetteer: return gazetteer(t);
+    }
+  }
+
+  void finish() {
+    if (section_ == Section::Warps) fail("the capture ends inside the warp index (no END WARPS)");
+    if (section_ == Section::Ports) fail("the capture ends inside the port listing (no END PORTS)");
+    if (!seen_warps_) fail("the capture holds no warp index (WARPS ... END WARPS)");
+    if (!seen_ports_) fail("the capture holds no port listing (PORTS ... END PORTS)");
+    for (int n = 1; n <= kSectors; ++n)
+      for (int w : map_.sector[n].warps) map_.sector[w].warp_target = true;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) { throw CaptureError(number_, what); }
+
+  void outside(std::string_view t) {
+    if (long n = Header(t, "WARPS"); n >= 0) {
+      if (seen_warps_) fail("a second warp index");
+      start(Section::Warps, n);
+      seen_warps_ = true;
+    } else if (long m = Header(t, "PORTS"); m >= 0) {
+      if (seen_ports_) fail("a second port listing");
+      start(Section::Ports, m);
+      seen_ports_ = true;
+    } else if (Words(t) == std::vector<std::string_view>{"SECT", "KIND", "DETAILS"}) {
+      start(Section::Gazetteer, -1);
+    }
+  }
+
+  void start(Section s, long announced) {
+    section_ = s;
+    announced_ = announced;
+    entries_ = 0;
+    last_sector_ = 0;
+  }
+
+  void end(const char* what) {
+    if (announced_ >= 0 && entries_ != announced_)
+      fail(std::string(what) + " announced " + std::to_string(announced_) + " lines but holds " +
+           std::to_string(entries_));
+    section_ = Section::None;
+  }
+
+  // Sector numbers come once each, in ascending order.
+  int entry_sector(std::string_view word, std::string_view t, const char* what) {
+    int n;
+    if (!SectorNumber(word, n)) fail(std::string(what) + " line does not start with a sector from 1 to 1000: " + Quoted(t));
+    if (n <= last_sector_) fail("sector " + std::to_string(n) + " out of order in the " + what);
+    last_sector_ = n;
+    ++entries_;
+    return n;
+  }
+
+  void warps(std::string_view t) {
+    if (t == "END WARPS") return end("the warp index");
+    std::vector<std::string_view> w = Words(t);
+    if (w.size() < 2 || w.size() > kMaxWarps + 1)
+      fail("a warp index line must be a sector and 1 to 6 warps, not " + Quoted(t));
+    SectorInfo& s = map_.sector[entry_sector(w[0], t, "warp index")];
+    s.listed = true;
+    for (size_t i = 1; i < w.size(); ++i) {
+      int to;
+      if (!SectorNumber(w[i], to)) fail("a warp to " + Quoted(w[i]) + " is not a sector from 1 to 1000");
+      s.warps.push_back(to);
+    }
+  }
+
+  void ports(std::string_view t) {
+    if (t == "END PORTS") return end("the port listing");
+    std::vector<std::string_view> w = Words(t);
+    long port_class;
+    if (w.size() != 11 || !Number(w[1], port_class))
+      fail("a port line must be sector, class and three times direction, amount, percentage, not " + Quoted(t));
+    SectorInfo& s = map_.sector[entry_sector(w[0], t, "port listing")];
+    PortInfo port;
+    for (int c = 0; c < 3; ++c) {
+      std::string_view dir = w[2 + 3 * c];
+      if (dir != "B" && dir != "S") fail("a port direction must be B or S, not " + Quoted(dir));
+      port.buys[c] = dir == "B";
+      if (!Number(w[3 + 3 * c], port.amount[c]) || !Number(w[4 + 3 * c], port.percent[c]) ||
+          port.percent[c] > 100)
+        fail("a port amount or percentage is not a number (percentages 0 to 100): " + Quoted(t));
+    }
+    s.port = port;
+  }
+
+  void gazetteer(std::string_view t) {
+    if (t == "END GAZETTEER") return end("the gazetteer");
+    if (t.empty() || t == "[PAUSE]") return;
+    std::vector<std::string_view> w = Words(t);
+    int n;
+    if (w.size() < 2 || !SectorNumber(w[0], n)) fail("a gazetteer line must start with a sector and a kind, not " + Quoted(t));
+    if (w[1] != "FIGHTERS") return;  // ports and planets: the other listings say what is needed
+    long count;
+    if (w.size() != 3 || !Number(w[2], count)) fail("a FIGHTERS entry must give their number, not " + Quoted(t));
+    map_.sector[n].fighters = count > 0;
+  }
+
+  SectorMap& map_;
+  Section section_ = Section::None;
+  long number_ = 0, announced_ = -1, entries_ = 0;
+  int last_sector_ = 0;
+  bool seen_warps_ = false, seen_ports_ = false;
+};
+
+}  // namespace
+
+SectorMap ParseCapture(std::string_view capture, const Progress& progress) {
+  SectorMap map;
+  Reader reader(map);
+  long total = 1;
+  for (char c : capture) total += c == '\n';
+  long number = 0;
+  size_t at = 0;
+  while (at <= capture.size()) {
+    size_t lf = capture.find('\n', at);
+    size_t end = lf == std::string_view::npos ? capture.size() : lf;
+    reader.line(++number, capture.substr(at, end - at));
+    if (progress && total >= kProgressFrom && (number % kProgressEvery == 0 || number == total))
+      progress(number, total);
+    if (lf == std::string_view::npos) break;
+    at = lf + 1;
+  }
+  reader.finish();
+  return map;
+}
+
+}  // namespace dorvane::zaxcon

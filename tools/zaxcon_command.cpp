@@ -1,0 +1,107 @@
+// The tool's run: what the hand-over told it, the compile, what it did, and
+// dorvane started again with its own command line.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "platform/process.h"
+#include "tools/zaxcon.h"
+
+namespace dorvane::zaxcon {
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct Summary {
+  int listed = 0, ports = 0, blocked = 0;
+};
+
+Summary Summarise(const SectorMap& map) {
+  Summary s;
+  for (int n = 1; n <= kSectors; ++n) {
+    s.listed += map.sector[n].listed;
+    s.ports += map.sector[n].port.has_value();
+    s.blocked += map.sector[n].fighters;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool CompileCapture(const std::string& base, std::ostream& out) {
+  const std::string capture_path = base + ".TMP", zax_path = base + ".ZAX";
+  out << "ZAXCON: compiling " << capture_path << " into " << zax_path << "\n" << std::flush;
+  std::ifstream in(capture_path, std::ios::binary);
+  if (!in) {
+    out << "ZAXCON: cannot read " << capture_path << ": no such capture file.\n";
+    return false;
+  }
+  std::string capture{std::istreambuf_iterator<char>(in), {}};
+  bool shown = false;
+  Progress progress = [&](long done, long total) {
+    out << "\r  reading line " << done << " of " << total << std::flush;
+    shown = true;
+  };
+  try {
+    SectorMap map = ParseCapture(capture, progress);
+    if (shown) out << "\n";
+    WriteSectorFile(zax_path, map);
+    Summary s = Summarise(map);
+    out << "ZAXCON: " << s.listed << " sectors with warps, " << s.ports << " ports, " << s.blocked
+              << " blocked by fighters; " << kSectors << " records written to " << zax_path << "\n";
+    return true;
+  } catch (const CaptureError& e) {
+    if (shown) out << "\n";
+    out << "ZAXCON: " << capture_path << " line " << e.line << ": " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    if (shown) out << "\n";
+    out << "ZAXCON: " << e.what() << "\n";
+  }
+  out << "ZAXCON: " << zax_path << " was left as it was.\n";
+  return false;
+}
+
+std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
+                                          const std::function<bool(const std::string&)>& exists) {
+  std::string line;
+  for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
+  if (line.rfind("::", 0) != 0) return std::nullopt;
+  std::string rest = line.substr(2);
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  if (rest.empty()) return std::nullopt;
+  size_t last_blank = rest.rfind(' ');
+  for (size_t at = last_blank; at != std::string::npos && at > 0; at = rest.rfind(' ', at - 1)) {
+    if (exists(rest.substr(at + 1) + ".TMP")) return Invocation{rest.substr(0, at), rest.substr(at + 1)};
+  }
+  if (last_blank == std::string::npos) return Invocation{"", rest};
+  return Invocation{rest.substr(0, last_blank), rest.substr(last_blank + 1)};
+}
+
+int ZaxconMain(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<Invocation> inv = ParseInvocation(args, IsFile);
+  if (!inv) {
+    std::cerr << "usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
+                 "  compiles PATH/NAME.TMP (a sector download) into PATH/NAME.ZAX, then starts\n"
+                 "  dorvane again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n";
+    return 2;
+  }
+  if (!CompileCapture(inv->base, std::cout) && isatty(STDIN_FILENO)) {
+    std::cout << "Press Enter to return to dorvane." << std::flush;
+    std::string ignored;
+    std::getline(std::cin, ignored);
+  }
+  std::cout << std::flush;
+  std::string message = ExecHandOver("DORVANE.EXE " + inv->dorvane_command_line, argv[0]);
+  std::cerr << message << "\n";
+  return 1;
+}
+
+}  // namespace dorvane::zaxcon

@@ -1,0 +1,3 @@
+#include "tools/zaxcon.h"
+
+int main(int argc, char** argv) { return dorvane::zaxcon::ZaxconMain(argc, argv); }
