@@ -190,13 +190,15 @@ class Reader {
 SectorMap ParseCapture(std::string_view capture, const Progress& progress) {
   SectorMap map;
   Reader reader(map);
-  long total = 1;
+  long total = 0;
   for (char c : capture) total += c == '\n';
+  if (capture.empty() || capture.back() != '\n') ++total;  // a last line without its LF
   long number = 0;
   size_t at = 0;
   while (at <= capture.size()) {
     size_t lf = capture.find('\n', at);
     size_t end = lf == std::string_view::npos ? capture.size() : lf;
+    if (lf == std::string_view::npos && at == capture.size() && at > 0) break;  // nothing after the last LF
     reader.line(++number, capture.substr(at, end - at));
     if (progress && total >= kProgressFrom && (number % kProgressEvery == 0 || number == total))
       progress(number, total);

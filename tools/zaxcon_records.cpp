@@ -66,9 +66,17 @@ std::string PortField(const SectorInfo& s) {
   return Fit(field, kPortWidth);
 }
 
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+  throw std::runtime_error("cannot write " + path + ": " + what);
+}
+
+// The file being replaced, for its NoteFields; empty when there is none yet.
 std::string ReadOldFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) < 0) return "";
+  if (!S_ISREG(st.st_mode)) Fail(path, "it exists and is not an ordinary file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
+  if (!in) Fail(path, "the old file cannot be read for its bust dates");
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -76,10 +84,6 @@ std::string OldNote(const std::string& old, int n) {
   size_t at = (static_cast<size_t>(n) - 1) * kRecordLength + kNoteOffset;
   if (old.size() < (static_cast<size_t>(n)) * kRecordLength) return std::string(kNoteWidth, ' ');
   return old.substr(at, kNoteWidth);
-}
-
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw std::runtime_error("cannot write " + path + ": " + what);
 }
 
 }  // namespace

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "sectors/download.h"
+#include "sectors/sector_file.h"
+#include "sim/game.h"
+#include "sim/options.h"
+#include "tests/support/rig.h"
+#include "tools/zaxcon.h"
+
+namespace dorvane::testing {
+namespace {
+
+using zaxcon::CaptureError;
+using zaxcon::ParseCapture;
+
+std::string Pad(std::string s, size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A capture as the download writes it: echoes, prompts, the paging erasure.
+std::string Capture(const std::string& warps, const std::string& ports, const std::string& gazetteer = "") {
+  return "I\r\n" + warps + ":R\r\n" + ports + ":" + "\r\n<Gazetteer of Known Space>\r\n\r\nSECT KIND     DETAILS\r\n" +
+         gazetteer + "END GAZETTEER\r\n\r\nCommand [TL=00:00:00]:[1] (?=Help)? ";
+}
+
+const std::string kWarps =
+    "WARPS 4\r\n"
+    "   1    2    4\r\n"
+    "   2    1    3    9\r\n"
+    "   3    2\r\n"
+    "   4    1\r\n"
+    "END WARPS\r\n";
+const std::string kPorts =
+    "PORTS 1\r\n"
+    "   1 2 B 2450  81 S 1795  72 B  730 100\r\n"
+    "END PORTS\r\n";
+const std::string kGazetteer =
+    "   1 PORT     2 Dratalmir Outpost\r\n"
+    "[PAUSE]\r       \r   4 FIGHTERS 120\r\n";
+
+TEST(ZaxconRecords, TheLayoutDorvaneReads) {
+  zaxcon::SectorMap map = ParseCapture(Capture(kWarps, kPorts, kGazetteer));
+  const std::string note = Pad("05-06-2020 kept", 60);
+  struct Case {
+    int sector;
+    std::string warps, port;
+  };
+  const Case cases[] = {
+      // The warp into sector 4 (fighters) becomes one zero after the open warps.
+      {1, "   1    2 0   ", "       2450  81% - 1795  72%    730 100% "},
+      {2, "   2    1    3    9", "     0"},
+      {4, "   4    1", "     0"},
+      {9, "   9 0   ", "     0"},  // only a warp target: never visited
+      {5, "   5", "     0"},      // nothing known
+  };
+  for (const Case& c : cases) {
+    std::string r = zaxcon::RecordFor(map, c.sector, note);
+    ASSERT_EQ(r.size(), 147u);
+    EXPECT_EQ(r.substr(0, 2), "  ");
+    EXPECT_EQ(r.substr(2, 40), Pad(c.warps, 40)) << c.sector;
+    EXPECT_EQ(r.substr(42, 45), Pad(c.port, 45)) << c.sector;
+    EXPECT_EQ(r.substr(87), note);
+
+    // And as the terminal's own reader sees it.
+    SectorRecord rec{r.substr(0, 2), r.substr(2, 40), r.substr(42, 45), r.substr(87)};
+    EXPECT_EQ(HasNoInformation(rec), c.sector == 9 || c.sector == 5) << c.sector;
+  }
+  SectorRecord one{"", zaxcon::RecordFor(map, 1, "").substr(2, 40), zaxcon::RecordFor(map, 1, "").substr(42, 45), ""};
+  EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kFuelOre)), "B");
+  EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kOrganics)), "S");
+  EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kEquipment)), "B");
+  EXPECT_EQ(WarpSlot(one.WarpField, 2), "0   ");
+  EXPECT_EQ(mid(zaxcon::RecordFor(map, 9, "").substr(2, 40), 6, 1), "0");  // the never-visited test
+}
+
+TEST(ZaxconRecords, UnreadableCapturesNameTheLine) {
+  struct Case {
+    const char* what;
+    std::string capture;
+    long line;
+    const char* says;
+  };
+  const std::string ports = "PORTS 0\r\nEND PORTS\r\n";
+  const Case cases[] = {
+      {"a letter", Capture("WARPS 2\r\n   1    2\r\n   x    1\r\nEND WARPS\r\n", ports), 4, "\"x    1\""},
+      {"sector 1001", Capture("WARPS 1\r\n1001    2\r\nEND WARPS\r\n", ports), 3, "1 to 1000"},
+      {"seven warps", Capture("WARPS 1\r\n   1 2 3 4 5 6 7 8\r\nEND WARPS\r\n", ports), 3, "1 to 6 warps"},
+      {"no warps", Capture("WARPS 1\r\n   1\r\nEND WARPS\r\n", ports), 3, "1 to 6 warps"},
+      {"out of order", Capture("WARPS 2\r\n   2    1\r\n   1    2\r\nEND WARPS\r\n", ports), 4, "out of order"},
+      {"short count", Capture("WARPS 3\r\n   1    2\r\nEND WARPS\r\n", ports), 4, "announced 3"},
+      {"bad direction", Capture(kWarps, "PORTS 1\r\n   1 2 X 2450  81 S 1795  72 B  730  60\r\nEND PORTS\r\n"), 10,
+       "B or S"},
+      {"percent 101", Capture(kWarps, "PORTS 1\r\n   1 2 B 2450 101 S 1795  72 B  730  60\r\nEND PORTS\r\n"), 10,
+       "0 to 100"},
+      {"short port line", Capture(kWarps, "PORTS 1\r\n   1 2 B 2450\r\nEND PORTS\r\n"), 10, "three times"},
+      {"fighters without number", Capture(kWarps, kPorts, "   4 FIGHTERS\r\n"), 16, "FIGHTERS"},
+      {"cut off", "I\r\nWARPS 2\r\n   1    2\r\n", 3, "no END WARPS"},
+      {"no ports", "I\r\n" + kWarps + ":", 8, "no port listing"},
+      {"nothing", "", 1, "no warp index"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseCapture(c.capture);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const CaptureError& e) {
+      EXPECT_EQ(e.line, c.line) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+TEST(ZaxconRecords, ProgressLineForLargeCaptures) {
+  std::string warps = "WARPS 1000\r\n";
+  for (int n = 1; n <= 1000; ++n) warps += std::to_string(n) + " " + std::to_string(n % 1000 + 1) + "\r\n";
+  std::string big = Capture(warps + "END WARPS\r\n", "PORTS 0\r\nEND PORTS\r\n");
+  for (int i = 0; i < 2000; ++i) big += "\r\n";
+  std::vector<std::pair<long, long>> seen;
+  ParseCapture(big, [&](long done, long total) { seen.emplace_back(done, total); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().first, seen.back().second);
+  seen.clear();
+  ParseCapture(Capture(kWarps, kPorts), [&](long done, long total) { seen.emplace_back(done, total); });
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(ZaxconInvocation, SplitsTheCommandLineFromTheCaptureName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::set<std::string> existing;
+    bool ok;
+    std::string command_line, base;
+  };
+  const Case cases[] = {
+      {{"::1", "2400", "/d/ALPHA"}, {}, true, "1 2400", "/d/ALPHA"},
+      {{"::/dev/pts/3", "2400", "my", "cfg.CFG", "/d/ALPHA"}, {"/d/ALPHA.TMP"}, true, "/dev/pts/3 2400 my cfg.CFG",
+       "/d/ALPHA"},
+      {{"::1", "2400", "/my", "data/ALPHA"}, {"/my data/ALPHA.TMP"}, true, "1 2400", "/my data/ALPHA"},
+      {{"::/d/A"}, {}, true, "", "/d/A"},
+      {{"1", "2400", "/d/ALPHA"}, {}, false, "", ""},
+      {{"::"}, {}, false, "", ""},
+      {{}, {}, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto got = zaxcon::ParseInvocation(c.args, [&](const std::string& p) { return c.existing.count(p) > 0; });
+    ASSERT_EQ(got.has_value(), c.ok) << c.base;
+    if (!got) continue;
+    EXPECT_EQ(got->dorvane_command_line, c.command_line);
+    EXPECT_EQ(got->base, c.base);
+  }
+}
+
+class ZaxconFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("dorvane-zax-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    base_ = (dir_ / "ALPHA").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path dir_;
+  std::string base_;
+};
+
+TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
+  std::string old(147 * 3, ' ');
+  old.replace(147 + 87, 60, Pad("12-22-2026 busted here", 60));
+  old.replace(87, 10, "01-01-1999");
+  Write("ALPHA.ZAX", old);
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream out;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
+  std::string zax = ReadAll(dir_ / "ALPHA.ZAX");
+  ASSERT_EQ(zax.size(), 147u * 1000);
+  EXPECT_EQ(zax.substr(147 + 87, 60), Pad("12-22-2026 busted here", 60));
+  EXPECT_EQ(zax.substr(87, 10), "01-01-1999");
+  EXPECT_EQ(zax.substr(2 * 147 + 87, 60), std::string(60, ' '));
+  EXPECT_EQ(zax.substr(147 + 2, 40), Pad("   2    1    3    9", 40));
+  EXPECT_NE(out.str().find("4 sectors with warps, 1 ports, 1 blocked by fighters"), std::string::npos) << out.str();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+}
+
+TEST_F(ZaxconFiles, AnUnreadableCaptureLeavesTheOldFileUntouched) {
+  Write("ALPHA.ZAX", "old sector file");
+  Write("ALPHA.TMP", Capture("WARPS 2\r\n   1    2\r\n   2  two\r\nEND WARPS\r\n", kPorts));
+  std::ostringstream out;
+  EXPECT_FALSE(zaxcon::CompileCapture(base_, out));
+  EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX"), "old sector file");
+  EXPECT_NE(out.str().find(base_ + ".TMP line 4: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(base_ + ".ZAX was left as it was."), std::string::npos) << out.str();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+
+  std::ostringstream missing;
+  EXPECT_FALSE(zaxcon::CompileCapture((dir_ / "BETA").string(), missing));
+  EXPECT_NE(missing.str().find("BETA.TMP: no such capture file"), std::string::npos) << missing.str();
+}
+
+TEST_F(ZaxconFiles, AFailedWriteIsReportedAndLeavesNothingBehind) {
+  Write("ALPHA.TMP", Capture(kWarps, kPorts));
+  std::filesystem::create_directory(dir_ / "ALPHA.ZAX");  // the rename cannot replace it
+  Write("ALPHA.ZAX/inside", "old");
+  std::ostringstream out;
+  EXPECT_FALSE(zaxcon::CompileCapture(base_, out));
+  EXPECT_NE(out.str().find("cannot write " + base_ + ".ZAX"), std::string::npos) << out.str();
+  EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX" / "inside"), "old");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+}
+
+// The whole way: the download against the game stand-in, the compile, and
+// the sector file read back against the game's own universe.
+TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
+  auto parsed = gamesim::ParseOptions({"--stdio", "--tame", "--seed", "7", "--page-lines", "9"});
+  ASSERT_TRUE(parsed.options);
+  gamesim::Game game(*parsed.options);
+  Rig rig;
+  rig.s.ConfigText(1) = dir_.string() + "/";
+  rig.process->tail = "/dev/pts/9 2400 DORVANE.CFG";
+  rig.line->on_write = [&](FakeLink& l, std::string_view b) {
+    std::string reply = game.receive(b);
+    for (size_t at = 0; at < reply.size(); at += 97) l.arrive(reply.substr(at, 97));  // prompts cut across chunks
+  };
+  for (char c : std::string("alpha\r")) rig.keys->push(std::string(1, c));
+  Outcome out = rig.run([&] { DownloadSectorData(rig.s); });
+  ASSERT_EQ(out.ending, Ending::HandOver);
+  ASSERT_EQ(out.command, "ZAXCON.EXE ::/dev/pts/9 2400 DORVANE.CFG " + base_);
+
+  std::vector<std::string> words;
+  std::istringstream split(out.command);
+  for (std::string w; split >> w;) words.push_back(w);
+  auto inv = zaxcon::ParseInvocation({words.begin() + 1, words.end()},
+                                     [](const std::string& p) { return std::filesystem::exists(p); });
+  ASSERT_TRUE(inv);
+  EXPECT_EQ(inv->dorvane_command_line, "/dev/pts/9 2400 DORVANE.CFG");
+  std::ostringstream report;
+  ASSERT_TRUE(zaxcon::CompileCapture(inv->base, report)) << report.str();
+
+  const gamesim::Universe& u = game.universe();
+  SectorFile file(rig.s, base_ + ".ZAX");
+  int ports = 0;
+  for (int n = 1; n <= 1000; ++n) {
+    SectorRecord r = file.get(n);
+    std::string slots;
+    bool blocked = false;
+    for (int w : u[n].warps) {
+      if (u[w].fighters > 0) blocked = true;
+      else slots += " " + std::string(4 - std::to_string(w).size(), ' ') + std::to_string(w);
+    }
+    if (blocked) slots += " 0   ";
+    ASSERT_EQ(rtrim(mid(r.WarpField, 5)), rtrim(slots)) << "sector " << n;
+    if (!u[n].has_port) {
+      ASSERT_TRUE(HasNoPortInformation(r.PortField)) << n;
+      continue;
+    }
+    ++ports;
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(DirectionLetter(DirectionChar(r.PortField, c + 1)), u[n].port.buys[c] ? "B" : "S") << n;
+      ASSERT_EQ(number_of(AmountText(r.PortField, c + 1)).stored(), static_cast<float>(u[n].port.amount[c])) << n;
+    }
+  }
+  EXPECT_GT(ports, 400);
+}
+
+}  // namespace
+}  // namespace dorvane::testing
