@@ -59,7 +59,7 @@ double SecondsForOneWait(const std::string& data, size_t chunk) {
   p.keyboard = std::make_unique<QueueKeyboard>();
   p.process = std::make_unique<NoProcess>();
   p.console.keep_transcript(false);
-  p.idle_hook = [] { return false; };  // bytes are always waiting: a wait that idles is a fault
+  p.idle_hook = [](Platform::WakeOn) { return false; };  // bytes are always waiting: a wait that idles is a fault
   Session s(p);
   s.EscPrefix = "\x1b[";
   s.serial_channel = p.channels.free_channel();

@@ -23,11 +23,14 @@ struct Platform {
   // The open serial link, once the serial channel is open (owned by channels).
   ByteLink* link = nullptr;
 
+  // What a wait is waiting for: a key or received bytes, or a key alone (the
+  // waits that leave received bytes on the line must not wake for them).
+  enum class WakeOn { KeysAndLine, Keys };
   // Called by every polling loop when a pass found nothing to do: blocks in
-  // poll(2) until the keyboard or the line may have something. Tests set
-  // idle_hook instead; it returns false when nothing can ever arrive.
-  void idle();
-  std::function<bool()> idle_hook;
+  // poll(2) until what it waits for may have come. Tests set idle_hook
+  // instead; it returns false when nothing can ever arrive.
+  void idle(WakeOn wake = WakeOn::KeysAndLine);
+  std::function<bool(WakeOn)> idle_hook;
 
   // close-all: every channel, the serial link included.
   void close_all() {

@@ -89,7 +89,7 @@ int DorvaneMain(int argc, char** argv) {
   } catch (const HandOver& hand_over) {
     give_back();
     std::string why = ExecHandOver(hand_over.command, SelfPath(argv[0]));
-    std::fprintf(stderr, "dorvane: %s\n", why.c_str());
+    std::fprintf(stderr, "%s\n", why.c_str());
     return 127;
   } catch (const std::exception& e) {
     give_back();

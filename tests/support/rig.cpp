@@ -50,8 +50,9 @@ Rig::Rig(bool started) {
     if (!unopened_line_) return std::make_unique<FakeLink>();
     return std::move(unopened_line_);
   };
-  p.idle_hook = [this] {
-    if (keys->ready() || (line && p.link == line && line->has_chunks())) return true;
+  p.idle_hook = [this](Platform::WakeOn wake) {
+    if (keys->ready()) return true;
+    if (wake == Platform::WakeOn::KeysAndLine && line && p.link == line && line->has_chunks()) return true;
     if (idle_steps_.empty()) return false;
     auto step = std::move(idle_steps_.front());
     idle_steps_.pop_front();
