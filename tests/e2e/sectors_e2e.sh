@@ -24,8 +24,10 @@ wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS." 60
 [[ $(stat -c %s "$E2E_TMP/ALPHA.ZAX") == 147000 ]] || fail "ALPHA.ZAX is not 1000 records"
 grep -q "END GAZETTEER" "$E2E_TMP/ALPHA.TMP" || fail "the capture stops before the gazetteer's end"
 
-# What the game listed for sector 1 (the start: a class 2 port, BSB).
-warps_line=$(tr -d '\r' < "$E2E_TMP/ALPHA.TMP" | sed -n '/^WARPS /,/^END WARPS/p' | grep -m1 -E '^ {3}1( |$)')
+# What the game listed for sector 1 (the start: a class 2 port, BSB). The
+# listings are read with awk alone: no pipe that a reader could cut short.
+listed() { awk "{ sub(/\r\$/, \"\"); sub(/.*\r/, \"\") } $1" "$E2E_TMP/ALPHA.TMP"; }
+warps_line=$(listed '/^WARPS /{w=1; next} /^END WARPS/{w=0} w && $1 == 1 {print; exit}')
 read -r -a warps <<< "$warps_line"
 unset 'warps[0]'
 [[ ${#warps[@]} -ge 1 ]] || fail "no warp index line for sector 1: '$warps_line'"
@@ -43,12 +45,13 @@ wait_screen "Fuel Ore: B"
 wait_screen "Organics: S"
 wait_screen "Equipment: B"
 wait_screen "Sector number(0 to quit):"
+shown=$(screen)
 for w in "${warps[@]}"; do
-  blocked=$(tr -d '\r' < "$E2E_TMP/ALPHA.TMP" | grep -cE "^ *$w FIGHTERS " || true)
-  [[ $blocked == 0 ]] || continue
-  screen | grep -qE "^  Sector +$w : " || fail "sector 1's neighbour $w is not listed"
+  blocked=$(listed "\$1 == $w && \$2 == \"FIGHTERS\" {n++} END {print n + 0}")
+  [[ $blocked == 0 ]] || continue  # a warp into fighters is shown as blocked, not as a neighbour
+  grep -qE "^  Sector +$w : " <<< "$shown" || fail "sector 1's neighbour $w is not listed"
 done
-screen | grep -q "Warps Lead To : " || fail "no warps row"
+grep -q "Warps Lead To : " <<< "$shown" || fail "no warps row"
 type_text "0"
 keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
@@ -67,7 +70,7 @@ wait_screen "Name of .ZAX File :"
 type_text "ALPHA"
 keys Enter
 wait_screen "Sector :"
-before=$(od -An -v -tx1 "$E2E_TMP/ALPHA.ZAX" | tr -d ' \n')
+cp "$E2E_TMP/ALPHA.ZAX" "$E2E_TMP/before.ZAX"
 type_text "1"
 keys Enter
 wait_screen "DONE."
@@ -75,9 +78,9 @@ wait_screen "Reason: YOU'VE BEEN BUSTED!!! (OUCH!!!)" 30
 today=$(env -u TZ date +%m-%d-%Y)  # dorvane runs with no TZ
 [[ $(dd if="$E2E_TMP/ALPHA.ZAX" bs=1 skip=87 count=10 2> /dev/null) == "$today" ]] ||
   fail "record 1 does not hold today's date $today"
-after=$(od -An -v -tx1 "$E2E_TMP/ALPHA.ZAX" | tr -d ' \n')
 # Only NoteField positions 1 to 10 of record 1 (bytes 88 to 97) may differ.
-[[ ${before:0:174} == "${after:0:174}" && ${before:194} == "${after:194}" ]] ||
+changed=$(cmp -l "$E2E_TMP/before.ZAX" "$E2E_TMP/ALPHA.ZAX" | awk '$1 < 88 || $1 > 97' | wc -l || true)
+[[ $changed == 0 && $(stat -c %s "$E2E_TMP/ALPHA.ZAX") == 147000 ]] ||
   fail "the bust changed more than the date of record 1"
 
 keys M-x
