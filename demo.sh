@@ -10,6 +10,9 @@ ensure_packages
 [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja > /dev/null
 cmake --build build > /dev/null
 
+# The code page 437 glyphs need a UTF-8 locale; C.UTF-8 is on every Debian.
+[[ $(locale charmap 2> /dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
+
 gamesim_out=$(mktemp)
 gamesim_pid=
 cleanup() {

@@ -23,10 +23,22 @@ class ByteLink : public Channel {
   virtual int fd() const = 0;
   // True once the far side has gone away for good; nothing more will arrive.
   virtual bool hung_up() const { return false; }
+  // True at the first call after hung_up() became true, false ever after:
+  // the cue for the one screen line that tells the user.
+  bool take_hang_up_notice() {
+    if (!hung_up() || hang_up_noticed_) return false;
+    hang_up_noticed_ = true;
+    return true;
+  }
+
+ private:
+  bool hang_up_noticed_ = false;
 };
 
 // Opens the device that a serial open string names ("COM2:2400,N,8,1,DT",
-// "COM/dev/pts/3:57600,N,8,1,DT"). Raises 64, 68, 24 or an errno's number.
+// "COM/dev/pts/3:57600,N,8,1,DT"), or the board on the network that it names
+// ("COMbbs.example.org:23:2400,N,8,1,DT", a telnet link). Raises 64, 68, 24,
+// 151 to 154 (the board) or an errno's number.
 std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string);
 
 }  // namespace dorvane

@@ -49,6 +49,24 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {ELOOP,           64,   64},   // bad file name (a link cycle)
 };
 
+// Connecting to a board on the network fails in ways a serial port never
+// does; the numbers, above the system's own 150, are this program's:
+//   151 host name not found (resolver failure, no errno; kHostNameNotFound)
+//   152 connection refused, 153 connection timed out, 154 no route to the board.
+struct NetworkMapping {
+  int errno_value;
+  int number;
+};
+
+constexpr NetworkMapping kNetworkTable[] = {
+    {ECONNREFUSED,    152},
+    {ETIMEDOUT,       153},
+    {ENETUNREACH,     154},
+    {EHOSTUNREACH,    154},
+    {ENETDOWN,        154},
+    {EADDRNOTAVAIL,   154},
+};
+
 const ErrnoMapping* Find(int e) {
   for (const ErrnoMapping& m : kErrnoTable)
     if (m.errno_value == e) return &m;
@@ -65,6 +83,12 @@ int DosErrorFromErrno(int e) {
 int DosDeviceErrorFromErrno(int e) {
   const ErrnoMapping* m = Find(e);
   return m ? m->device : 200 + e;
+}
+
+int DosNetworkErrorFromErrno(int e) {
+  for (const NetworkMapping& m : kNetworkTable)
+    if (m.errno_value == e) return m.number;
+  return DosDeviceErrorFromErrno(e);
 }
 
 void raise_from_errno(int errno_value) { raise(DosErrorFromErrno(errno_value)); }

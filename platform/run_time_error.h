@@ -25,6 +25,11 @@ int DosErrorFromErrno(int errno_value);
 // The same for the open of a device (the serial port): "no such device"
 // failures are 68, device unavailable, instead of the file numbers.
 int DosDeviceErrorFromErrno(int errno_value);
+// The same for connecting to a board on the network (the telnet link): its
+// failures have numbers of their own, the rest are as for a device.
+int DosNetworkErrorFromErrno(int errno_value);
+// A board's host name that does not resolve (the resolver has no errno).
+constexpr int kHostNameNotFound = 151;
 
 // raise(DosErrorFromErrno(errno)).
 [[noreturn]] void raise_from_errno(int errno_value);

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "platform/run_time_error.h"
+#include "platform/telnet_address.h"
+#include "platform/telnet_link.h"
 
 namespace dorvane {
 namespace {
@@ -24,7 +26,7 @@ constexpr SpeedEntry kSpeeds[] = {
 };
 
 // A whole decimal number, digits only (leading zeros read as usual).
-speed_t SpeedConstant(std::string_view text) {
+const SpeedEntry& Speed(std::string_view text) {
   long value = 0;
   if (text.empty() || text.size() > 9) raise(kBadFileName);
   for (char c : text) {
@@ -32,7 +34,7 @@ speed_t SpeedConstant(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   for (const SpeedEntry& entry : kSpeeds)
-    if (entry.bits_per_second == value) return entry.constant;
+    if (entry.bits_per_second == value) return entry;
   raise(kBadFileName);
 }
 
@@ -42,19 +44,34 @@ std::string DevicePath(std::string_view port) {
   raise(kBadFileName);
 }
 
+struct OpenStringParts {
+  std::string_view port, speed;
+};
+
+OpenStringParts SplitOpenString(std::string_view s) {
+  constexpr std::string_view kDevice = "COM", kFixedSettings = ",N,8,1,DT";
+  if (!s.starts_with(kDevice) || !s.ends_with(kFixedSettings)) raise(kBadFileName);
+  s = s.substr(kDevice.size(), s.size() - kDevice.size() - kFixedSettings.size());
+  size_t colon = s.rfind(':');  // a device path or a board's address may hold ":", a speed never does
+  if (colon == std::string_view::npos) raise(kBadFileName);
+  return {s.substr(0, colon), s.substr(colon + 1)};
+}
+
 }  // namespace
 
 SerialSettings ParseSerialOpenString(const std::string& serial_open_string) {
-  constexpr std::string_view kDevice = "COM", kFixedSettings = ",N,8,1,DT";
-  std::string_view s = serial_open_string;
-  if (!s.starts_with(kDevice) || !s.ends_with(kFixedSettings)) raise(kBadFileName);
-  s = s.substr(kDevice.size(), s.size() - kDevice.size() - kFixedSettings.size());
-  size_t colon = s.rfind(':');  // a device path may hold ":", a speed never does
-  if (colon == std::string_view::npos) raise(kBadFileName);
-  return {DevicePath(s.substr(0, colon)), SpeedConstant(s.substr(colon + 1))};
+  OpenStringParts parts = SplitOpenString(serial_open_string);
+  return {DevicePath(parts.port), Speed(parts.speed).constant};
 }
 
+// A port text that names a board on the network opens a telnet link; the
+// speed is checked all the same, before anything is connected.
 std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
+  OpenStringParts parts = SplitOpenString(serial_open_string);
+  if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
+    long bits_per_second = Speed(parts.speed).bits_per_second;
+    return OpenTelnetLink(*board, TelnetSettingsFor(bits_per_second));
+  }
   return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(),
                           kHandshakeLimit);
 }

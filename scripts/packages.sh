@@ -1,6 +1,6 @@
 # The Debian packages the build, the tests and the demo need.
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales)
+                  libbenchmark-dev tmux locales libtelnet-dev)
 
 ensure_packages() {
   local missing=()

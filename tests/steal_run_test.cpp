@@ -321,6 +321,7 @@ TEST_F(StealBust, AnythingButYesOrABadSectorWritesNothing) {
       {{"n"}, false},
       {{std::string(1, '\0') + ";"}, false},  // F1
       {{"Y", "BETA\r"}, true},                  // no such file
+      {{"Y", "A*\r"}, true},                    // a wildcard names no file of its own
       {{"Y", "ALPHA\r", "0\r"}, false},
       {{"Y", "ALPHA\r", "1001\r"}, false},
       {{"Y", "ALPHA\r", "\x1b"}, false},

@@ -86,4 +86,8 @@ changed=$(cmp -l "$E2E_TMP/before.ZAX" "$E2E_TMP/ALPHA.ZAX" | awk '$1 < 88 || $1
 keys M-x
 wait_screen "Returning to DOS. . ."
 exec 9>&-
+# The shell must not write its history into the temp dir while it is removed.
+type_text 'unset HISTFILE; echo sectors-e2e-$((6 * 7))'
+keys Enter
+wait_screen "sectors-e2e-42"
 pass
