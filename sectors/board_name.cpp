@@ -7,7 +7,7 @@
 
 namespace dorvane {
 
-Text BoardNamePrompt(Session& s, bool list_before_test) {
+void AskForBoardName(Session& s) {
   const Text& E = s.EscPrefix;
   s.Write(E + "1;37;40m" + E + "2J");
   s.Write(s.TitleBar);
@@ -17,6 +17,11 @@ Text BoardNamePrompt(Session& s, bool list_before_test) {
   s.Write(E + "1;37;44m" + chr(221) + repeat_char(78, ' ') + E + "1;30;44m" + chr(222));
   s.Write(E + "3;3H" + E + "1;37;44mSector Information Filename:");
   EditField(s, 3, 32, 6);
+}
+
+Text BoardNamePrompt(Session& s, bool list_before_test) {
+  const Text& E = s.EscPrefix;
+  AskForBoardName(s);
   Text name = upper(s.MatchedText);
   if (list_before_test) s.FilesInUse[3] = ltrim(rtrim(name));
   for (char c : name) {

@@ -66,6 +66,9 @@ class SectorFile {
 // the invalid-name message and resumes the main loop. With
 // list_before_test, FilesInUse entry 3 gets the trimmed name before the test.
 Text BoardNamePrompt(Session& s, bool list_before_test);
+// The board name screen and its field alone (the Alt-F screen is the same):
+// the typed text in MatchedText, the key that ended the field in PendingKey.
+void AskForBoardName(Session& s);
 
 // "ZAXCON BUILT FILE DOES NOT EXIST!" and its two lines of advice.
 void ShowMissingFileMessage(Session& s);

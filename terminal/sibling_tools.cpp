@@ -4,6 +4,7 @@
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/files.h"
+#include "sectors/sector_file.h"
 #include "startup/serial_link.h"
 #include "terminal/main_loop.h"
 
@@ -23,16 +24,7 @@ void SwitchGameSetting(Session& s, std::string_view WantedState, std::string_vie
 
 void StartSectorInformationTool(Session& s) {
   const Text& E = s.EscPrefix;
-  s.Write(E + "1;37;40m");
-  s.Write(E + "2J");
-  s.Write(s.TitleBar);
-  s.Write(E + "1;37;47m" + chr(221) +
-          " Please enter the 6 letter combination you have designated for this BBS below." + E + "1;30;47m" +
-          chr(222));
-  s.Write(E + "1;37;44m" + chr(221) + repeat_char(78, ' ') + E + "1;30;44m" + chr(222));
-  s.Write(E + "3;3H");
-  s.Write(E + "1;37;44mSector Information Filename:");
-  EditField(s, 3, 32, 6);
+  AskForBoardName(s);
   s.SectorFileName = upper(s.MatchedText);
   // Not checked for letters: the command is started without a shell, so no
   // character of the name can do more than name a file that does not exist.
