@@ -202,7 +202,8 @@ class TelnetLink : public ByteLink {
   }
 
  private:
-  // Reads what the socket holds, decodes it and answers the negotiation.
+  // Reads what the socket holds (to its end, so that a hang-up right behind
+  // the last text is seen at once), decodes it and answers the negotiation.
   void take_input() {
     if (fd_ < 0 || board_gone_) return;
     char piece[kReadPiece];
@@ -211,7 +212,6 @@ class TelnetLink : public ByteLink {
       ssize_t got = recv(fd_, piece, sizeof piece, 0);
       if (got > 0) {
         codec_.receive({piece, static_cast<size_t>(got)}, inbox_);
-        if (static_cast<size_t>(got) < sizeof piece) break;
       } else if (got == 0) {
         board_gone_ = true;
         break;

@@ -1,6 +1,7 @@
-# The Debian packages the build, the tests and the demo need.
+# The Debian packages the build, the tests and the demo need (busybox-static
+# for its telnetd: the telnet test's run against a server we did not write).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales libtelnet-dev)
+                  libbenchmark-dev tmux locales libtelnet-dev busybox-static)
 
 ensure_packages() {
   local missing=()

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/telnet_transport.h"
+
 namespace gamesim {
 namespace {
 
@@ -56,10 +58,17 @@ class Pump {
  public:
   Pump(Game& game, const Options& o, int log_fd) : game_(game), o_(o), log_fd_(log_fd) {}
 
-  void queue(const std::string& bytes) { pending_ += bytes; }
+  // From here on both directions go through telnet (--listen).
+  void use_telnet(BoardTelnet& telnet) {
+    telnet_ = &telnet;
+    pending_ += telnet.opening();
+  }
+  void queue(const std::string& bytes) { pending_ += telnet_ ? telnet_->to_terminal(bytes) : bytes; }
   void take(const char* buf, size_t n) {
-    if (log_fd_ >= 0) WriteAll(log_fd_, buf, n);
-    queue(game_.receive(std::string_view(buf, n)));
+    std::string data(buf, n);
+    if (telnet_) data = telnet_->from_terminal(data, pending_);
+    if (log_fd_ >= 0) WriteAll(log_fd_, data.data(), data.size());
+    if (!data.empty()) queue(game_.receive(data));
   }
   bool pending() const { return sent_ < pending_.size(); }
   bool due() const { return pending() && Clock::now() >= next_due_; }
@@ -102,6 +111,7 @@ class Pump {
   Game& game_;
   const Options& o_;
   int log_fd_;
+  BoardTelnet* telnet_ = nullptr;
   std::string pending_;
   size_t sent_ = 0;
   size_t in_chunk_ = 0;
@@ -211,9 +221,13 @@ int ServeTcp(Pump& pump, Game& game, int port, std::string& error) {
   close(s);
   if (client < 0) return 0;
   SetNonBlocking(client);
+  BoardTelnet telnet;
+  pump.use_telnet(telnet);
   pump.queue(game.connect());
   int rc = Loop(pump, client, client, Kind::Stream);
   close(client);
+  std::printf("%s\n", telnet.summary().c_str());
+  std::fflush(stdout);
   return rc;
 }
 

@@ -40,6 +40,19 @@ TEST(MainLoop, TextWaitingIsShownBeforeTheKeyOfTheSamePassIsSent) {
   EXPECT_EQ(rig.sent, "x");
 }
 
+TEST(MainLoop, AHangUpIsToldOnceAndTheTerminalGoesOn) {
+  Rig rig;
+  rig.line->arrive("bye");
+  rig.line->gone = true;
+  rig.keys->push("a");
+  rig.later([&] { rig.keys->push(Ext(35)); });  // Alt-H still works afterwards
+  RunLoop(rig);
+  std::string bytes = rig.take_screen_bytes();
+  EXPECT_TRUE(bytes.starts_with("bye\r\nConnection closed by the remote system.\r\n")) << bytes;
+  EXPECT_EQ(bytes.find("Connection closed", 30), std::string::npos);
+  EXPECT_NE(bytes.find("This function has been disabled"), std::string::npos);
+}
+
 TEST(MainLoop, AltHWritesItsMessageAndSendsNothing) {
   Rig rig;
   rig.keys->push(Ext(35));

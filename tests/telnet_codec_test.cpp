@@ -104,7 +104,8 @@ TEST(TelnetCodec, NegotiationBytesInBytesOut) {
     EXPECT_EQ(t.answer(c.in), c.out) << c.what;
   }
   Terminal split;  // a command cut by a read's end
-  EXPECT_EQ(split.answer(Bytes({kIac, kDo})) + split.answer(Bytes({kWindowSize})), naws);
+  EXPECT_EQ(split.answer(Bytes({kIac, kDo})), "");
+  EXPECT_EQ(split.answer(Bytes({kWindowSize})), naws);
 }
 
 TEST(TelnetCodec, EveryOtherOptionIsRefused) {

@@ -250,8 +250,7 @@ TEST(TelnetLink, PacedTextComesAtTheLineSpeedWithoutSpinning) {
   const std::string text = "The quick brown fox jumps";  // 25 bytes
   board.send(text);
   board.hang_up();
-  pollfd first{link->fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&first, 1, 1000), 1);
+  usleep(100000);  // the text and the hang-up have both arrived
   size_t at_once = link->waiting();
   EXPECT_GE(at_once, 1u);
   EXPECT_LT(at_once, text.size());

@@ -23,6 +23,7 @@ class FakeLink : public ByteLink {
   std::string read(size_t n) override;
   void write(std::string_view bytes) override;
   int fd() const override { return -1; }
+  bool hung_up() const override { return gone; }
   void close() override {
     closed = true;
     if (on_close) on_close();
@@ -30,6 +31,7 @@ class FakeLink : public ByteLink {
 
   std::string sent;  // every byte written, in order
   bool closed = false;
+  bool gone = false;  // the far side has hung up
   // The game's side: called with each write; may arrive() answers.
   std::function<void(FakeLink&, std::string_view)> on_write;
   std::function<void()> on_close;
