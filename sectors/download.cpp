@@ -79,9 +79,11 @@ void EchoAndCapture(Session& s, CaptureFile& capture) {
 
 void AppendToTailBuffer(Text& TailBuffer, const Text& chunk) {
   if (length(TailBuffer) + length(chunk) > kTailLimit) {
-    // Dropping 128 keeps the tail within 255 while chunks are 128 or less;
-    // a longer chunk, or a tail grown by one, keeps only what a prompt cut
-    // by the border needs, so the tail stays bounded by the chunk.
+    // Dropping 128 keeps the tail within 255 while chunks are 128 or less.
+    // A tail too short to lose 128, or already past 255 after a longer
+    // chunk, keeps only what a prompt cut by the border needs: dropping 128
+    // there would let long chunks grow it without bound, and an old
+    // "[PAUSE]" would then answer every later chunk with a blank.
     if (length(TailBuffer) >= kTailCut && length(TailBuffer) <= kTailLimit)
       TailBuffer = right(TailBuffer, length(TailBuffer) - kTailCut);
     else

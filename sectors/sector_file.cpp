@@ -32,6 +32,7 @@ struct SectorFile::Impl {
 
 SectorFile::SectorFile(Session& s, const Text& path) : s_(s), impl_(std::make_unique<Impl>()) {
   channel_ = s.p.channels.free_channel();
+  // Read-only: the viewer never writes, so a write-protected file still shows.
   impl_->file = &s.p.channels.attach(channel_, OpenRecords(path, RecordFile::Access::ReadOnly));
 }
 

@@ -25,14 +25,6 @@ Single PointsPerHold(Session& s) {
   return number_of(s.ConfigText(39));
 }
 
-// The holds the game offers, between the first "[" and the first "]".
-Single OfferedHolds(const Text& line) {
-  long open = find(1, line, "[");
-  long close = find(1, line, "]");
-  if (open == 0 || close < open) return 0;
-  return number_of(mid(line, open + 1, close - open - 1));
-}
-
 // The file itself must be there: a name holding a wildcard would let
 // find-file match some other file.
 bool SectorFileExists(const Text& path, const Text& typed_name) {
@@ -72,6 +64,13 @@ bool SectorFileExists(const Text& path, const Text& typed_name) {
 }
 
 }  // namespace
+
+Single OfferedHolds(const Text& line) {
+  long start = find(1, line, "[") + 1;
+  long n = find(1, line, "]") - start;
+  // A "]" before the first "[" would be a negative length: no holds.
+  return n < 0 ? Single(0) : number_of(mid(line, start, n));
+}
 
 Single ExperienceFrom(const Text& line) {
   long colon = find(1, line, ":");
@@ -129,6 +128,7 @@ void RunStealLoop(Session& s) {
   s.Experience = ExperienceFrom(s.MatchedText);
   WaitFor(s, {"(?=Help)?"});
   if (s.Experience < 100) ReportAbort(s, "Not enough experience!");
+  // The cap divides by line 39: without a positive number there is no cap to ask for.
   if (PointsPerHold(s) <= 0) ReportAbort(s, "Configuration line 39 (experience points per hold) must be above 0.");
 
   if (s.StealTimes == 1) {

@@ -12,6 +12,10 @@ namespace dorvane {
 // a refusal or a bust ends the run through ReportAbort.
 void StealOnce(Session& s);
 
+// The holds the steal question offers: the text between its first "[" (the
+// line's start when it has none) and its first "]", commas kept.
+Single OfferedHolds(const Text& line);
+
 // Experience points out of the line that holds " points,", commas removed.
 Single ExperienceFrom(const Text& line);
 

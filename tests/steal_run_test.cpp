@@ -264,6 +264,20 @@ TEST(StealExperience, ReadFromTheDisplayLine) {
   for (const Case& c : cases) EXPECT_EQ(ExperienceFrom(c.line).stored(), c.experience) << c.line;
 }
 
+TEST(StealHolds, CutBetweenTheFirstBrackets) {
+  struct Case {
+    const char* line;
+    float holds;
+  };
+  const Case cases[] = {
+      {"How many holds of Organics do you want to steal [250]?", 250},
+      {"steal [1,000]?", 1},   // no comma removed here
+      {"40]?", 40},            // no "[": from the line's start
+      {"cargo] steal [7]?", 0},  // "]" before "[": nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(OfferedHolds(c.line).stored(), c.holds) << c.line;
+}
+
 // A bust and the recording: the question, the name, the sector, the date.
 class StealBust : public Steal {
  protected:

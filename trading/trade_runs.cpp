@@ -48,6 +48,7 @@ void LocateStartSector(Session& s) {
   const Text& m = s.MatchedText;
   long start = find(1, m, ": ") + 2;
   long n = find(1, m, " in ") - start;
+  // A " in " before the first ": " would be a negative length: no sector text.
   s.StartSector = n < 0 ? Text() : mid(m, start, n);
   s.NextSector = s.StartSector;
   WaitFor(s, {"(?=Help)?"});

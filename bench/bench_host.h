@@ -1,0 +1,167 @@
+#pragma once
+// What the benchmarks that run real programs share: pseudo-terminals, the
+// CPU time a process has used, short shell commands, a scratch folder and
+// the row format of the figures table.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The folder this program was started from: the other programs lie beside it.
+inline std::string OwnBinDir() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("build/bin") : self.parent_path().string();
+}
+
+// A pseudo-terminal standing in for a serial line: the master is this
+// program's end (non-blocking, not inherited), the slave is raw and held
+// open so that the master stays readable while the program on it restarts.
+struct Line {
+  int master = -1, hold = -1;
+  std::string slave;
+
+  Line() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    slave = ptsname(master);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    hold = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t;
+    tcgetattr(hold, &t);
+    cfmakeraw(&t);
+    tcsetattr(hold, TCSANOW, &t);
+  }
+  ~Line() {
+    close(hold);
+    close(master);
+  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+};
+
+// Appends everything waiting on fd (up to ms for the first byte).
+inline void Drain(int fd, std::string& out, int ms) {
+  char buf[65536];
+  pollfd pfd{fd, POLLIN, 0};
+  while (poll(&pfd, 1, ms) > 0) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    ms = 0;
+  }
+}
+
+// CPU time of a running process, all its threads, in seconds (nanosecond
+// resolution from the scheduler's own account).
+inline double CpuSeconds(pid_t pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns / 1e9;
+  }
+  return total;
+}
+
+// CPU time of a process's waited-for children (cutime + cstime), in seconds.
+inline double ChildrenCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t at = line.rfind(')');
+  if (at == std::string::npos) return 0;
+  std::vector<std::string> fields;  // from field 3 on
+  for (size_t i = at + 2; i < line.size();) {
+    size_t j = line.find(' ', i);
+    if (j == std::string::npos) j = line.size();
+    fields.push_back(line.substr(i, j - i));
+    i = j + 1;
+  }
+  if (fields.size() < 15) return 0;
+  return (std::stod(fields[13]) + std::stod(fields[14])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs a shell command; its standard output, trailing line end removed.
+inline std::string Run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline bool Installed(const std::string& program) {
+  return !Run("command -v " + program + " 2>/dev/null").empty();
+}
+
+// A scratch folder, removed with everything in it.
+struct ScratchDir {
+  std::filesystem::path path;
+  explicit ScratchDir(const std::string& stem) {
+    path = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+// The configuration a user starts with: data path ./, turn floor 20, the
+// shipped haggling factors.
+inline void WriteSampleConfig(const std::string& file) {
+  const char* lines[] = {"./;data path", "20 ;turn floor", "0", "NO", "NO", "NO", "NO", "0", "0", "0", "0",
+                         "0", "0", "0", "0", "0", "0", "0", "0", "0", "115", "102", "0.04", "115", "102",
+                         "0.04", "115", "102", "0.04", "90", "98", "0.03", "90", "98", "0.03", "90", "98",
+                         "0.03", "30 ;experience points per hold stolen"};
+  std::ofstream out(file, std::ios::binary);
+  for (const char* l : lines) out << l << "\r\n";
+}
+
+// One row of the figures table (Markdown): what, dorvane, the peer, the
+// ratio, the target and whether it is met.
+inline void Row(const std::string& what, const std::string& ours, const std::string& peer, const std::string& ratio,
+                const std::string& target, bool met) {
+  std::printf("| %s | %s | %s | %s | %s | %s |\n", what.c_str(), ours.c_str(), peer.c_str(), ratio.c_str(),
+              target.c_str(), met ? "met" : "**missed**");
+  std::fflush(stdout);
+}
+
+inline std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+}  // namespace bench
