@@ -42,6 +42,7 @@ bool PollKeyboard(Session& s) {
 }
 
 // The number of the lowest PromptSet entry that occurs in text, 0 for none.
+// An empty entry would end every wait at once: it is passed over.
 int FirstEntryIn(const Session& s, std::string_view text) {
   for (int k = 1; k <= s.PromptCount; ++k)
     if (!s.PromptSet[k].empty() && text.find(s.PromptSet[k]) != std::string_view::npos) return k;

@@ -11,7 +11,9 @@ namespace dorvane {
 namespace {
 
 constexpr int kBadFileName = 64;
-constexpr std::chrono::milliseconds kHandshakeLimit{1000};
+// The 1000 ms handshake limit as the PC measures it, at the open and before
+// each send: 21 ticks of its 18.2 Hz timer, 1153 ms.
+constexpr std::chrono::milliseconds kHandshakeLimit{21 * 65536 * 1000LL / 1193182};
 
 struct SpeedEntry {
   long bits_per_second;

@@ -63,6 +63,8 @@ void ListFurtherFiles(Session& s, bool in_capitals) {
   End(s);
 }
 
+// ErrorDeviceText stays empty on this system: a failing device shows only as
+// the errno of the access, with nothing that names the device.
 [[noreturn]] void GeneralErrorScreen(Session& s, int number) {
   const Text& E = s.EscPrefix;
   s.Write(E + "1;37;40m" + E + "2J" + s.TitleBar + "\r\n");

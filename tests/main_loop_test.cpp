@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/run_time_error.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"
 
@@ -51,6 +52,30 @@ TEST(MainLoop, AHangUpIsToldOnceAndTheTerminalGoesOn) {
   EXPECT_TRUE(bytes.starts_with("bye\r\nConnection closed by the remote system.\r\n")) << bytes;
   EXPECT_EQ(bytes.find("Connection closed", 30), std::string::npos);
   EXPECT_NE(bytes.find("This function has been disabled"), std::string::npos);
+}
+
+// A line that refuses writes (a serial line after a hang-up answers every
+// write with 57): the refused key is dropped, a key-table entry whose first
+// send is refused is not dispatched again, and the terminal goes on.
+TEST(MainLoop, KeysTheLineRefusesAreDroppedNotRetried) {
+  Rig rig;
+  bool refusing = true;
+  int refused = 0;
+  rig.line->on_write = [&](FakeLink&, std::string_view) {
+    if (!refusing) return;
+    if (++refused == 10) refusing = false;  // bounds the test should the key be retried
+    throw RunTimeError(57);
+  };
+  rig.keys->push("a");
+  rig.keys->push(Ext(65));  // F7: its first send, "C", is refused
+  rig.later([&] {
+    refusing = false;
+    rig.keys->push("b");
+  });
+  EXPECT_EQ(RunLoop(rig).ending, Ending::Deadlock);
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(rig.sent, "aCb");
+  EXPECT_EQ(rig.take_screen_bytes(), "");  // 57 is ignored silently
 }
 
 TEST(MainLoop, AltHWritesItsMessageAndSendsNothing) {
