@@ -70,8 +70,46 @@ inline void Drain(int fd, std::string& out, int ms) {
   }
 }
 
-// CPU time of a running process, all its threads, in seconds (nanosecond
-// resolution from the scheduler's own account).
+// Writes all n bytes to a non-blocking fd, waiting for room as needed.
+inline void WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, data, n);
+    if (done > 0) {
+      data += done;
+      n -= static_cast<size_t>(done);
+    } else {
+      pollfd room{fd, POLLOUT, 0};
+      if (poll(&room, 1, 1000) <= 0) return;  // nobody reads the line any more
+    }
+  }
+}
+
+// Fields 3 on of /proc/PID/stat (the name, which may hold blanks, left out).
+inline std::vector<std::string> StatFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::vector<std::string> fields;
+  size_t at = line.rfind(')');
+  if (at == std::string::npos) return fields;
+  for (size_t i = at + 2; i < line.size();) {
+    size_t j = line.find(' ', i);
+    if (j == std::string::npos) j = line.size();
+    fields.push_back(line.substr(i, j - i));
+    i = j + 1;
+  }
+  return fields;
+}
+
+// Fields `first` and `first` + 1 (numbered as in proc(5)), clock ticks, in seconds.
+inline double TickPair(pid_t pid, size_t first) {
+  std::vector<std::string> f = StatFields(pid);
+  if (f.size() < first) return 0;
+  return (std::stod(f[first - 3]) + std::stod(f[first - 2])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU time of a running process, all its threads: the scheduler's own
+// account (nanoseconds) where the kernel keeps one, else utime + stime.
 inline double CpuSeconds(pid_t pid) {
   double total = 0;
   std::error_code ec;
@@ -80,26 +118,11 @@ inline double CpuSeconds(pid_t pid) {
     double ns = 0;
     if (in >> ns) total += ns / 1e9;
   }
-  return total;
+  return total > 0 ? total : TickPair(pid, 14);
 }
 
 // CPU time of a process's waited-for children (cutime + cstime), in seconds.
-inline double ChildrenCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  size_t at = line.rfind(')');
-  if (at == std::string::npos) return 0;
-  std::vector<std::string> fields;  // from field 3 on
-  for (size_t i = at + 2; i < line.size();) {
-    size_t j = line.find(' ', i);
-    if (j == std::string::npos) j = line.size();
-    fields.push_back(line.substr(i, j - i));
-    i = j + 1;
-  }
-  if (fields.size() < 15) return 0;
-  return (std::stod(fields[13]) + std::stod(fields[14])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+inline double ChildrenCpuSeconds(pid_t pid) { return TickPair(pid, 16); }
 
 // Runs a shell command; its standard output, trailing line end removed.
 inline std::string Run(const std::string& command) {

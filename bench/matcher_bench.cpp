@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/keyboard.h"
 #include "startup/session.h"
@@ -85,13 +86,22 @@ int main() {
   constexpr double kMB = 1e6;
   std::printf("%-16s %6s %10s %10s %10s %12s\n", "received", "chunk", "1 MB MB/s", "10 MB MB/s", "10 MB s",
               "time ratio");
+  double worst = 0, worst_t1 = 0, worst_t10 = 0;  // of the waits without a line feed
   for (bool line_feeds : {false, true}) {
     for (size_t chunk : {size_t{4096}, size_t{64}}) {
       std::string one = Received(1'000'000, line_feeds), ten = Received(10'000'000, line_feeds);
       double t1 = Best(one, chunk, 9), t10 = Best(ten, chunk, 5);
       std::printf("%-16s %6zu %10.1f %10.1f %10.3f %12.2f\n", line_feeds ? "with line feeds" : "no line feeds",
                   chunk, one.size() / kMB / t1, ten.size() / kMB / t10, t10, t10 / t1);
+      if (!line_feeds && t10 / t1 > worst) {
+        worst = t10 / t1;
+        worst_t1 = t1;
+        worst_t10 = t10;
+      }
     }
   }
+  // The figures table's row: the worse of the two chunk sizes.
+  bench::Row("Matcher growth, one wait, no line feed", bench::Format("1 MB %.3f s, 10 MB %.3f s", worst_t1, worst_t10),
+             "- (linear: 10)", bench::Format("%.2f time ratio", worst), "<= 11", worst <= 11);
   return 0;
 }

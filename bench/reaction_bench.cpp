@@ -1,37 +1,39 @@
 // How fast dorvane answers the game: gamesim on standard input and output,
 // dorvane on a pseudo-terminal line, and this program relaying between them,
-// stamping every byte. Over a whole F2 negotiation, the time from the last
-// byte of the game's text reaching the line to the first byte of dorvane's
-// answer leaving it: median and 99th percentile.
-#include <fcntl.h>
-#include <poll.h>
+// stamping every byte. Over an F1 run of 20 trips between the start sector
+// and its port neighbour and then a whole F2 negotiation, the time from the
+// last byte of the game's text reaching the line to the first byte of
+// dorvane's answer leaving it: median and 99th percentile.
+//
+//   reaction_bench [BIN_DIR]      prints rows of the figures table
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "bench/bench_host.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Format;
+
+constexpr int kTrips = 20;
+const char* const kGame[] = {"--stdio", "--tame", "--seed", "7", "--ansi", "on"};
 
 pid_t StartGame(const std::string& gamesim, int& to_game, int& from_game) {
   int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return -1;
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    execl(gamesim.c_str(), "gamesim", "--stdio", "--tame", "--seed", "7", "--ansi", "on",
-          static_cast<char*>(nullptr));
+    std::vector<char*> args{const_cast<char*>("gamesim")};
+    for (const char* a : kGame) args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+    execv(gamesim.c_str(), args.data());
     _exit(127);
   }
   close(in[0]);
@@ -41,28 +43,71 @@ pid_t StartGame(const std::string& gamesim, int& to_game, int& from_game) {
   return pid;
 }
 
+// The start sector's lowest-numbered neighbour, from the game's own display
+// ("Warps to Sector(s) : 2 - 4 - 8"); the game gives it a port.
+std::string PortNeighbour(const std::string& gamesim) {
+  std::string args;
+  for (const char* a : kGame) args += std::string(" ") + a;
+  std::string shown = bench::Run("printf D | " + bench::Quote(gamesim) + args + " | tr -d '\\033'");
+  std::smatch m;
+  if (!std::regex_search(shown, m, std::regex("Warps to Sector\\(s\\)[^:]*:([ 0-9m;\\[-]+)"))) return "";
+  std::string list = std::regex_replace(m[1].str(), std::regex("\\[[0-9;]*m"), "");
+  std::istringstream words(list);
+  long best = 0;
+  for (std::string w; words >> w;) {
+    long n = std::atol(w.c_str());
+    if (n > 0 && (best == 0 || n < best)) best = n;
+  }
+  return best > 0 ? std::to_string(best) : "";
+}
+
+// The texts that F1 and F2 wait for. A send counts as an answer only after
+// one of them: a second byte sent behind the game's echo of the first
+// answers nothing.
+bool HoldsAwaitedText(const std::string& heard) {
+  static const char* const kAwaited[] = {")?", " in ", "(?=Help)", "[Y]", "[N]", "[T]", " turns left.", "]?",
+                                         "] ?", "final offer", "Computer activated", "?=Menu", "(?=List)",
+                                         "now OFF", "now ON", "anything you can buy", "We're not interested.",
+                                         "You only have", "Ferrengi Ship Encountered!"};
+  for (const char* t : kAwaited)
+    if (heard.find(t) != std::string::npos) return true;
+  return false;
+}
+
+struct Phase {
+  std::string name;
+  std::vector<double> reactions;  // ms
+  int docks = 0;                  // "P" sends: negotiations begun
+};
+
+// One step of the user's side: done once the terminal has been quiet for
+// `quiet_ms`.
+struct Step {
+  int quiet_ms;
+  std::function<void()> act;
+};
+
+std::string Percentiles(std::vector<double> v, double& median, double& p99) {
+  std::sort(v.begin(), v.end());
+  median = v[v.size() / 2];
+  p99 = v[std::min(v.size() - 1, (v.size() * 99) / 100)];
+  return Format("median %.3f ms, p99 %.3f ms", median, p99);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string bin = argc > 1 ? argv[1] : "build/bin";
+  const std::string bin = argc > 1 ? argv[1] : bench::OwnBinDir();
+  const std::string alternate = PortNeighbour(bin + "/gamesim");
+  if (alternate.empty()) {
+    std::fprintf(stderr, "reaction_bench: no neighbour sector in the game's display\n");
+    return 1;
+  }
   int to_game = -1, from_game = -1;
   pid_t game = StartGame(bin + "/gamesim", to_game, from_game);
-
-  int line = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(line);
-  unlockpt(line);
-  std::string slave = ptsname(line);
-  int hold = open(slave.c_str(), O_RDWR | O_NOCTTY);
-  termios t;
-  tcgetattr(hold, &t);
-  cfmakeraw(&t);
-  tcsetattr(hold, TCSANOW, &t);
-
-  char cfg[] = "/tmp/dorvane-reaction-XXXXXX.cfg";
-  int cfd = mkstemps(cfg, 4);
-  const char* config = "./;path\r\n20\r\n";
-  (void)!write(cfd, config, std::char_traits<char>::length(config));
-  close(cfd);
+  bench::Line line;
+  bench::ScratchDir dir("dorvane-reaction");
+  bench::WriteSampleConfig(dir / "DORVANE.CFG");
 
   int user = -1;
   winsize size{25, 80, 0, 0};
@@ -70,50 +115,68 @@ int main(int argc, char** argv) {
   if (dorvane == 0) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
     std::string exe = bin + "/dorvane";
-    execl(exe.c_str(), "dorvane", slave.c_str(), "2400", cfg, static_cast<char*>(nullptr));
+    execl(exe.c_str(), "dorvane", line.slave.c_str(), "2400", "DORVANE.CFG", static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(hold);
 
-  std::vector<double> reactions;
+  Phase f2{"F2 negotiation", {}, 0}, f1{"F1 run of " + std::to_string(kTrips) + " trips", {}, 0};
+  Phase* phase = nullptr;
+  std::string heard;  // the game's text since dorvane last sent
+  bool finished = false;
   Clock::time_point last_game_byte{};
-  bool game_spoke = false, started = false, pressed = false;
+  auto type = [&](const std::string& keys) {
+    (void)!write(user, keys.data(), keys.size());
+    heard.clear();  // the next send answers the keys, not the game
+  };
+  const std::vector<Step> script = {
+      {500, [&] { (void)!write(to_game, "\r", 1); }},  // the game's first screen
+      // F1 first, while the holds are empty: the trading menu's three fields.
+      {500, [&] { type("\x1bOP"); }},
+      {300, [&] { type("1\r"); }},  // Fuel Ore/Organics
+      {300, [&] { type(alternate + "\r"); }},
+      {300, [&] {
+         phase = &f1;
+         type(std::to_string(kTrips) + "\r");
+       }},
+      {1000, [&] {
+         phase = &f2;  // back in the start sector
+         type("\x1bOQ");
+       }},
+      {2000, [&] { finished = true; }},
+  };
+  size_t next = 0;
   auto quiet_since = Clock::now();
   char buf[65536];
-  for (;;) {
-    pollfd fds[3] = {{from_game, POLLIN, 0}, {line, POLLIN, 0}, {user, POLLIN, 0}};
-    int ready = poll(fds, 3, 100);
+  while (!finished) {
+    pollfd fds[3] = {{from_game, POLLIN, 0}, {line.master, POLLIN, 0}, {user, POLLIN, 0}};
+    int ready = poll(fds, 3, 50);
     auto now = Clock::now();
     if (ready == 0) {
-      if (!started && now - quiet_since > std::chrono::milliseconds(500)) {
-        (void)!write(line, "", 0);
-        started = true;
-        (void)!write(to_game, "\r", 1);  // wake the game: it greets on the first byte
-      } else if (started && !pressed && now - quiet_since > std::chrono::milliseconds(500)) {
-        (void)!write(user, "\x1bOQ", 3);  // F2
-        pressed = true;
-        game_spoke = false;  // the first send answers the key, not the game
-      } else if (pressed && now - quiet_since > std::chrono::seconds(2)) {
-        break;
+      if (next < script.size() && now - quiet_since > std::chrono::milliseconds(script[next].quiet_ms)) {
+        script[next++].act();
+        quiet_since = Clock::now();
       }
       continue;
     }
     quiet_since = now;
+    // dorvane's bytes first: they answer what was relayed before this poll.
+    if (fds[1].revents & POLLIN) {
+      ssize_t n = read(line.master, buf, sizeof buf);
+      if (n <= 0) break;
+      if (phase && HoldsAwaitedText(heard))
+        phase->reactions.push_back(std::chrono::duration<double, std::milli>(now - last_game_byte).count());
+      if (phase && n == 1 && buf[0] == 'P') ++phase->docks;
+      heard.clear();
+      (void)!write(to_game, buf, static_cast<size_t>(n));
+    }
     if (fds[0].revents & POLLIN) {
       ssize_t n = read(from_game, buf, sizeof buf);
       if (n <= 0) break;
-      (void)!write(line, buf, static_cast<size_t>(n));
+      bench::WriteAll(line.master, buf, static_cast<size_t>(n));
       last_game_byte = Clock::now();
-      game_spoke = true;
-    }
-    if (fds[1].revents & POLLIN) {
-      ssize_t n = read(line, buf, sizeof buf);
-      if (n <= 0) break;
-      if (pressed && game_spoke)
-        reactions.push_back(std::chrono::duration<double, std::milli>(now - last_game_byte).count());
-      game_spoke = false;
-      (void)!write(to_game, buf, static_cast<size_t>(n));
+      heard.append(buf, static_cast<size_t>(n));
     }
     if (fds[2].revents & POLLIN) (void)!read(user, buf, sizeof buf);
   }
@@ -122,13 +185,22 @@ int main(int argc, char** argv) {
   close(to_game);
   kill(game, SIGTERM);
   waitpid(game, nullptr, 0);
-  unlink(cfg);
-  if (reactions.empty()) {
-    std::printf("no answers measured\n");
-    return 1;
+
+  int status = 0;
+  for (const Phase* p : {&f1, &f2}) {
+    const std::string what = "Reaction, " + p->name + " against gamesim";
+    const std::string target = "median < 0.3 ms, p99 < 2 ms";
+    if (p->reactions.empty()) {
+      bench::Row(what, "no answers measured", "-", "-", target, false);
+      status = 1;
+      continue;
+    }
+    double median = 0, p99 = 0;
+    std::string figures = Percentiles(p->reactions, median, p99);
+    bench::Row(what, figures, "-",
+               Format("%.0f answers in ", static_cast<double>(p->reactions.size())) +
+                   Format(p->docks == 1 ? "%.0f negotiation" : "%.0f negotiations", p->docks),
+               target, median < 0.3 && p99 < 2);
   }
-  std::sort(reactions.begin(), reactions.end());
-  std::printf("F2 negotiation: %zu answers; reaction median %.3f ms, p99 %.3f ms   (target: median < 1 ms)\n",
-              reactions.size(), reactions[reactions.size() / 2], reactions[(reactions.size() * 99) / 100]);
-  return 0;
+  return status;
 }

@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
   std::string bin = argc > 1 ? argv[1] : "build/bin";
   std::string dorvane = bin + "/dorvane";
   Pty line = OpenPty();
+  // Never blocked in a write to the line while dorvane waits for its screen to be read.
+  fcntl(line.master, F_SETFL, fcntl(line.master, F_GETFL) | O_NONBLOCK);
   {
     int s = open(line.slave.c_str(), O_RDWR | O_NOCTTY);  // hold the slave: keeps the master readable
     termios t;

@@ -5,7 +5,16 @@ namespace dorvane {
 bool MarkedInput::decode(std::string_view raw, std::string& out) {
   constexpr char kMark = '\xff';
   bool line_error = false;
-  for (char c : raw) {
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (state_ == State::Data && c != kMark) {
+      // Unmarked data comes in runs: copy each run whole.
+      size_t end = raw.find(kMark, i);
+      if (end == std::string_view::npos) end = raw.size();
+      out.append(raw.substr(i, end - i));
+      i = end - 1;
+      continue;
+    }
     switch (state_) {
       case State::Data:
         if (c == kMark)

@@ -1,7 +1,9 @@
 # The Debian packages the build, the tests and the demo need (busybox-static
-# for its telnetd: the telnet test's run against a server we did not write).
+# for its telnetd: the telnet test's run against a server we did not write;
+# libvterm-dev for the benchmark that measures the console against libvterm,
+# which builds without it).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales libtelnet-dev busybox-static)
+                  libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev)
 
 ensure_packages() {
   local missing=()

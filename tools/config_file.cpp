@@ -1,0 +1,160 @@
+#include "tools/config_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace dorvane {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
+  throw ConfigFileError("cannot " + what + " " + path + ": " + std::strerror(error));
+}
+
+// The file a write must replace: a symbolic link's target, so that the link survives.
+std::string ReplacedFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : target.string();
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A step of the write that failed, with its errno.
+struct StepFailed {
+  int error;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw StepFailed{errno};
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+Text ConfigFile::value(int k) const {
+  if (!has(k)) return "";
+  const Text& line = lines[static_cast<size_t>(k) - 1];
+  return line.substr(0, line.find(';'));
+}
+
+void ConfigFile::set_value(int k, std::string_view value, std::string_view new_comment) {
+  if (k < 1) return;
+  if (!has(k)) {
+    lines.resize(static_cast<size_t>(k) - 1);
+    lines.push_back(Text(value) + (new_comment.empty() ? "" : ";" + Text(new_comment)));
+    return;
+  }
+  Text& line = lines[static_cast<size_t>(k) - 1];
+  size_t semicolon = line.find(';');
+  line = Text(value) + (semicolon == Text::npos ? "" : line.substr(semicolon));
+}
+
+ConfigFile ParseConfig(std::string_view bytes) {
+  ConfigFile file;
+  if (size_t end = bytes.find(kCtrlZ); end != std::string_view::npos) {
+    file.after_end = Text(bytes.substr(end));
+    bytes = bytes.substr(0, end);
+  }
+  file.unix_line_ends = bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos;
+  const char line_end = file.unix_line_ends ? '\n' : '\r';
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t stop = bytes.find(line_end, at);
+    if (stop == std::string_view::npos) {
+      file.lines.emplace_back(bytes.substr(at));
+      break;
+    }
+    file.lines.emplace_back(bytes.substr(at, stop - at));
+    at = stop + 1;
+    if (!file.unix_line_ends && at < bytes.size() && bytes[at] == '\n') ++at;  // CR LF is one line end
+  }
+  return file;
+}
+
+Text ConfigBytes(const ConfigFile& file) {
+  Text bytes;
+  int written = 0;
+  for (const Text& line : file.lines) {
+    if (++written > kConfigLineLimit) break;
+    bytes += line + "\r\n";
+  }
+  return bytes + file.after_end;
+}
+
+std::optional<Text> ReadFileBytes(const std::string& path) {
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Fail("read", path, errno);
+  }
+  struct stat st;
+  if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw ConfigFileError("cannot read " + path + ": it is not an ordinary file");
+  }
+  Text bytes;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      Fail("read", path, error);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string target = ReplacedFile(path);
+  struct stat old;
+  bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) throw ConfigFileError("cannot write " + path + ": it is not an ordinary file");
+
+  std::string temp = target + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) Fail("write", path, errno);
+  try {
+    WriteAll(fd, bytes);
+    // The new file keeps the old one's permissions; a first file gets the usual ones.
+    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644) < 0 || ::fsync(fd) < 0) throw StepFailed{errno};
+    int result = ::close(fd);
+    fd = -1;
+    if (result < 0) throw StepFailed{errno};
+    if (std::rename(temp.c_str(), target.c_str()) < 0) throw StepFailed{errno};
+  } catch (const StepFailed& failed) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    Fail("write", path, failed.error);
+  }
+  // The rename itself on disk.
+  int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace dorvane

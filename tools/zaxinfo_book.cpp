@@ -1,0 +1,108 @@
+#include "tools/zaxinfo_book.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace dorvane {
+namespace {
+
+SectorRecord BlankRecord() {
+  return {Text(kHeadWidth, ' '), Text(kWarpWidth, ' '), Text(kPortWidth, ' '), Text(kNoteWidth, ' ')};
+}
+
+bool IsControl(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127;
+}
+
+bool AnyControl(std::string_view s) { return std::any_of(s.begin(), s.end(), IsControl); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+const SectorRecord& SectorBook::operator[](long n) const {
+  static const SectorRecord blank = BlankRecord();
+  if (n < kFirstSector || n >= static_cast<long>(records.size())) return blank;
+  return records[static_cast<size_t>(n)];
+}
+
+bool SectorBook::has_port(long n) const {
+  const SectorRecord& r = (*this)[n];
+  // An all-blank port field carries no trading data, whatever its position 6 says.
+  return !HasNoInformation(r) && !HasNoPortInformation(r.PortField) &&
+         r.PortField.find_first_not_of(' ') != Text::npos;
+}
+
+std::vector<long> WarpsOf(const SectorRecord& record) {
+  std::vector<long> warps;
+  for (int k = 1; k <= kWarpSlots; ++k) {
+    Single n = number_of(WarpSlot(record.WarpField, k));
+    if (n == 0) break;
+    warps.push_back(static_cast<long>(n));
+  }
+  return warps;
+}
+
+bool HoldsUnexpectedBytes(const SectorRecord& record) {
+  if (AnyControl(record.WarpField) || AnyControl(record.PortField) || AnyControl(left(record.NoteField, kDateWidth)))
+    return true;
+  for (int k = 1; k <= kWarpSlots; ++k) {
+    Text slot = ltrim(rtrim(WarpSlot(record.WarpField, k)));
+    if (slot.empty() || slot == "0") break;
+    if (!std::all_of(slot.begin(), slot.end(), IsDigit)) return true;
+  }
+  return false;
+}
+
+Text BustDateOf(const SectorRecord& record) {
+  Text date = left(record.NoteField, kDateWidth);
+  if (date.size() != static_cast<size_t>(kDateWidth)) return "";
+  for (size_t i = 0; i < date.size(); ++i) {
+    bool hyphen_place = i == 2 || i == 5;
+    if (hyphen_place ? date[i] != '-' : !IsDigit(date[i])) return "";
+  }
+  return date;
+}
+
+SectorBook ReadSectorBook(Session& s, const Text& path) {
+  SectorBook book;
+  book.records.assign(kLastSector + 1, BlankRecord());
+  SectorFile file(s, path);
+  book.whole_records = file.records();
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) book.partial_bytes = static_cast<long>(st.st_size % kSectorRecordLength);
+  long last = std::min<long>(book.whole_records, kLastSector);
+  for (long n = kFirstSector; n <= last; ++n) {
+    SectorRecord record = file.get(n);
+    if (HasNoInformation(record)) continue;
+    if (HoldsUnexpectedBytes(record)) {
+      if (book.unexpected++ == 0) book.first_unexpected = static_cast<int>(n);
+      continue;
+    }
+    book.records[static_cast<size_t>(n)] = std::move(record);
+  }
+  file.close();
+  return book;
+}
+
+Text BookNotice(const SectorBook& book) {
+  std::vector<Text> parts;
+  if (book.whole_records < kLastSector)
+    parts.push_back("holds " + std::to_string(book.whole_records) + " of " + std::to_string(kLastSector) +
+                    " records");
+  if (book.partial_bytes > 0)
+    parts.push_back("ends in a cut-off record of " + std::to_string(book.partial_bytes) + " bytes");
+  if (book.unexpected > 0)
+    parts.push_back(std::to_string(book.unexpected) + (book.unexpected == 1 ? " record holds" : " records hold") +
+                    " unexpected bytes (first: sector " + std::to_string(book.first_unexpected) + ")");
+  if (parts.empty()) return "";
+  Text notice = "The file ";
+  for (size_t i = 0; i < parts.size(); ++i) notice += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return notice + "; those show as no information.";
+}
+
+}  // namespace dorvane

@@ -1,0 +1,58 @@
+#include "tools/zaxset_command.h"
+
+#include <cstdio>
+
+#include "platform/process.h"
+#include "tools/zaxset_host.h"
+#include "tools/zaxset_setup.h"
+
+namespace dorvane {
+namespace {
+
+constexpr const char* kDefaultConfig = "DORVANE.CFG";
+
+// As dorvane splits its command line: port, speed, then everything after
+// the first blank behind the speed.
+Text ConfigFileNameOf(const Text& command_line) {
+  Text t = ltrim(rtrim(command_line));
+  long blank = find(1, t, " ");
+  if (blank == 0) return kDefaultConfig;
+  t = ltrim(rtrim(mid(t, blank + 1)));
+  blank = find(1, t, " ");
+  return blank == 0 ? Text(kDefaultConfig) : mid(t, blank + 1);
+}
+
+}  // namespace
+
+SetupStart ParseSetupCommandLine(const Text& tail) {
+  SetupStart start;
+  if (tail.rfind("::", 0) == 0) {
+    start.from_dorvane = true;
+    start.dorvane_command_line = ltrim(rtrim(tail.substr(2)));
+    start.config_path = ConfigFileNameOf(start.dorvane_command_line);
+    return start;
+  }
+  start.config_path = tail.empty() ? Text(kDefaultConfig) : tail;
+  return start;
+}
+
+int ZaxsetMain(int argc, char** argv) {
+  Text tail = SystemProcess(argc, argv).command_tail();
+  if (tail == "-h" || tail == "--help") {
+    std::printf(
+        "usage: zaxset [FILE]\n"
+        "  shows and changes dorvane's configuration FILE (default DORVANE.CFG), creating\n"
+        "  it when there is none. dorvane's F6 key starts it as zaxset ::COMMAND-LINE and\n"
+        "  is started again with that command line when zaxset ends.\n");
+    return 0;
+  }
+  SetupStart start = ParseSetupCommandLine(tail);
+  return RunToolOnTerminal(argc, argv, "zaxset", [&](Session& s) {
+    SetupEnd end = RunSetup(s, start.config_path);
+    if (start.from_dorvane) s.p.process->run("DORVANE.EXE " + start.dorvane_command_line);
+    s.Write(At(s, 24, 1) + s.EscPrefix + "0;37;40m" +
+            Fit(end == SetupEnd::Saved ? "Saved " + start.config_path + "." : "Nothing was saved.", 79));
+  });
+}
+
+}  // namespace dorvane

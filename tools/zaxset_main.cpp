@@ -1,0 +1,3 @@
+#include "tools/zaxset_command.h"
+
+int main(int argc, char** argv) { return dorvane::ZaxsetMain(argc, argv); }
