@@ -34,30 +34,39 @@ void ListFurtherFiles(Session& s, bool in_capitals) {
   ExitSequence(s, 1);
 }
 
-[[noreturn]] void BadFileNameScreen(Session& s) {
-  const Text& E = s.EscPrefix;
-  const Text normal = E + "0;37;40m", bright = E + "1;37;40m";
-  s.Write(bright + E + "2J" + s.TitleBar);
-  s.Write(E + "3;1H" + bright + "Error Type: 64 [BAD FILE NAME]" + "\r\n");
-  s.Write(E + "5;3H" + normal + "The most likely cause for this error is a non-existant COM PORT, or an" + "\r\n");
-  s.Write(E + "6;3H" + normal + "invalid baud rate. The possible selections are below:" + "\r\n");
-  s.Write(E + "8;10H" + normal + "Baud Rates: 75,110,150,300,600,1200,1800,4800,9600,19200," + "\r\n");
-  s.Write(E + "9;22H" + normal + "38400,57600 AND 115200" + "\r\n");
-  s.Write(E + "11;10H" + normal + "Com Ports: 1,2,3,4" + "\r\n");
-  s.Write(E + "13;1H" + bright + "If you have all of the above listed correctly, please send a message to the" + "\r\n");
-  s.Write(E + "14;1H" + bright + "author stating your hardware types and command line parameters." + "\r\n");
-  s.Write(E + "16;1H" + normal + "Returning you to DOS");
-  s.p.console.cursor_to(17, 1);
-  End(s);
-}
+// The screens of errors 64 and 68: the title bar, a heading, the lines of
+// advice, and "Returning you to DOS" on row 16. They end without the
+// ExitSequence.
+struct ScreenLine {
+  const char* position;  // row ";" column
+  bool bright;
+  const char* text;
+};
 
-[[noreturn]] void DeviceUnavailableScreen(Session& s) {
+constexpr ScreenLine kBadFileNameLines[] = {
+    {"3;1", true, "Error Type: 64 [BAD FILE NAME]"},
+    {"5;3", false, "The most likely cause for this error is a non-existant COM PORT, or an"},
+    {"6;3", false, "invalid baud rate. The possible selections are below:"},
+    {"8;10", false, "Baud Rates: 75,110,150,300,600,1200,1800,4800,9600,19200,"},
+    {"9;22", false, "38400,57600 AND 115200"},
+    {"11;10", false, "Com Ports: 1,2,3,4"},
+    {"13;1", true, "If you have all of the above listed correctly, please send a message to the"},
+    {"14;1", true, "author stating your hardware types and command line parameters."},
+};
+
+constexpr ScreenLine kDeviceUnavailableLines[] = {
+    {"3;1", true, "Error Type: 68 [DEVICE UNAVAILABLE]"},
+    {"5;3", false, "The most likely cause for this error is a multi-tasker. Unfortunately"},
+    {"6;3", false, "the only fix currently is to disable your multi-tasker and try again. :("},
+};
+
+template <size_t N>
+[[noreturn]] void ErrorTypeScreen(Session& s, const ScreenLine (&lines)[N]) {
   const Text& E = s.EscPrefix;
   const Text normal = E + "0;37;40m", bright = E + "1;37;40m";
   s.Write(bright + E + "2J" + s.TitleBar);
-  s.Write(E + "3;1H" + bright + "Error Type: 68 [DEVICE UNAVAILABLE]" + "\r\n");
-  s.Write(E + "5;3H" + normal + "The most likely cause for this error is a multi-tasker. Unfortunately" + "\r\n");
-  s.Write(E + "6;3H" + normal + "the only fix currently is to disable your multi-tasker and try again. :(" + "\r\n");
+  for (const ScreenLine& line : lines)
+    s.Write(E + line.position + "H" + (line.bright ? bright : normal) + line.text + "\r\n");
   s.Write(E + "16;1H" + normal + "Returning you to DOS");
   s.p.console.cursor_to(17, 1);
   End(s);
@@ -86,9 +95,9 @@ void ErrorHandler(Session& s, int number) {
     case kFileNotFound:
       FileNotFoundScreen(s);
     case kBadFileName:
-      BadFileNameScreen(s);
+      ErrorTypeScreen(s, kBadFileNameLines);
     case kDeviceUnavailable:
-      DeviceUnavailableScreen(s);
+      ErrorTypeScreen(s, kDeviceUnavailableLines);
     default:
       GeneralErrorScreen(s, number);
   }
