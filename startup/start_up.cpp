@@ -10,10 +10,6 @@
 namespace dorvane {
 namespace {
 
-Text BuildTitleBar(const Text& E) {
-  return E + "1;37;44m" + chr(221) + repeat_char(24, ' ') + "On-Line Dorvane: HALYX v0.60" +
-         repeat_char(26, ' ') + E + "1;30;44m" + chr(222);
-}
 
 [[noreturn]] void AnsiFailureScreen(Session& s) {
   s.p.console.clear_screen();
@@ -68,6 +64,11 @@ void StartUpSteps(Session& s) {
 }
 
 }  // namespace
+
+Text BuildTitleBar(const Text& E) {
+  return E + "1;37;44m" + chr(221) + repeat_char(24, ' ') + "On-Line Dorvane: HALYX v0.60" +
+         repeat_char(26, ' ') + E + "1;30;44m" + chr(222);
+}
 
 void SplitCommandLine(Session& s) {
   s.CommandLineIncomplete = 0;

@@ -5,29 +5,12 @@
 
 #include "dialogue/key_wait.h"
 #include "terminal/main_loop.h"
+#include "terminal/screen_pieces.h"
 
 namespace dorvane {
 namespace {
 
-const Text kVertical = chr(179), kUpperRight = chr(191), kLowerLeft = chr(192), kHorizontal = chr(196),
-           kLowerRight = chr(217), kUpperLeft = chr(218), kLeftHalf = chr(221), kRightHalf = chr(222);
-
-// The pieces every menu is made of; each is 80 visible columns.
-Text TopEdge(const Text& E) {
-  return E + "1;37;47m" + kLeftHalf + kUpperLeft + repeat_text(76, kHorizontal) + E + "0;34;47m" + kUpperRight +
-         E + "1;30;47m" + kRightHalf;
-}
-Text Framed(const Text& E, const Text& content) {
-  return E + "1;37;47m" + kLeftHalf + kVertical + content + E + "0;34;47m" + kVertical + E + "1;30;47m" + kRightHalf;
-}
-Text BottomEdge(const Text& E) {
-  return E + "1;37;47m" + kLeftHalf + kLowerLeft + E + "0;34;47m" + repeat_text(76, kHorizontal) + kLowerRight +
-         E + "1;30;47m" + kRightHalf;
-}
-Text BlueBar(const Text& E) { return E + "1;37;44m" + kLeftHalf + repeat_char(78, ' ') + E + "1;30;44m" + kRightHalf; }
-Text Rule(const Text& E) { return E + "1;33;47m" + repeat_text(19, "-=") + repeat_text(19, "=-"); }
-
-Text At(const Text& E, int row, int column) { return E + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+const Text kHorizontal = chr(196), kVertical = chr(179);
 
 // Columns 2 to 79 of row r, a dark horizontal line.
 Text Separator(const Text& E, int row) { return At(E, row, 2) + E + "1;30;40m" + repeat_text(78, kHorizontal); }
@@ -97,7 +80,7 @@ void BuildMenus(Session& s) {
       Framed(E, item + "     [1] - Fuel Ore/Organics                       [4] - Fuel Ore Only      "),
       Framed(E, item + "     [2] - Fuel Ore/Equipment                      [5] - Organics Only      "),
       Framed(E, item + "     [3] - Organics/Equipment                      [6] - Equipment Only!    "),
-      Framed(E, Rule(E)),
+      Framed(E, MenuRule(E)),
       BottomEdge(E),
       BlueBar(E),
   };
@@ -108,7 +91,7 @@ void BuildMenus(Session& s) {
       Framed(E, E + "1;33;47m" + repeat_text(15, "-=") + "-" + E + "0;31;47mStealing  Menu" + E + "1;33;47m" + "-" +
                     repeat_text(15, "=-")),
       Framed(E, item + "        [1] - Fuel Ore        [2] - Organics        [3] - Equipment         "),
-      Framed(E, Rule(E)),
+      Framed(E, MenuRule(E)),
       BottomEdge(E),
       BlueBar(E),
   };

@@ -131,7 +131,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string target = ReplacedFile(path);
   struct stat old;
   bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) throw ConfigFileError("cannot write " + path + ": it is not an ordinary file");
+  if (replacing && !S_ISREG(old.st_mode))
+    throw ConfigFileError("cannot write " + path + ": it is not an ordinary file");
 
   std::string temp = target + ".XXXXXX";
   int fd = ::mkstemp(temp.data());

@@ -17,8 +17,8 @@ namespace dorvane {
 constexpr int kConfigLineLimit = 49;
 
 struct ConfigFile {
-  std::vector<Text> lines;   // line k is lines[k - 1], without its line end
-  Text after_end;            // a Ctrl-Z and whatever follows it: never read, kept
+  std::vector<Text> lines;      // line k is lines[k - 1], without its line end
+  Text after_end;               // a Ctrl-Z and whatever follows it: never read, kept
   bool unix_line_ends = false;  // read with LF alone as the line end (see ParseConfig)
 
   int count() const { return static_cast<int>(lines.size()); }

@@ -33,8 +33,7 @@ const SectorRecord& SectorBook::operator[](long n) const {
 bool SectorBook::has_port(long n) const {
   const SectorRecord& r = (*this)[n];
   // An all-blank port field carries no trading data, whatever its position 6 says.
-  return !HasNoInformation(r) && !HasNoPortInformation(r.PortField) &&
-         r.PortField.find_first_not_of(' ') != Text::npos;
+  return !HasNoInformation(r) && !HasNoPortInformation(r.PortField) && r.PortField.find_first_not_of(' ') != Text::npos;
 }
 
 std::vector<long> WarpsOf(const SectorRecord& record) {
@@ -91,18 +90,20 @@ SectorBook ReadSectorBook(Session& s, const Text& path) {
 
 Text BookNotice(const SectorBook& book) {
   std::vector<Text> parts;
-  if (book.whole_records < kLastSector)
-    parts.push_back("holds " + std::to_string(book.whole_records) + " of " + std::to_string(kLastSector) +
-                    " records");
-  if (book.partial_bytes > 0)
-    parts.push_back("ends in a cut-off record of " + std::to_string(book.partial_bytes) + " bytes");
+  if (book.whole_records < kLastSector) {
+    Text first_missing = std::to_string(book.whole_records + 1);
+    parts.push_back("records " + first_missing + "-" + std::to_string(kLastSector) + " missing" +
+                    (book.partial_bytes > 0 ? " (" + first_missing + " cut off)" : ""));
+  } else if (book.partial_bytes > 0) {
+    parts.push_back("bytes after record " + std::to_string(book.whole_records));
+  }
   if (book.unexpected > 0)
-    parts.push_back(std::to_string(book.unexpected) + (book.unexpected == 1 ? " record holds" : " records hold") +
-                    " unexpected bytes (first: sector " + std::to_string(book.first_unexpected) + ")");
+    parts.push_back(std::to_string(book.unexpected) + (book.unexpected == 1 ? " bad record" : " bad records") +
+                    " (first: " + std::to_string(book.first_unexpected) + ")");
   if (parts.empty()) return "";
-  Text notice = "The file ";
-  for (size_t i = 0; i < parts.size(); ++i) notice += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-  return notice + "; those show as no information.";
+  Text notice = "Not shown: ";
+  for (size_t i = 0; i < parts.size(); ++i) notice += (i == 0 ? "" : ", ") + parts[i];
+  return notice + ".";
 }
 
 }  // namespace dorvane

@@ -19,10 +19,10 @@ const std::vector<CommodityPair>& CommodityPairs();
 bool TradesPair(const Text& viewed_port, const Text& neighbour_port, const CommodityPair& pair);
 
 struct TradeRoute {
-  long from = 0, to = 0;  // a warp leads from `from` to `to`
-  bool both_ways = false; // and one leads back
+  long from = 0, to = 0;   // a warp leads from `from` to `to`
+  bool both_ways = false;  // and one leads back
   const CommodityPair* pair = nullptr;
-  long amount = 0;        // the smallest of the four amounts the two ports trade in the pair
+  long amount = 0;  // the smallest of the four amounts the two ports trade in the pair
 };
 
 // Every pair of neighbouring port sectors, once for each commodity pair

@@ -51,7 +51,7 @@ int ZaxsetMain(int argc, char** argv) {
     SetupEnd end = RunSetup(s, start.config_path);
     if (start.from_dorvane) s.p.process->run("DORVANE.EXE " + start.dorvane_command_line);
     s.Write(At(s, 24, 1) + s.EscPrefix + "0;37;40m" +
-            Fit(end == SetupEnd::Saved ? "Saved " + start.config_path + "." : "Nothing was saved.", 79));
+            Fit(end == SetupEnd::Saved ? start.config_path + " holds the values shown." : "Nothing was saved.", 79));
   });
 }
 

@@ -38,8 +38,7 @@ std::vector<Setting> BuildSettings() {
       {5, SettingKind::YesNo, "Never trade Fuel Ore", "YES: never trade Fuel Ore", "NO"},
       {6, SettingKind::YesNo, "Never trade Organics", "YES: never trade Organics", "NO"},
       {7, SettingKind::YesNo, "Never trade Equipment", "YES: never trade Equipment", "NO"},
-      {39, SettingKind::PointsPerHold, "Experience points per hold stolen", "experience points per hold stolen",
-       "30"},
+      {39, SettingKind::PointsPerHold, "Experience points per hold stolen", "experience points per hold stolen", "30"},
   };
   for (int c = 1; c <= 3; ++c) {
     for (int column = 1; column <= 6; ++column) {
@@ -47,8 +46,8 @@ std::vector<Setting> BuildSettings() {
       Text trade = column <= 3 ? "selling " : "buying ";
       Text commodity = kCommodities[static_cast<size_t>(c) - 1];
       Text label = (column <= 3 ? "Selling " : "Buying ") + commodity + ", " + h.label;
-      all.push_back({h.first_line + 3 * (c - 1), h.kind, label, trade + commodity + ": " + h.about, h.default_value,
-                     c, column});
+      all.push_back(
+          {h.first_line + 3 * (c - 1), h.kind, label, trade + commodity + ": " + h.about, h.default_value, c, column});
     }
   }
   return all;
@@ -77,8 +76,8 @@ CheckedValue Accept(Text value) { return {true, std::move(value), ""}; }
 CheckedValue Refuse(Text reason) { return {false, "", std::move(reason)}; }
 
 Text NotANumber(const Text& t) {
-  if (t.find(',') != Text::npos) return "Type the number without commas: dorvane would read \"" + t + "\" as " +
-                                        ltrim(text_of(number_of(t))) + ".";
+  if (t.find(',') != Text::npos)
+    return "Type the number without commas: dorvane would read \"" + t + "\" as " + ltrim(text_of(number_of(t))) + ".";
   return "\"" + t + "\" is not a number.";
 }
 
@@ -151,7 +150,7 @@ Text ReadingProblem(const Setting& setting, const Text& stored) {
     case SettingKind::YesNo:
       if (stored == "YES" || upper(t) == "NO" || upper(t) == "N" || t.empty()) return "";
       if (upper(t) == "YES" || upper(t) == "Y")
-        return "dorvane reads \"" + stored + "\" as NO: only YES in capitals, directly before the \";\", counts.";
+        return "dorvane reads \"" + stored + "\" as NO: only YES right before the \";\" counts.";
       return "dorvane reads \"" + stored + "\" as NO.";
     case SettingKind::DataPath:
       return stored.empty() ? "" : PathReason(stored);

@@ -22,11 +22,11 @@ enum class SettingKind {
 struct Setting {
   int line;
   SettingKind kind;
-  Text label;          // on the setup screen
-  Text comment;        // behind the ";" of a line the file did not have
-  Text default_value;  // in a file the setup tool creates
-  int grid_row = 0;    // haggling lines: commodity 1 to 3 ...
-  int grid_column = 0; // ... and column 1 to 6 (selling first, final, step; buying the same)
+  Text label;           // on the setup screen
+  Text comment;         // behind the ";" of a line the file did not have
+  Text default_value;   // in a file the setup tool creates
+  int grid_row = 0;     // haggling lines: commodity 1 to 3 ...
+  int grid_column = 0;  // ... and column 1 to 6 (selling first, final, step; buying the same)
 };
 
 // Every line dorvane reads, in the order the setup screen shows them.

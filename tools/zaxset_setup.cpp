@@ -12,8 +12,8 @@ namespace {
 
 // Screen rows.
 constexpr int kFileRow = 4, kFirstSettingRow = 5, kGridHeadRow = 13, kFirstGridRow = 15;
-constexpr int kNoticeRow = 19, kAboutRow = 20, kBarRow = 23, kMessageRow = 24;
-constexpr int kFieldColumn = 14;  // behind "New value:" on the blue bar
+constexpr int kNoticeRow = 19, kAboutRow = 21, kBarRow = 23, kMessageRow = 24;  // notices: rows 19 and 20
+constexpr int kFieldColumn = 14;                                                // behind "New value:" on the blue bar
 constexpr size_t kValueWidth = 32, kCellWidth = 8;
 
 Text Key(int scan) { return Text(1, '\0') + static_cast<char>(scan); }
@@ -27,7 +27,7 @@ struct Setup {
   std::optional<Text> on_disk;  // the file's bytes as read; none when there was no file
   Text start_bytes;             // what the screen started from, to tell whether anything changed
   std::vector<Text> notices;
-  size_t selected = 0;          // index into Settings()
+  size_t selected = 0;  // index into Settings()
   Text message;
   bool message_is_error = false;
 };
@@ -146,9 +146,10 @@ void Draw(Session& s, const Setup& setup) {
   s.Write(GridHeads(s));
   for (int c = 1; c <= 3; ++c) s.Write(At(s, kFirstGridRow + c - 1, 1) + GridRow(s, setup, c));
   s.Write(At(s, kFirstGridRow + 3, 1) + BottomEdge(s));
-  Text notices;
-  for (const Text& n : setup.notices) notices += (notices.empty() ? "" : " ") + n;
-  WriteLine(s, kNoticeRow, "1;33;40m", notices);
+  Text more;
+  for (size_t i = 1; i < setup.notices.size(); ++i) more += (more.empty() ? "" : " ") + setup.notices[i];
+  WriteLine(s, kNoticeRow, "1;33;40m", setup.notices.empty() ? "" : setup.notices[0]);
+  WriteLine(s, kNoticeRow + 1, "1;33;40m", more);
   bool problem = !ReadingProblem(Selected(setup), setup.file.value(Selected(setup).line)).empty();
   WriteLine(s, kAboutRow, problem ? "1;31;40m" : "0;37;40m", About(setup));
   WriteBarText(s, "Arrows choose   Enter changes   F10 saves and leaves   Esc leaves unsaved");
@@ -162,9 +163,12 @@ void Tell(Setup& setup, Text message, bool is_error = false) {
 
 size_t FieldWidth(const Setting& st) {
   switch (st.kind) {
-    case SettingKind::DataPath: return static_cast<size_t>(79 - kFieldColumn);
-    case SettingKind::YesNo: return 3;
-    default: return 10;
+    case SettingKind::DataPath:
+      return static_cast<size_t>(79 - kFieldColumn);
+    case SettingKind::YesNo:
+      return 3;
+    default:
+      return 10;
   }
 }
 
@@ -213,14 +217,18 @@ void NoteTheFile(Setup& setup) {
     return;
   }
   const ConfigFile& f = setup.file;
-  if (f.unix_line_ends) setup.notices.push_back("Its lines end in LF alone, which dorvane reads as one line; F10 writes CR LF.");
+  if (f.unix_line_ends)
+    setup.notices.push_back("Its lines end in LF alone (dorvane reads one line); F10 writes CR LF.");
   if (f.count() > kConfigLineLimit)
-    setup.notices.push_back("It has " + std::to_string(f.count()) + " lines and dorvane reads 49 at most; F10 leaves out lines 50 on.");
+    setup.notices.push_back("It has " + std::to_string(f.count()) +
+                            " lines, dorvane reads 49 at most; F10 leaves out lines 50 on.");
   int problems = 0;
   for (const Setting& st : Settings()) problems += !ReadingProblem(st, f.value(st.line)).empty();
   if (problems > 0)
-    setup.notices.push_back(std::to_string(problems) + (problems == 1 ? " value reads" : " values read") +
-                            " otherwise than it looks (in red).");
+    setup.notices.push_back(
+        std::to_string(problems) +
+        (problems == 1 ? " value reads otherwise than it looks" : " values read otherwise than they look") +
+        " (in red).");
 }
 
 // A file that cannot be read is not replaced by one made up here.

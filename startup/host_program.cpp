@@ -1,0 +1,107 @@
+#include "startup/host_program.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "platform/host_keyboard.h"
+#include "platform/host_screen.h"
+
+namespace dorvane {
+namespace {
+
+extern "C" void RestoreAndDie(int sig) {
+  HostScreen::EmergencyRestore();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction action {};
+    action.sa_handler = RestoreAndDie;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(sig, &action, nullptr);
+  }
+  std::signal(SIGPIPE, SIG_IGN);  // a vanished peer is a write error, not a death
+}
+
+std::string SelfPath(const char* argv0) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(argv0) : self.string();
+}
+
+}  // namespace
+
+int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
+  std::setlocale(LC_CTYPE, "");
+  Platform p;
+  auto process = std::make_unique<SystemProcess>(argc, argv);
+  SystemProcess& system = *process;
+  p.process = std::move(process);
+
+  HostScreen host;
+  HostTerminalCheck check = CheckHostTerminal();
+  std::string reason = check.reason;
+  if (check.usable && host.start(&reason)) {
+    p.console.attach_host(&host);
+    auto keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, host.wake_fd(), host.utf8());
+    keyboard->add_terminfo_keys();
+    p.keyboard = std::move(keyboard);
+  } else if (program.teletype_without_display) {
+    p.console.set_ansi_driver(false);
+    p.console.on_output(PlainOutput());
+    p.keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, -1, HostLocaleIsUtf8());
+  } else {
+    std::fprintf(stderr, "%s: needs a terminal to draw its screen (%s)\n", program.name, reason.c_str());
+    return 1;
+  }
+  p.console.keep_transcript(false);
+  p.console.on_report([&p](std::string_view answer) { p.keyboard->inject(answer); });
+  p.console.on_bell([&host] {
+    if (host.started()) host.bell();
+  });
+  system.set_terminal_hooks(
+      [&] {
+        p.console.refresh();
+        if (host.started()) host.suspend(p.console.display().row);
+      },
+      [&] {
+        if (host.started()) host.resume();
+      });
+  InstallSignalHandlers();
+
+  auto give_back = [&] {
+    p.close_all();
+    p.console.refresh();
+    if (host.started()) host.shutdown(p.console.display().row);
+  };
+  Session s(p);
+  try {
+    body(s);
+    give_back();
+    return 0;
+  } catch (const ProgramEnd& end) {
+    give_back();
+    return end.exit_code;
+  } catch (const HandOver& hand_over) {
+    give_back();
+    std::string why = ExecHandOver(hand_over.command, SelfPath(argv[0]));
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 127;
+  } catch (const std::exception& e) {
+    give_back();
+    std::fprintf(stderr, "%s: internal error: %s\n", program.name, e.what());
+    return 70;
+  } catch (...) {
+    give_back();
+    std::fprintf(stderr, "%s: internal error\n", program.name);
+    return 70;
+  }
+}
+
+}  // namespace dorvane
