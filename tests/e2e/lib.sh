@@ -168,3 +168,24 @@ wait_gamesim_exit() {
   done
   fail "gamesim did not end after dorvane went away"
 }
+
+# gamesim with the given options, dorvane on its main screen, and the game
+# woken by one Enter and standing at its command prompt.
+start_at_command_prompt() {
+  start_gamesim "$@"
+  start_dorvane
+  wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+  keys Enter
+  wait_screen "(?=Help)?"
+}
+
+# F1 with its three fields: trade type, alternate sector, times to port.
+start_trade_run() {
+  keys F1
+  wait_screen "TRADE TYPE:"
+  type_text "$1"; keys Enter
+  wait_screen "ALTERNATE SECTOR:"
+  type_text "$2"; keys Enter
+  wait_screen "TIMES TO PORT:"
+  type_text "$3"; keys Enter
+}

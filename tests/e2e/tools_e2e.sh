@@ -60,13 +60,7 @@ cmp -s <(sed 2d "$E2E_TMP/before.CFG") <(sed 2d "$E2E_TMP/DORVANE.CFG") || fail 
 keys Enter
 wait_screen "(?=Help)?"
 log_mark
-keys F1
-wait_screen "TRADE TYPE:"
-type_text 1; keys Enter
-wait_screen "ALTERNATE SECTOR:"
-type_text 2; keys Enter
-wait_screen "TIMES TO PORT:"
-type_text 3; keys Enter
+start_trade_run 1 2 3
 wait_screen "Reason: Turn counter reported close to 50 turns." 30
 
 keys M-x

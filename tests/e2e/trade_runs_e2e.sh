@@ -4,20 +4,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-start_gamesim --tame --ansi on
-start_dorvane
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
-keys Enter
-wait_screen "(?=Help)?"
+start_at_command_prompt --tame --ansi on
 
 log_mark
-keys F1
-wait_screen "TRADE TYPE:"
-type_text 1; keys Enter
-wait_screen "ALTERNATE SECTOR:"
-type_text 2; keys Enter
-wait_screen "TIMES TO PORT:"
-type_text 2; keys Enter
+start_trade_run 1 2 2
 wait_log '\r1\rCNQD' 30
 wait_screen "<Re-Display>"
 sleep 0.5

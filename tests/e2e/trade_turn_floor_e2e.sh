@@ -6,20 +6,10 @@ e2e_init "$@"
 
 write_sample_config "$E2E_TMP/DORVANE.CFG"
 sed -i '2s/^[^;]*;/50   ;/' "$E2E_TMP/DORVANE.CFG"
-start_gamesim --tame --ansi on --turns 40
-start_dorvane
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
-keys Enter
-wait_screen "(?=Help)?"
+start_at_command_prompt --tame --ansi on --turns 40
 
 log_mark
-keys F1
-wait_screen "TRADE TYPE:"
-type_text 1; keys Enter
-wait_screen "ALTERNATE SECTOR:"
-type_text 2; keys Enter
-wait_screen "TIMES TO PORT:"
-type_text 3; keys Enter
+start_trade_run 1 2 3
 wait_screen "Function Aborted!!" 30
 wait_screen "Reason: Turn counter reported close to 50 turns."
 wait_log '\rCNQD'

@@ -5,11 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-start_gamesim --tame --ansi on
-start_dorvane
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
-keys Enter
-wait_screen "(?=Help)?"
+start_at_command_prompt --tame --ansi on
 
 log_mark
 keys F2
