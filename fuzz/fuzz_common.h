@@ -60,16 +60,22 @@ inline std::vector<std::string_view> CutIntoChunks(std::string_view bytes, uint6
   return chunks;
 }
 
-// A scratch directory for the process, on tmpfs where there is one.
+// A scratch directory for the process under $DORVANE_FUZZ_SCRATCH, or on
+// tmpfs where there is one; removed at exit (the path is never freed, so the
+// exit handler can still read it).
 inline const std::string& ScratchDirectory() {
-  static const std::string dir = [] {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/dorvane-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
-    return pattern;
+  static const std::string* dir = [] {
+    const char* chosen = std::getenv("DORVANE_FUZZ_SCRATCH");
+    std::string base = chosen ? chosen : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    auto* path = new std::string(base + "/dorvane-fuzz-XXXXXX");
+    if (!mkdtemp(path->data())) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ScratchDirectory(), ignored);
+    });
+    return path;
   }();
-  return dir;
+  return *dir;
 }
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {

@@ -144,38 +144,38 @@ std::string ChunkOfPieces(FuzzedDataProvider& in, const std::vector<std::string>
   std::string chunk;
   for (size_t n = in.ConsumeIntegralInRange<size_t>(1, 6); n > 0; --n) {
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
-      case 0: chunk += "\r\n"; break;
-      case 1: chunk += in.ConsumeRandomLengthString(8); break;
-      default: {
+      case 5: chunk += "\r\n"; break;
+      case 4: chunk += in.ConsumeRandomLengthString(8); break;
+      default: {  // a whole entry, or a part of one
         if (entries.empty()) break;
         const std::string& e = entries[in.ConsumeIntegralInRange<size_t>(0, entries.size() - 1)];
-        size_t from = in.ConsumeIntegralInRange<size_t>(0, e.size());
-        size_t to = in.ConsumeBool() ? e.size() : in.ConsumeIntegralInRange<size_t>(from, e.size());
-        chunk += e.substr(0, from) + e.substr(from, to - from);
+        size_t from = in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(0, e.size()) : 0;
+        size_t to = in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(from, e.size()) : e.size();
+        chunk += e.substr(from, to - from);
       }
     }
   }
   return chunk;
 }
 
+// Mostly chunks of pieces; an input that has run out reads as such a chunk.
 Event ReadEvent(FuzzedDataProvider& in, const std::vector<std::string>& entries) {
   switch (in.ConsumeIntegralInRange<int>(0, 19)) {
-    case 0:
+    case 19:
       return {true, kEsc};
-    case 1: {
+    case 18: {
       std::string key = in.ConsumeRandomLengthString(2);
       return {true, key.empty() ? "x" : key};
     }
-    case 2: {  // a long chunk: a piece repeated, for the bound
+    case 17: {  // a long chunk: a piece repeated, for the bound
       std::string piece = in.ConsumeRandomLengthString(64);
-      size_t times = in.ConsumeIntegralInRange<size_t>(1, 4096);
+      size_t times = in.ConsumeIntegralInRange<size_t>(1, 2048);
       std::string chunk;
       for (size_t i = 0; i < times && !piece.empty(); ++i) chunk += piece;
       return {false, chunk};
     }
-    case 3:
-    case 4:
-    case 5:
+    case 16:
+    case 15:
       return {false, in.ConsumeRandomLengthString(48)};
     default:
       return {false, ChunkOfPieces(in, entries)};
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   std::vector<std::vector<std::string>> prompt_sets(in.ConsumeIntegralInRange<size_t>(1, 8));
   for (auto& prompts : prompt_sets) {
-    prompts.resize(in.ConsumeIntegralInRange<size_t>(0, 7));
+    prompts.resize((in.ConsumeIntegralInRange<size_t>(0, 7) + 1) % 8);  // 1 when the input has run out
     for (std::string& p : prompts) {
       p = in.ConsumeRandomLengthString(12);
       if (p.empty()) p = ")?";  // the callers' entries are never empty

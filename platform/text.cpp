@@ -108,7 +108,9 @@ Single number_of(std::string_view s) {
   if (number.front() == '.') number.insert(number.begin(), '0');
   if (number.back() == '.') number.pop_back();
   auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) value = HUGE_VALF;
+  // Out of range is too large with a non-zero whole part, else too small (0).
+  if (result.ec == std::errc::result_out_of_range)
+    value = number.find_first_not_of('0') < number.find('.') ? HUGE_VALF : 0;
   return Single(negative ? -value : value);
 }
 

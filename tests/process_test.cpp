@@ -143,6 +143,27 @@ TEST_F(ProcessTest, HandOverStartsTheSiblingWithPlainArguments) {
   EXPECT_FALSE(fs::exists(path("bin/out")) || fs::exists("out"));
 }
 
+// Shell characters and blanks in the folder dorvane lies in and in the
+// command's words: the sibling is found and started directly, each word one
+// argument, nothing interpreted.
+TEST_F(ProcessTest, HandOverNeverGoesThroughAShell) {
+  std::string touched = path("touched");
+  std::string folder = path("my bin; $(touch " + touched + ") | `touch " + touched + "` & x");
+  fs::create_directories(folder);
+  script(folder.substr(dir_.size() + 1) + "/zaxcon", "for a in \"$@\"; do echo \"<$a>\"; done");
+  std::string self = folder + "/dorvane";
+  struct Case { std::string command, output; };
+  const Case cases[] = {
+      {"ZAXCON.EXE ::1 2400 /data dir/BBS; touch " + touched,
+       "<::1>\n<2400>\n</data>\n<dir/BBS;>\n<touch>\n<" + touched + ">\n"},
+      {"ZAXCON.EXE ::$(touch " + touched + ")|x;y>z", "<::$(touch>\n<" + touched + ")|x;y>z>\n"},
+      {"ZAXCON.EXE ::$HOME ~ \"a b\"", "<::$HOME>\n<~>\n<\"a>\n<b\">\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HandOverOutput(c.command, self, path("empty")), c.output) << c.command;
+  EXPECT_FALSE(fs::exists(touched));
+  EXPECT_FALSE(fs::exists(path("z")) || fs::exists(folder + "/z") || fs::exists("z"));
+}
+
 TEST_F(ProcessTest, HandOverThatCannotStartSaysWhy) {
   std::string message = ExecHandOver("NOSUCH.EXE ::1 2400", path("dorvane"));
   EXPECT_NE(message.find("NOSUCH.EXE"), std::string::npos) << message;
