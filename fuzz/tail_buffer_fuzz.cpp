@@ -5,14 +5,12 @@
 //   or the chunk and 127 characters before it when the chunk is longer;
 // - while no chunk has been longer than 128 characters, TailBuffer is what
 //   the rule gives: the first 128 characters dropped when tail and chunk
-//   together would pass 255, then the chunk appended;
+//   together would pass 255 (but never the last eight), then the chunk
+//   appended;
 // - a "(?=Help)?" or "[PAUSE]" that a chunk border cuts is still in it: the
-//   eight characters before the border survive the cut. The rule itself
-//   keeps fewer when the cut leaves less than eight of the old tail (a tail
-//   of 128 to 135 characters and a chunk of more than 120); that corner is
-//   an open finding, checked only with DORVANE_FUZZ_STRICT=1 in the
-//   environment (reproducer: fuzz/findings/tail_buffer_prompt_cut_short).
-#include <cstdlib>
+//   eight characters before the border survive the cut (the input of
+//   fuzz/findings/tail_buffer_prompt_cut_short once lost them).
+#include <algorithm>
 #include <string>
 
 #include "fuzz/fuzz_common.h"
@@ -27,11 +25,6 @@ constexpr size_t kLimit = 255, kCut = 128, kPromptLessOne = 8;  // "(?=Help)?" i
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool Strict() {
-  static const bool strict = std::getenv("DORVANE_FUZZ_STRICT") != nullptr;
-  return strict;
 }
 
 }  // namespace
@@ -53,16 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(tail.size() <= std::max(kLimit, chunk.size() + kCut - 1), "tail of %zu after a chunk of %zu",
                tail.size(), chunk.size());
     if (all_short) {
-      const Text rule = before.size() + chunk.size() > kLimit ? before.substr(kCut) + chunk : before + chunk;
+      const Text rule = before.size() + chunk.size() > kLimit
+                            ? before.substr(std::min(kCut, before.size() - kPromptLessOne)) + chunk
+                            : before + chunk;
       FUZZ_CHECK(tail == rule, "tail of %zu, the rule gives %zu", tail.size(), rule.size());
     }
-    const bool rule_keeps_enough = before.size() + chunk.size() <= kLimit || before.size() < kCut ||
-                                   before.size() > kLimit || before.size() - kCut >= kPromptLessOne;
-    if (rule_keeps_enough || Strict()) {
-      const Text border = before.substr(before.size() - std::min(before.size(), kPromptLessOne)) + chunk;
-      FUZZ_CHECK(EndsWith(tail, border), "a text cut by the border is lost (tail %zu, chunk %zu)", before.size(),
-                 chunk.size());
-    }
+    const Text border = before.substr(before.size() - std::min(before.size(), kPromptLessOne)) + chunk;
+    FUZZ_CHECK(EndsWith(tail, border), "a text cut by the border is lost (tail %zu, chunk %zu)", before.size(),
+               chunk.size());
   }
   return 0;
 }

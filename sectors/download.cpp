@@ -79,13 +79,15 @@ void EchoAndCapture(Session& s, CaptureFile& capture) {
 
 void AppendToTailBuffer(Text& TailBuffer, const Text& chunk) {
   if (length(TailBuffer) + length(chunk) > kTailLimit) {
-    // Dropping 128 keeps the tail within 255 while chunks are 128 or less.
-    // A tail too short to lose 128, or already past 255 after a longer
-    // chunk, keeps only what a prompt cut by the border needs: dropping 128
-    // there would let long chunks grow it without bound, and an old
+    // Dropping 128 keeps the tail within 255 while chunks are 128 or less,
+    // but never below what a prompt cut by the chunk border needs: a tail of
+    // 128 to 135 would otherwise lose the start of a split "(?=Help)?" and
+    // the download would wait for ever. A tail too short to lose 128, or
+    // already past 255 after a longer chunk, keeps only that much: dropping
+    // 128 there would let long chunks grow it without bound, and an old
     // "[PAUSE]" would then answer every later chunk with a blank.
     if (length(TailBuffer) >= kTailCut && length(TailBuffer) <= kTailLimit)
-      TailBuffer = right(TailBuffer, length(TailBuffer) - kTailCut);
+      TailBuffer = right(TailBuffer, std::max(length(TailBuffer) - kTailCut, kTailKeep));
     else
       TailBuffer = right(TailBuffer, kTailKeep);
   }

@@ -223,7 +223,8 @@ TEST(TailBuffer, CutAndAppend) {
       {200, 60, 72},  // the first 128 dropped
       {195, 60, 195}, // 255 exactly: no cut
       {255, 1, 127},
-      {128, 200, 0},
+      {128, 200, 8},  // never below what a split prompt needs
+      {130, 126, 8},
       {100, 200, 8},  // too short to drop 128: what a split prompt needs stays
       {0, 300, 0},
       {400, 10, 8},   // grown by a long chunk: bounded again
@@ -236,6 +237,12 @@ TEST(TailBuffer, CutAndAppend) {
     AppendToTailBuffer(tail, chunk);
     EXPECT_EQ(tail, expected) << c.tail << "+" << c.chunk;
   }
+}
+
+TEST(TailBuffer, APromptSplitByTheBorderSurvivesTheCut) {
+  std::string tail = std::string(123, 'x') + "(?=Help";  // 130 characters
+  AppendToTailBuffer(tail, ")?" + std::string(124, ' '));
+  EXPECT_NE(tail.find("(?=Help)?"), std::string::npos);
 }
 
 }  // namespace
