@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_host.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,17 +41,7 @@ Pty OpenPty() {
   return p;
 }
 
-// Reads everything waiting (up to `ms`) and appends it to out.
-void Drain(int fd, std::string& out, int ms) {
-  char buf[65536];
-  pollfd pfd{fd, POLLIN, 0};
-  while (poll(&pfd, 1, ms) > 0) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    ms = 0;
-  }
-}
+using bench::Drain;
 
 // Waits until `needle` has come from fd; false after `timeout_s`.
 bool WaitFor(int fd, const std::string& needle, double timeout_s, std::string& seen) {
