@@ -8,8 +8,6 @@
 namespace dorvane {
 namespace {
 
-constexpr int kAbandon = 150;
-constexpr int kSubscriptOutOfRange = 9;
 constexpr int kPromptSetSize = 50;
 
 // The LineBuffer's bound. A game that sends text without a line feed and

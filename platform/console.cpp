@@ -62,7 +62,7 @@ void Console::clear_screen() { display::Clear(state_->display, 0x07); }
 void Console::cursor_to(int row, int column) { display::MoveTo(state_->display, row, column); }
 
 int Console::screen_char(int row, int column) const {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise(5);
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise(kIllegalFunctionCall);
   return state_->display.at(row, column).ch;
 }
 

@@ -15,15 +15,6 @@
 namespace dorvane {
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOutOfStringSpace = 14;
-constexpr int kFieldOverflow = 50;
-constexpr int kBadFileMode = 54;
-constexpr int kInputPastEnd = 62;
-constexpr int kBadRecordNumber = 63;
-constexpr int kBadFileName = 64;
-constexpr int kPathNotFound = 76;
-constexpr int kAccessError = 75;
 constexpr char kCtrlZ = 26;
 constexpr size_t kBlock = 4096;
 
@@ -31,7 +22,7 @@ constexpr size_t kBlock = 4096;
 // the error handler ignores, which would drop data silently: a disk that
 // fails under a file is a disk-media error (72) on the general error screen.
 [[noreturn]] void RaiseDataError(int e) {
-  if (e == EIO) raise(72);
+  if (e == EIO) raise(kDiskMediaError);
   raise_from_errno(e);
 }
 

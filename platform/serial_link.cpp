@@ -10,7 +10,6 @@
 namespace dorvane {
 namespace {
 
-constexpr int kBadFileName = 64;
 // The 1000 ms handshake limit as the PC measures it, at the open and before
 // each send: 21 ticks of its 18.2 Hz timer, 1153 ms.
 constexpr std::chrono::milliseconds kHandshakeLimit{21 * 65536 * 1000LL / 1193182};

@@ -25,7 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDeviceTimeout = 24;
 constexpr size_t kReadPiece = 4096;
 // Beyond this much undelivered text (paced text piles up) the socket is left
 // unread: the board is held back by TCP itself and nothing is lost.

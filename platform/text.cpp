@@ -8,8 +8,6 @@
 
 namespace dorvane {
 namespace {
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOverflow = 6;
 }  // namespace
 
 Text left(std::string_view s, long n) {

@@ -16,11 +16,6 @@
 namespace dorvane {
 namespace {
 
-constexpr int kDeviceTimeout = 24;
-constexpr int kDeviceIoError = 57;
-constexpr int kBadFileName = 64;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kBufferOverflow = 69;
 constexpr int kHandshake = TIOCM_CTS | TIOCM_DSR;
 constexpr auto kHandshakePoll = std::chrono::milliseconds(10);
 

@@ -2,14 +2,11 @@
 
 #include <string>
 
+#include "platform/run_time_error.h"
+
 namespace dorvane {
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kDeviceIoError = 57;
-constexpr int kBadFileName = 64;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kAbandon = 150;
 
 Text Num(int n) { return std::to_string(n); }
 

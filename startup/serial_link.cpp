@@ -4,11 +4,10 @@
 
 namespace dorvane {
 namespace {
-constexpr int kDeviceIoError = 57;
 
 ByteLink& Line(Session& s) {
   auto* link = s.p.channels.get_as<ByteLink>(s.serial_channel);
-  if (!link) raise(52);  // bad file number: the serial channel is not open
+  if (!link) raise(kBadFileNumber);  // the serial channel is not open
   return *link;
 }
 }  // namespace
