@@ -71,7 +71,7 @@ TEST_F(Configuration, ValuesTextsAndPercentages) {
   EXPECT_EQ(s.ConfigValue(23).stored(), 0.04f);  // a step: not divided
   EXPECT_EQ(s.ConfigText(24), "");               // beyond the file
   EXPECT_EQ(s.ConfigValue(24).stored(), 0.0f);
-  EXPECT_FALSE(s.p.channels.in_use(1) && s.p.channels.in_use(3));
+  EXPECT_FALSE(s.p.channels.in_use(3));  // the configuration channel is closed again
 }
 
 TEST_F(Configuration, EveryPercentageLineIsDividedOnce) {
