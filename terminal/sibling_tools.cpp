@@ -1,6 +1,5 @@
 #include "terminal/sibling_tools.h"
 
-#include "dialogue/field_editor.h"
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/files.h"
