@@ -391,7 +391,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (only.empty() || only == "interpreter") InterpreterRow(stream, name);
+  if (only.empty() || only == "interpreter") {
+    InterpreterRow(stream, name);
+    if (file.empty()) {
+      InterpreterRow(bench::AnsiStream::PerCharacter(10u << 20), "a cursor move and a colour before every character");
+      InterpreterRow(bench::AnsiStream::Art(10u << 20), "code page 437 art, a colour every 1 to 3 glyphs");
+      InterpreterRow(bench::AnsiStream::DenseMix(10u << 20), "escape-dense mix");
+    }
+  }
   if (only.empty() || only == "e2e") EndToEndRow(stream, name, bin);
   if (only.empty() || only == "idle") IdleRow(bin);
   return 0;

@@ -37,7 +37,7 @@ class AnsiInterpreter : public AnsiParser::Handler {
     Action action;
   };
   static const Entry kSequences[];
-  static const std::array<Action, 128>& Table();
+  static const std::array<Action, 128> kTable;
 
   void CursorPosition(const AnsiSequence& seq);
   void CursorUp(const AnsiSequence& seq);
