@@ -72,6 +72,8 @@ void Console::refresh() {
   if (state_->host) state_->host->draw(state_->display);
 }
 
+bool Console::refresh_pending() const { return state_->host && state_->host->stale(state_->display); }
+
 void Console::on_report(std::function<void(std::string_view)> sink) { state_->driver.report = std::move(sink); }
 void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }
 const std::string& Console::transcript() const { return state_->transcript; }

@@ -65,6 +65,8 @@ class Console : public Channel {
   const VirtualDisplay& display() const;
   // Pushes the display's changes to the user's terminal (when attached).
   void refresh();
+  // True when refresh() would send something: a change, a bell, a resize.
+  bool refresh_pending() const;
 
   // Where the driver's answers go (ESC [ 6 n: the cursor position report
   // into the keyboard buffer) and where the bell rings.

@@ -286,6 +286,7 @@ void HostScreen::give_back_terminal(int cursor_row) {
 
 void HostScreen::suspend(int cursor_row) {
   if (!started_ || suspended_) return;
+  bell_pending_ = false;
   give_back_terminal(cursor_row);
   suspended_ = true;
 }
@@ -316,7 +317,12 @@ void HostScreen::shutdown(int cursor_row) {
 }
 
 void HostScreen::bell() {
-  if (started_ && !suspended_) write_all(bel_);
+  if (started_ && !suspended_) bell_pending_ = true;
+}
+
+bool HostScreen::stale(const VirtualDisplay& d) const {
+  if (!started_ || suspended_ || dead_) return false;
+  return full_redraw_ || resized || bell_pending_ || d.generation != drawn_generation_;
 }
 
 void HostScreen::write_all(const std::string& bytes) {
@@ -362,7 +368,7 @@ void HostScreen::draw(const VirtualDisplay& d) {
     measure();
     full_redraw_ = true;
   }
-  if (!full_redraw_ && d.generation == drawn_generation_) return;
+  if (!full_redraw_ && !bell_pending_ && d.generation == drawn_generation_) return;
   std::string out;
   if (full_redraw_) {
     out += sgr0_ + clear_;
@@ -393,6 +399,8 @@ void HostScreen::draw(const VirtualDisplay& d) {
     cursor_r_ = d.row - 1;
     cursor_c_ = d.column - 1;
   }
+  if (bell_pending_) out += bel_;
+  bell_pending_ = false;
   write_all(out);
   drawn_generation_ = d.generation;
   full_redraw_ = false;

@@ -47,7 +47,10 @@ class HostScreen {
 
   // Draws what changed since the last call; after a resize, everything.
   void draw(const VirtualDisplay& d);
+  // Rings with the next frame: any number of bells between two frames is one.
   void bell();
+  // True when draw(d) has something to send.
+  bool stale(const VirtualDisplay& d) const;
 
   // Gives the terminal back (around a shell) and takes it again; the screen
   // is redrawn whole on the next draw.
@@ -84,6 +87,7 @@ class HostScreen {
   bool started_ = false, suspended_ = false, dead_ = false;
   bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
   bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
+  bool bell_pending_ = false;
   termios saved_{};
   bool have_saved_ = false;
   int wake_read_ = -1, wake_write_ = -1;

@@ -6,9 +6,30 @@
 
 namespace dorvane {
 
-void Platform::idle(WakeOn wake) {
+namespace {
+
+int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
+  int ready;
+  while ((ready = poll(fds, n, timeout_ms)) < 0 && errno == EINTR) {
+  }
+  return ready;
+}
+
+}  // namespace
+
+void Platform::draw() {
   console.refresh();
+  frames.drawn(FramePacer::Clock::now());
+}
+
+void Platform::draw_if_due() {
+  if (keyboard && keyboard->typed() != typed_at_frame_) frames.hurry();
+  if (console.refresh_pending() && frames.wait_ms(FramePacer::Clock::now()) == 0) draw();
+}
+
+void Platform::idle(WakeOn wake) {
   if (idle_hook) {
+    console.refresh();
     if (!idle_hook(wake)) throw Deadlock{"nothing can arrive"};
     return;
   }
@@ -20,8 +41,21 @@ void Platform::idle(WakeOn wake) {
     fds[n++] = {link->fd(), POLLIN, 0};
   int timeout = keyboard ? keyboard->decode_timeout_ms() : -1;
   if (n == 0 && timeout < 0) timeout = 1000;  // nothing to watch: sleep, never spin
-  while (poll(fds, n, timeout) < 0 && errno == EINTR) {
+
+  if (console.refresh_pending()) {
+    // A key typed, or a wait that the line cannot end: the frame is due now.
+    if (wake == WakeOn::Keys || (keyboard && keyboard->typed() != typed_at_frame_)) frames.hurry();
+    if (keyboard) typed_at_frame_ = keyboard->typed();
+    const int collect = frames.wait_ms(FramePacer::Clock::now());
+    if (collect > 0) {
+      const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
+      // Something came (more of the stream, or a key): it is drawn with the
+      // rest; or the key decoder's wait ended first.
+      if (Poll(fds, n, first) != 0 || first < collect) return;
+    }
+    draw();
   }
+  Poll(fds, n, timeout);
 }
 
 }  // namespace dorvane

@@ -8,6 +8,7 @@
 #include "platform/byte_link.h"
 #include "platform/channels.h"
 #include "platform/console.h"
+#include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 
@@ -27,16 +28,26 @@ struct Platform {
   // waits that leave received bytes on the line must not wake for them).
   enum class WakeOn { KeysAndLine, Keys };
   // Called by every polling loop when a pass found nothing to do: blocks in
-  // poll(2) until what it waits for may have come. Tests set idle_hook
-  // instead; it returns false when nothing can ever arrive.
+  // poll(2) until what it waits for may have come. The display is drawn
+  // before it blocks; a wait for the line first goes on collecting for the
+  // rest of the frame (see FramePacer), so a line that goes quiet is drawn
+  // within a frame. Tests set idle_hook instead; it returns false when
+  // nothing can ever arrive.
   void idle(WakeOn wake = WakeOn::KeysAndLine);
   std::function<bool(WakeOn)> idle_hook;
+  // Draws when a frame is due: for loops that keep receiving and never idle.
+  void draw_if_due();
+  FramePacer frames;
 
   // close-all: every channel, the serial link included.
   void close_all() {
     channels.close_all();
     link = nullptr;
   }
+
+ private:
+  void draw();
+  unsigned long typed_at_frame_ = 0;
 };
 
 // Thrown by idle() in tests when a wait could never end.

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +19,7 @@
 
 #include "platform/console.h"
 #include "platform/host_screen.h"
+#include "platform/platform.h"
 
 namespace dorvane {
 namespace {
@@ -279,6 +282,105 @@ TEST(ConsoleHost, PlainOutputForAConsoleWithoutDisplay) {
   close(p[0]);
   EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[\xe2\x95\x94X\r\n");
   EXPECT_EQ(console.screen_char(1, 1), 27);
+}
+
+TEST(ConsoleHost, ManyBellsBetweenTwoFramesRingOnce) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  Console console;
+  console.attach_host(&screen);
+  console.refresh();
+  pty.take();
+  auto bells = [&] {
+    console.refresh();
+    const std::string out = pty.take();
+    return std::count(out.begin(), out.end(), '\a');
+  };
+  console.write(std::string(10000, '\a'));
+  EXPECT_EQ(bells(), 1);
+  console.write("A\aB\a");
+  EXPECT_EQ(bells(), 1) << "with the frame that draws the text";
+  EXPECT_EQ(bells(), 0);
+  screen.shutdown(1);
+}
+
+// A line whose bytes wait in a pipe until the test reads them: while they
+// wait, the line has more to give.
+class PipeLine : public ByteLink {
+ public:
+  PipeLine() { EXPECT_EQ(pipe(fds_), 0); }
+  ~PipeLine() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void send(std::string_view bytes) { EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  size_t waiting() override {
+    int n = 0;
+    ioctl(fds_[0], FIONREAD, &n);
+    return static_cast<size_t>(n);
+  }
+  std::string read(size_t n) override {
+    std::string out(n, '\0');
+    out.resize(static_cast<size_t>(std::max<ssize_t>(::read(fds_[0], out.data(), n), 0)));
+    return out;
+  }
+  void write(std::string_view) override {}
+  int fd() const override { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking) {
+  using namespace std::chrono_literals;
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  Platform p;
+  p.console.attach_host(&screen);
+  auto keyboard = std::make_unique<QueueKeyboard>();
+  QueueKeyboard& keys = *keyboard;
+  p.keyboard = std::move(keyboard);
+  PipeLine line;
+  p.link = &line;
+  p.frames = FramePacer(1h);
+
+  line.send("more");
+  p.console.write("FIRST");
+  p.idle();
+  EXPECT_TRUE(Contains(pty.take(), "FIRST")) << "the first frame is due at once";
+  p.console.write("SECOND");
+  p.idle();
+  p.draw_if_due();
+  EXPECT_FALSE(Contains(pty.take(), "SECOND")) << "within a frame, with more waiting on the line";
+
+  keys.push("a");
+  EXPECT_EQ(keys.poll_key(), "a");
+  p.idle();
+  EXPECT_TRUE(Contains(pty.take(), "SECOND")) << "after a key its echo is drawn at once";
+
+  // The line goes quiet: drawn once the frame's time is up, and before the
+  // wait that then blocks until the line brings something.
+  p.frames = FramePacer(50ms);
+  p.frames.drawn(FramePacer::Clock::now());
+  line.read(line.waiting());
+  p.console.write("THIRD");
+  std::thread board([&] {
+    std::this_thread::sleep_for(400ms);
+    line.send("late");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  p.idle();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  board.join();
+  EXPECT_GE(waited, 300ms) << "the wait blocked until the line brought more";
+  EXPECT_TRUE(Contains(pty.take(), "THIRD"));
+  screen.shutdown(1);
 }
 
 }  // namespace
