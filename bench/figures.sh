@@ -13,9 +13,8 @@ build=$(realpath -m "${1:-$repo/build}")
 stream=${2:-}
 readme=$repo/README.md
 
-# The peers are Debian packages too: picocom for the idle figure.
 source "$repo/scripts/packages.sh"
-DORVANE_PACKAGES+=(picocom)
+DORVANE_PACKAGES+=("${DORVANE_BENCH_PACKAGES[@]}")
 ensure_packages
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$repo" -B "$build" -G Ninja > /dev/null
