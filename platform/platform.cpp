@@ -37,8 +37,8 @@ void Platform::idle(WakeOn wake) {
   pollfd fds[2];
   nfds_t n = 0;
   if (keyboard && keyboard->fd() >= 0 && !keyboard->closed()) fds[n++] = {keyboard->fd(), POLLIN, 0};
-  if (wake == WakeOn::KeysAndLine && link && link->fd() >= 0 && !link->hung_up())
-    fds[n++] = {link->fd(), POLLIN, 0};
+  const nfds_t keys_only = n;
+  if (wake != WakeOn::Keys && link && link->fd() >= 0 && !link->hung_up()) fds[n++] = {link->fd(), POLLIN, 0};
   int timeout = keyboard ? keyboard->decode_timeout_ms() : -1;
   if (n == 0 && timeout < 0) timeout = 1000;  // nothing to watch: sleep, never spin
 
@@ -51,7 +51,7 @@ void Platform::idle(WakeOn wake) {
       const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
       // Something came (more of the stream, or a key): it is drawn with the
       // rest; or the key decoder's wait ended first.
-      if (Poll(fds, n, first) != 0 || first < collect) return;
+      if (Poll(fds, wake == WakeOn::KeysAndLineAtFrames ? keys_only : n, first) != 0 || first < collect) return;
     }
     draw();
   }

@@ -26,7 +26,10 @@ struct Platform {
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).
-  enum class WakeOn { KeysAndLine, Keys };
+  // KeysAndLineAtFrames is the terminal's own wait: a key at once, the
+  // line's bytes while a frame is being collected only when it is due (a
+  // board sending steadily wakes the program once a frame, not once a piece).
+  enum class WakeOn { KeysAndLine, Keys, KeysAndLineAtFrames };
   // Called by every polling loop when a pass found nothing to do: blocks in
   // poll(2) until what it waits for may have come. The display is drawn
   // before it blocks; a wait for the line first goes on collecting for the

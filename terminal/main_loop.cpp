@@ -31,7 +31,7 @@ void MainLoopPass(Session& s) {
     // A board that hangs up leaves the terminal usable: the user is told once.
     if (s.p.link && s.p.link->take_hang_up_notice())
       s.Write("\r\nConnection closed by the remote system.\r\n");
-    if (s.PendingKey.empty() && !received) s.p.idle();
+    if (s.PendingKey.empty() && !received) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames);
     return;
   }
   DispatchKey(s);
