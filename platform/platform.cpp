@@ -20,9 +20,12 @@ int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
 void Platform::draw() {
   console.refresh();
   frames.drawn(FramePacer::Clock::now());
+  received_last_frame_ = received_this_frame_;
+  received_this_frame_ = 0;
 }
 
-void Platform::draw_if_due() {
+void Platform::received(size_t bytes) {
+  received_this_frame_ += bytes;
   if (keyboard && keyboard->typed() != typed_at_frame_) frames.hurry();
   if (console.refresh_pending() && frames.wait_ms(FramePacer::Clock::now()) == 0) draw();
 }
@@ -51,7 +54,9 @@ void Platform::idle(WakeOn wake) {
       const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
       // Something came (more of the stream, or a key): it is drawn with the
       // rest; or the key decoder's wait ended first.
-      if (Poll(fds, wake == WakeOn::KeysAndLineAtFrames ? keys_only : n, first) != 0 || first < collect) return;
+      const bool busy = std::max(received_this_frame_, received_last_frame_) >= kBusyLine;
+      const nfds_t watched = wake == WakeOn::KeysAndLineAtFrames && !busy ? keys_only : n;
+      if (Poll(fds, watched, first) != 0 || first < collect) return;
     }
     draw();
   }

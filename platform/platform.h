@@ -28,7 +28,9 @@ struct Platform {
   // waits that leave received bytes on the line must not wake for them).
   // KeysAndLineAtFrames is the terminal's own wait: a key at once, the
   // line's bytes while a frame is being collected only when it is due (a
-  // board sending steadily wakes the program once a frame, not once a piece).
+  // board sending steadily wakes the program once a frame, not once a
+  // piece), unless the line brings more than kBusyLine a frame: a flood is
+  // read at once, never held to the frame rate.
   enum class WakeOn { KeysAndLine, Keys, KeysAndLineAtFrames };
   // Called by every polling loop when a pass found nothing to do: blocks in
   // poll(2) until what it waits for may have come. The display is drawn
@@ -38,9 +40,13 @@ struct Platform {
   // nothing can ever arrive.
   void idle(WakeOn wake = WakeOn::KeysAndLine);
   std::function<bool(WakeOn)> idle_hook;
-  // Draws when a frame is due: for loops that keep receiving and never idle.
-  void draw_if_due();
+  // Counts bytes received and draws when a frame is due: for loops that
+  // keep receiving and never idle.
+  void received(size_t bytes);
   FramePacer frames;
+  // Half what a pseudo-terminal holds: well above what a steady board sends
+  // in a frame (1 MB/s is 17 KB), and reached in one frame by a flood.
+  static constexpr size_t kBusyLine = 32 * 1024;
 
   // close-all: every channel, the serial link included.
   void close_all() {
@@ -51,6 +57,7 @@ struct Platform {
  private:
   void draw();
   unsigned long typed_at_frame_ = 0;
+  size_t received_this_frame_ = 0, received_last_frame_ = 0;
 };
 
 // Thrown by idle() in tests when a wait could never end.

@@ -26,7 +26,7 @@ void MainLoopPass(Session& s) {
     if (received) {
       ReadChunk(s);
       s.Write(s.RxChunk);
-      s.p.draw_if_due();  // a line that never pauses is still drawn
+      s.p.received(s.RxChunk.size());  // a line that never pauses is still drawn
     }
     // A board that hangs up leaves the terminal usable: the user is told once.
     if (s.p.link && s.p.link->take_hang_up_notice())

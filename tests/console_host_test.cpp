@@ -356,7 +356,7 @@ TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking
   EXPECT_TRUE(Contains(pty.take(), "FIRST")) << "the first frame is due at once";
   p.console.write("SECOND");
   p.idle();
-  p.draw_if_due();
+  p.received(0);
   EXPECT_FALSE(Contains(pty.take(), "SECOND")) << "within a frame, with more waiting on the line";
 
   keys.push("a");
