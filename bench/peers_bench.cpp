@@ -126,11 +126,13 @@ std::string CostText(const char* who, const Cost& c, double mb, bool with_rate) 
   return text + Format("%.4f cpu s/MB (%.4f + tmux %.4f)", c.per_mb(mb), c.program_cpu / mb, c.host_cpu / mb);
 }
 
-bool TmuxMissing(const std::string& what, const std::string& target) {
-  if (bench::Installed("tmux")) return false;
-  Row(what, "-", "tmux is not installed", "-", target, false);
+// A row that says so when a program it needs is not installed.
+bool Missing(const char* program, const std::string& what, const std::string& target) {
+  if (bench::Installed(program)) return false;
+  Row(what, "-", std::string(program) + " is not installed", "-", target, false);
   return true;
 }
+bool TmuxMissing(const std::string& what, const std::string& target) { return Missing("tmux", what, target); }
 
 // The flood: everything as fast as the line takes it. Returns dorvane's cost per MB.
 double FloodRow(const std::string& stream, const std::string& name, const std::string& bin) {
@@ -236,10 +238,7 @@ void EchoRow(const std::string& bin) {
   const std::string what = "Key echo through tmux: key typed to its echo drawn (60 keys)";
   const std::string target = "median <= picocom's + 0.5 ms";
   if (TmuxMissing(what, target)) return;
-  if (!bench::Installed("picocom")) {
-    Row(what, "-", "picocom is not installed", "-", target, false);
-    return;
-  }
+  if (Missing("picocom", what, target)) return;
   std::vector<double> ours = EchoMs(Program::Dorvane, bin, 60), theirs = EchoMs(Program::Picocom, bin, 60);
   if (ours.size() < 30 || theirs.size() < 30) {
     Row(what, Format("%.0f echoes", static_cast<double>(ours.size())),
@@ -262,10 +261,7 @@ void EchoRow(const std::string& bin) {
 void StartUpRow(const std::string& bin) {
   const std::string what = "Start-up to the main screen (best of 15 each)";
   const std::string target = "<= picocom's";
-  if (!bench::Installed("picocom")) {
-    Row(what, "-", "picocom is not installed", "-", target, false);
-    return;
-  }
+  if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-start");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
   double ours = 1e9, theirs = 1e9;
@@ -291,10 +287,7 @@ void StartUpRow(const std::string& bin) {
 void MemoryRow(const std::string& stream, const std::string& bin) {
   const std::string what = "Peak memory, idle and after " + Megabytes(stream.size()) + " from the line";
   const std::string target = "flat: after <= idle + 1 MB";
-  if (!bench::Installed("picocom")) {
-    Row(what, "-", "picocom is not installed", "-", target, false);
-    return;
-  }
+  if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-memory");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
   long idle[2] = {0, 0}, after[2] = {0, 0};
@@ -334,10 +327,7 @@ void MemoryRow(const std::string& stream, const std::string& bin) {
 
 void IdleRow(const std::string& bin) {
   const std::string what = "Idle CPU over 10 silent s, line a pseudo-terminal";
-  if (!bench::Installed("picocom")) {
-    Row(what, "-", "picocom is not installed", "-", "<= picocom", false);
-    return;
-  }
+  if (Missing("picocom", what, "<= picocom")) return;
   bench::ScratchDir dir("dorvane-idle");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
   bench::Line ours_line, their_line;

@@ -19,7 +19,12 @@ int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
 
 void Platform::draw() {
   console.refresh();
+  end_frame();
+}
+
+void Platform::end_frame() {
   frames.drawn(FramePacer::Clock::now());
+  if (keyboard) typed_at_frame_ = keyboard->typed();
   received_last_frame_ = received_this_frame_;
   received_this_frame_ = 0;
 }
@@ -45,20 +50,29 @@ void Platform::idle(WakeOn wake) {
   int timeout = keyboard ? keyboard->decode_timeout_ms() : -1;
   if (n == 0 && timeout < 0) timeout = 1000;  // nothing to watch: sleep, never spin
 
-  if (console.refresh_pending()) {
-    // A key typed, or a wait that the line cannot end: the frame is due now.
-    if (wake == WakeOn::Keys || (keyboard && keyboard->typed() != typed_at_frame_)) frames.hurry();
-    if (keyboard) typed_at_frame_ = keyboard->typed();
+  // A key typed, or a wait that the line cannot end: the frame is due now.
+  const bool typed = keyboard && keyboard->typed() != typed_at_frame_;
+  if (wake == WakeOn::Keys || typed) frames.hurry();
+  const bool pending = console.refresh_pending();
+  // The terminal's wait on a line that brought bytes in this frame or the
+  // last: keys at once, the line when the frame is due. Not after a key (its
+  // echo is read at once), nor for a flood.
+  const size_t received = std::max(received_this_frame_, received_last_frame_);
+  const bool line_by_frames = wake == WakeOn::KeysAndLineAtFrames && received > 0 && received < kBusyLine && !typed;
+  if (pending || line_by_frames) {
     const int collect = frames.wait_ms(FramePacer::Clock::now());
     if (collect > 0) {
       const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
       // Something came (more of the stream, or a key): it is drawn with the
       // rest; or the key decoder's wait ended first.
-      const bool busy = std::max(received_this_frame_, received_last_frame_) >= kBusyLine;
-      const nfds_t watched = wake == WakeOn::KeysAndLineAtFrames && !busy ? keys_only : n;
-      if (Poll(fds, watched, first) != 0 || first < collect) return;
+      if (Poll(fds, line_by_frames ? keys_only : n, first) != 0 || first < collect) return;
     }
-    draw();
+    if (pending) {
+      draw();
+    } else {
+      end_frame();  // nothing to draw: the frame ends all the same
+    }
+    if (line_by_frames) return;  // what the line brought meanwhile is read now
   }
   Poll(fds, n, timeout);
 }

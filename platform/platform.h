@@ -26,11 +26,11 @@ struct Platform {
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).
-  // KeysAndLineAtFrames is the terminal's own wait: a key at once, the
-  // line's bytes while a frame is being collected only when it is due (a
-  // board sending steadily wakes the program once a frame, not once a
-  // piece), unless the line brings more than kBusyLine a frame: a flood is
-  // read at once, never held to the frame rate.
+  // KeysAndLineAtFrames is the terminal's own wait: a key at once; while the
+  // line is sending, its bytes once a frame (a board sending steadily wakes
+  // the program once a frame, not once a piece), unless it brings more than
+  // kBusyLine a frame: a flood is read at once, never held to the frame
+  // rate. A quiet line is watched as by KeysAndLine.
   enum class WakeOn { KeysAndLine, Keys, KeysAndLineAtFrames };
   // Called by every polling loop when a pass found nothing to do: blocks in
   // poll(2) until what it waits for may have come. The display is drawn
@@ -56,6 +56,7 @@ struct Platform {
 
  private:
   void draw();
+  void end_frame();
   unsigned long typed_at_frame_ = 0;
   size_t received_this_frame_ = 0, received_last_frame_ = 0;
 };

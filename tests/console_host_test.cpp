@@ -380,6 +380,17 @@ TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking
   board.join();
   EXPECT_GE(waited, 300ms) << "the wait blocked until the line brought more";
   EXPECT_TRUE(Contains(pty.take(), "THIRD"));
+
+  // The terminal's own wait on a line that keeps sending: the bytes waiting
+  // do not end it; it draws when the frame is due and returns to read them.
+  p.received(line.waiting());
+  p.frames.drawn(FramePacer::Clock::now());
+  p.console.write("FOURTH");
+  const auto framed = std::chrono::steady_clock::now();
+  p.idle(Platform::WakeOn::KeysAndLineAtFrames);
+  EXPECT_GE(std::chrono::steady_clock::now() - framed, 40ms);
+  EXPECT_TRUE(Contains(pty.take(), "FOURTH"));
+  EXPECT_GT(line.waiting(), 0u) << "left for the main loop to read";
   screen.shutdown(1);
 }
 
