@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/session_log.h"
 
 namespace dorvane {
 
@@ -22,6 +23,8 @@ struct Platform {
   std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = OpenByteLink;
   // The open serial link, once the serial channel is open (owned by channels).
   ByteLink* link = nullptr;
+  // What the board sends, kept in files when the user asked for them.
+  SessionLog log;
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).

@@ -40,7 +40,7 @@ std::string SelfPath(const char* argv0) {
 int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
   std::setlocale(LC_CTYPE, "");
   Platform p;
-  auto process = std::make_unique<SystemProcess>(argc, argv);
+  auto process = std::make_unique<SystemProcess>(argc, argv, program.first_argument);
   SystemProcess& system = *process;
   p.process = std::move(process);
 
@@ -76,6 +76,7 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   InstallSignalHandlers();
 
   auto give_back = [&] {
+    p.log.close();
     p.close_all();
     p.console.refresh();
     if (host.started()) host.shutdown(p.console.display().row);
