@@ -90,8 +90,10 @@ int Console::screen_char(int row, int column) const {
 const VirtualDisplay& Console::display() const { return state_->display; }
 
 void Console::refresh() {
-  if (state_->host) state_->host->draw(state_->overlay_open ? state_->overlay : state_->display);
+  if (state_->host) state_->host->draw(shown());
 }
+
+const VirtualDisplay& Console::shown() const { return state_->overlay_open ? state_->overlay : state_->display; }
 
 const ScreenHistory& Console::history() const { return state_->history; }
 

@@ -80,6 +80,8 @@ class Console : public Channel {
   VirtualDisplay& open_overlay();
   void close_overlay();
   bool overlay_open() const;
+  // What refresh draws: the overlay while it is open, else the display.
+  const VirtualDisplay& shown() const;
 
   // Where the driver's answers go (ESC [ 6 n: the cursor position report
   // into the keyboard buffer) and where the bell rings.
