@@ -84,7 +84,8 @@ start_gamesim() {
   fail "gamesim printed no slave path"
 }
 
-# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session.
+# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session;
+# DORVANE_OPTIONS (such as "--log game.txt") go before the port.
 start_dorvane() {
   local config=${1:-$E2E_TMP/DORVANE.CFG}
   [[ -f $config ]] || write_sample_config "$config"
@@ -93,7 +94,7 @@ start_dorvane() {
     env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
     bash --norc --noprofile -i
   wait_screen 'e2e$'
-  type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
+  type_text "$E2E_BIN/dorvane ${DORVANE_OPTIONS:+$DORVANE_OPTIONS }$SLAVE 2400 $config"
   keys Enter
 }
 
