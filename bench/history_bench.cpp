@@ -1,12 +1,13 @@
 // What keeping the history costs the console: the ANSI driver and display
 // on the benchmark streams with the history off and on. Prints MB/s for
-// each and the rate lost.
+// each, the rate lost, and the figures table's rows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "bench/ansi_stream.h"
+#include "bench/bench_host.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/screen_history.h"
 
@@ -47,9 +48,12 @@ int main() {
   for (const auto& stream : streams) {
     const double off = MegabytesPerSecond(stream.bytes, false);
     const double on = MegabytesPerSecond(stream.bytes, true);
+    const double mb = static_cast<double>(stream.bytes.size()) / (1024.0 * 1024.0);
     std::printf("history: %-20s %7.1f MB/s without, %7.1f MB/s with, %+.1f%% (best of 5 passes of %.0f MB)\n",
-                stream.name, off, on, (on / off - 1.0) * 100.0,
-                static_cast<double>(stream.bytes.size()) / (1024.0 * 1024.0));
+                stream.name, off, on, (on / off - 1.0) * 100.0, mb);
+    bench::Row(std::string("Console interpreter with the history, ") + stream.name, bench::Format("%.0f MB/s", on),
+               bench::Format("without it %.0f MB/s", off), bench::Format("%.2fx the rate without", on / off),
+               ">= 0.9x", on / off >= 0.9);
   }
   return 0;
 }
