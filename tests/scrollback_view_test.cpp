@@ -122,6 +122,16 @@ TEST(ScrollbackView, TheLineIsReadIntoTheLiveScreenAndNothingIsSent) {
   EXPECT_EQ(rig.sent, "\x1b[25;01R\r");
 }
 
+TEST(ScrollbackView, TheBoardsFormFeedClearsTheScreenIntoTheHistory) {
+  Rig rig;
+  rig.line->arrive("\x1b[1;36mmenu of the board\fnext");
+  rig.run([&] { RunMainLoop(rig.s, false); });
+  const ScreenHistory& h = rig.p.console.history();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h.row(h.first())[0], (Cell{'m', 0x0B}));
+  EXPECT_EQ(Trimmed(rig.row(1)), "next");
+}
+
 TEST(ScrollbackView, AltBIsAKeyOfTheMainLoop) {
   Rig rig;
   Fill(rig.p.console);
