@@ -88,6 +88,7 @@ void HistoryView::render(VirtualDisplay& screen) {
 
 void ScrollbackView(Session& s) {
   Console& console = s.p.console;
+  s.PendingKey.clear();  // Alt-B is done with, however the view ends
   {
     // Closed on every way out, a line error's jump to the error handler too.
     struct Overlay {
@@ -108,7 +109,6 @@ void ScrollbackView(Session& s) {
       }
     }
   }
-  s.PendingKey.clear();
   ResumeMainLoop(s);
 }
 

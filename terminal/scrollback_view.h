@@ -22,8 +22,6 @@ class HistoryView {
   // Carries out a key; false for the keys that leave (Esc, Alt-B).
   bool key(const std::string& key);
   void render(VirtualDisplay& screen);
-  // Number of the history row on the view's top row.
-  uint64_t top() const { return top_; }
 
  private:
   // The top row with the end-of-history marker on the last row of the view
