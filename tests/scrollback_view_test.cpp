@@ -36,7 +36,9 @@ TEST(ScrollbackView, KeysMoveThroughTheHistoryAndStopAtItsEnds) {
       {Ext(kDown), "row 78"}, {Ext(kPgDn), "row 78"}, {"x", "row 78"},       {Ext(59), "row 78"},
   };
   for (const Step& step : steps) {
-    if (!step.key.empty()) EXPECT_TRUE(view.key(step.key));
+    if (!step.key.empty()) {
+      EXPECT_TRUE(view.key(step.key));
+    }
     view.render(screen);
     EXPECT_EQ(Trimmed(screen.row_text(1)), step.top_row) << "after key " << ::testing::PrintToString(step.key);
   }
