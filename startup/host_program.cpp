@@ -89,8 +89,9 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     give_back();
     return end.exit_code;
   } catch (const HandOver& hand_over) {
+    if (program.is_dorvane) RecordDorvaneArguments(argc, argv);
     give_back();
-    std::string why = ExecHandOver(hand_over.command, SelfPath(argv[0]));
+    std::string why = ExecHandOver(hand_over, SelfPath(argv[0]));
     std::fprintf(stderr, "%s\n", why.c_str());
     return 127;
   } catch (const std::exception& e) {

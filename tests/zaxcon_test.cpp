@@ -249,10 +249,7 @@ TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
   ASSERT_EQ(out.ending, Ending::HandOver);
   ASSERT_EQ(out.command, "ZAXCON.EXE ::/dev/pts/9 2400 DORVANE.CFG " + base_);
 
-  std::vector<std::string> words;
-  std::istringstream split(out.command);
-  for (std::string w; split >> w;) words.push_back(w);
-  auto inv = zaxcon::ParseInvocation({words.begin() + 1, words.end()},
+  auto inv = zaxcon::ParseInvocation({out.command.substr(out.command.find(' ') + 1)},
                                      [](const std::string& p) { return std::filesystem::exists(p); });
   ASSERT_TRUE(inv);
   EXPECT_EQ(inv->dorvane_command_line, "/dev/pts/9 2400 DORVANE.CFG");

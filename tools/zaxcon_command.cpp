@@ -99,7 +99,12 @@ int ZaxconMain(int argc, char** argv) {
     std::getline(std::cin, ignored);
   }
   std::cout << std::flush;
-  std::string message = ExecHandOver("DORVANE.EXE " + inv->dorvane_command_line, argv[0]);
+  std::string message;
+  try {
+    SystemProcess(argc, argv).return_to_dorvane(inv->dorvane_command_line);
+  } catch (const HandOver& back) {
+    message = ExecHandOver(back, argv[0]);
+  }
   std::cerr << message << "\n";
   return 1;
 }
