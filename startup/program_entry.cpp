@@ -1,4 +1,5 @@
 // The real terminal: StartUp on the user's terminal.
+#include "platform/line_hand_over.h"
 #include "platform/process.h"
 #include "startup/host_program.h"
 #include "startup/start_up.h"
@@ -6,9 +7,10 @@
 namespace dorvane {
 
 int DorvaneMain(int argc, char** argv) {
-  // A record left by an earlier dorvane belongs to that hand-over alone: a
-  // tool started from Alt-S's shell is started by hand.
+  // What a hand-over left is taken out of the environment at once: a tool
+  // started from Alt-S's shell is started by hand and sees no line.
   ForgetDorvaneArguments();
+  ReceiveHandedOverLine();
   return RunOnHostTerminal(argc, argv, HostProgram{"dorvane", true, true}, [](Session& s) { StartUp(s); });
 }
 
