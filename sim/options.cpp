@@ -136,9 +136,10 @@ Usage: gamesim (--pty | --listen PORT | --stdio) [options]
 
 Transport:
   --pty                 open a pseudo-terminal pair, print the slave's path on one line of
-                        stdout, then serve the game on the master; ends when the last user
-                        of the slave closes it (after the first byte has been received)
+                        stdout, then serve the game on the master; the line stays up (as a
+                        modem keeps a call) until SIGINT or SIGTERM, or the player quits
   --listen PORT         serve one TCP client on 127.0.0.1:PORT; ends when it disconnects
+                        or the player quits
   --stdio               play on standard input and output; ends at end of input
   --log FILE            write every byte received, in order, to FILE
   --chunk N             write the output in pieces of at most N bytes

@@ -8,9 +8,6 @@ e2e_init "$@"
 [[ -x $E2E_BIN/zaxcon ]] || fail "no zaxcon in $E2E_BIN"
 
 start_gamesim --tame --bust 1 --page-lines 50 --chunk 200
-# The line stays up while dorvane hands over to zaxcon and comes back, as a
-# modem call would: this script holds the slave open too.
-exec 9<> "$SLAVE"
 start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
@@ -85,7 +82,6 @@ changed=$(cmp -l "$E2E_TMP/before.ZAX" "$E2E_TMP/ALPHA.ZAX" | awk '$1 < 88 || $1
 
 keys M-x
 wait_screen "Returning to DOS. . ."
-exec 9>&-
 # The shell must not write its history into the temp dir while it is removed.
 type_text 'unset HISTFILE; echo sectors-e2e-$((6 * 7))'
 keys Enter
