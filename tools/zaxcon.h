@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,10 +39,28 @@ struct CaptureError : std::runtime_error {
   long line;
 };
 
-// Called now and then while a capture is read: lines done, lines in all.
+// Called now and then while a large capture is read: bytes done, in all.
 using Progress = std::function<void(long done, long total)>;
 
-// Parses the data-mode listings of a capture file's bytes.
+// Parses the data-mode listings of a capture fed piece by piece, line by
+// line as each completes: memory stays that of one line, whatever the size.
+class CaptureParser {
+ public:
+  explicit CaptureParser(long total_bytes, Progress progress = {});
+  ~CaptureParser();
+  void feed(std::string_view bytes);
+  // The map, or CaptureError when the capture is not a complete listing.
+  SectorMap finish();
+
+ private:
+  struct Lines;
+  SectorMap map_;
+  std::unique_ptr<Lines> lines_;
+  long total_, done_ = 0;
+  Progress progress_;
+};
+
+// The same on a capture held whole.
 SectorMap ParseCapture(std::string_view capture, const Progress& progress = {});
 
 // The 147-byte record of sector n. old_note is the NoteField (60 bytes) of

@@ -1,12 +1,14 @@
 // The tool's run: what the hand-over told it, the compile, what it did, and
 // dorvane started again with its own command line.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+#include <vector>
 
 #include "platform/process.h"
 #include "tools/zaxcon.h"
@@ -14,9 +16,13 @@
 namespace dorvane::zaxcon {
 namespace {
 
-bool IsFile(const std::string& path) {
+constexpr size_t kReadPiece = 64 * 1024;
+
+// Any capture that is there, readable or not: its name is the base, and the
+// compile then says what is wrong with it.
+bool Exists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(path.c_str(), &st) == 0;
 }
 
 struct Summary {
@@ -33,35 +39,78 @@ Summary Summarise(const SectorMap& map) {
   return s;
 }
 
+// Why a capture cannot be read, in words for the user.
+std::string ReadFailure(int error) {
+  if (error == ENOENT) return "no such capture file";
+  return std::strerror(error);
+}
+
+// The capture, read piece by piece into the parser. Returns 0 or the errno
+// of the failed open or read.
+int ReadCapture(const std::string& path, const Progress& progress, std::optional<SectorMap>& map) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) < 0 || S_ISDIR(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return error;
+  }
+  CaptureParser parser(static_cast<long>(st.st_size), progress);
+  std::vector<char> piece(kReadPiece);
+  for (;;) {
+    ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    try {
+      parser.feed({piece.data(), static_cast<size_t>(n)});
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+  map = parser.finish();
+  return 0;
+}
+
 }  // namespace
 
 bool CompileCapture(const std::string& base, std::ostream& out) {
   const std::string capture_path = base + ".TMP", zax_path = base + ".ZAX";
   out << "ZAXCON: compiling " << capture_path << " into " << zax_path << "\n" << std::flush;
-  std::ifstream in(capture_path, std::ios::binary);
-  if (!in) {
-    out << "ZAXCON: cannot read " << capture_path << ": no such capture file.\n";
-    return false;
-  }
-  std::string capture{std::istreambuf_iterator<char>(in), {}};
   bool shown = false;
   Progress progress = [&](long done, long total) {
-    out << "\r  reading line " << done << " of " << total << std::flush;
+    out << "\r  reading " << done / 1024 << " of " << total / 1024 << " kB" << std::flush;
     shown = true;
   };
+  auto end_progress = [&] {
+    if (shown) out << "\n";
+    shown = false;
+  };
   try {
-    SectorMap map = ParseCapture(capture, progress);
-    if (shown) out << "\n";
-    WriteSectorFile(zax_path, map);
-    Summary s = Summarise(map);
-    out << "ZAXCON: " << s.listed << " sectors with warps, " << s.ports << " ports, " << s.blocked
-              << " blocked by fighters; " << kSectors << " records written to " << zax_path << "\n";
-    return true;
+    std::optional<SectorMap> map;
+    if (int error = ReadCapture(capture_path, progress, map)) {
+      end_progress();
+      out << "ZAXCON: cannot read " << capture_path << ": " << ReadFailure(error) << ".\n";
+    } else {
+      end_progress();
+      WriteSectorFile(zax_path, *map);
+      Summary s = Summarise(*map);
+      out << "ZAXCON: " << s.listed << " sectors with warps, " << s.ports << " ports, " << s.blocked
+          << " blocked by fighters; " << kSectors << " records written to " << zax_path << "\n";
+      return true;
+    }
   } catch (const CaptureError& e) {
-    if (shown) out << "\n";
+    end_progress();
     out << "ZAXCON: " << capture_path << " line " << e.line << ": " << e.what() << "\n";
   } catch (const std::exception& e) {
-    if (shown) out << "\n";
+    end_progress();
     out << "ZAXCON: " << e.what() << "\n";
   }
   out << "ZAXCON: " << zax_path << " was left as it was.\n";
@@ -86,7 +135,7 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 
 int ZaxconMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::optional<Invocation> inv = ParseInvocation(args, IsFile);
+  std::optional<Invocation> inv = ParseInvocation(args, Exists);
   if (!inv) {
     std::cerr << "usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
                  "  compiles PATH/NAME.TMP (a sector download) into PATH/NAME.ZAX, then starts\n"
