@@ -43,6 +43,7 @@ struct Parser {
     if (name == "--log") return o.log_path = v, true;
     if (name == "--chunk") return number(1, 1 << 20) && (o.chunk = n, true);
     if (name == "--chunk-delay-ms") return number(0, 60000) && (o.chunk_delay_ms = n, true);
+    if (name == "--reply-delay-ms") return number(0, 60000) && (o.reply_delay_ms = n, true);
     if (name == "--formfeed-before") {
       if (v.empty()) return error = "--formfeed-before wants a text", false;
       return o.formfeed_before = v, true;
@@ -144,6 +145,8 @@ Transport:
   --log FILE            write every byte received, in order, to FILE
   --chunk N             write the output in pieces of at most N bytes
   --chunk-delay-ms M    pause M milliseconds between two pieces
+  --reply-delay-ms M    wait M milliseconds before each reply, as a game on a slow board
+                        does (the demo's pace that a person can follow)
   --formfeed-before T   send a form feed (byte 12) before every occurrence of the text T
                         in a reply (e.g. --formfeed-before "<Re-Display>")
 

@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -64,7 +66,12 @@ class Pump {
     telnet_ = &telnet;
     pending_ += telnet.opening();
   }
-  void queue(const std::string& bytes) { pending_ += telnet_ ? telnet_->to_terminal(bytes) : bytes; }
+  void queue(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (!pending() && o_.reply_delay_ms > 0)
+      next_due_ = std::max(next_due_, Clock::now() + std::chrono::milliseconds(o_.reply_delay_ms));
+    pending_ += telnet_ ? telnet_->to_terminal(bytes) : bytes;
+  }
   void take(const char* buf, size_t n) {
     std::string data(buf, n);
     if (telnet_) data = telnet_->from_terminal(data, pending_);
@@ -275,6 +282,9 @@ int ServeStdio(Pump& pump, Game& game) {
 
 int Serve(Game& game, const Options& options, std::string& error) {
   InstallSignals();
+  // A line that outlives every client must not outlive whoever started it
+  // (a script that died before its clean-up): its end is a SIGTERM.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   int log_fd = -1;
   if (!options.log_path.empty()) {
     log_fd = open(options.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -2,7 +2,8 @@
 # The sector database the whole way: F4 downloads the game's sector data,
 # zaxcon compiles it and starts dorvane again, F5 shows a sector with the
 # warps and port directions the game listed, and F3 with a forced bust
-# records today's date in that sector's record.
+# records today's date in that sector's record. Then zaxcon on a capture it
+# cannot read.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 [[ -x $E2E_BIN/zaxcon ]] || fail "no zaxcon in $E2E_BIN"
@@ -80,6 +81,26 @@ changed=$(cmp -l "$E2E_TMP/before.ZAX" "$E2E_TMP/ALPHA.ZAX" | awk '$1 < 88 || $1
 [[ $changed == 0 && $(stat -c %s "$E2E_TMP/ALPHA.ZAX") == 147000 ]] ||
   fail "the bust changed more than the date of record 1"
 
+keys M-x
+wait_screen "Returning to DOS. . ."
+
+# zaxcon on a capture it cannot read (here a directory): its message, the
+# old sector file kept, and dorvane started again on the same line.
+mv "$E2E_TMP/ALPHA.TMP" "$E2E_TMP/saved.TMP"
+mkdir "$E2E_TMP/ALPHA.TMP"
+cp "$E2E_TMP/ALPHA.ZAX" "$E2E_TMP/kept.ZAX"
+keys C-l
+type_text "$E2E_BIN/zaxcon '::$SLAVE 2400 $E2E_TMP/DORVANE.CFG $E2E_TMP/ALPHA'"
+keys Enter
+wait_screen "Is a directory."
+wait_screen "ALPHA.ZAX was left as it was."
+wait_screen "Press Enter to return to dorvane."
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+cmp -s "$E2E_TMP/kept.ZAX" "$E2E_TMP/ALPHA.ZAX" || fail "ALPHA.ZAX changed"
+log_mark
+keys D
+wait_screen "<Re-Display>"
 keys M-x
 wait_screen "Returning to DOS. . ."
 # The shell must not write its history into the temp dir while it is removed.
