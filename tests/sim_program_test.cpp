@@ -154,6 +154,20 @@ TEST(GamesimProgram, StdioInChunksCarriesTheSameGame) {
   std::remove(log.c_str());
 }
 
+// The demo's pace: nothing of a reply comes before its delay is over.
+TEST(GamesimProgram, ReplyDelayHoldsEachReplyBack) {
+  Child c = Spawn({"--stdio", "--reply-delay-ms", "400"});
+  pollfd p{c.out, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "the greeting came at once";
+  EXPECT_NE(ReadUntil(c.out, "(?=Help)?").find("(?=Help)?"), std::string::npos);
+  ASSERT_EQ(write(c.in, "D", 1), 1);
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "the answer came at once";
+  EXPECT_NE(ReadUntil(c.out, "<Re-Display>").find("<Re-Display>"), std::string::npos);
+  close(c.in);
+  EXPECT_EQ(ExitStatus(c), 0);
+  close(c.out);
+}
+
 TEST(GamesimProgram, BadCommandLineSaysWhy) {
   Child c = Spawn({"--pty", "--page-lines", "none"});
   close(c.in);
