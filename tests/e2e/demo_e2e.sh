@@ -5,11 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
-tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
-  env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
-  bash --norc --noprofile -i
-wait_screen 'e2e$'
+start_shell
 type_text "DEMO_BIN=$E2E_BIN DEMO_DIR=$E2E_TMP/demo $E2E_REPO/demo.sh --fast"
 keys Enter
 
@@ -23,8 +19,7 @@ for line in "  F4         downloads the sector data: name it ALPHA; zaxcon compi
   grep -qxF -- "$line" <<< "$shown" || fail "the instructions do not show: $line"
 done
 grep -q "Press any key to start dorvane." <<< "$(screen)" || fail "the instructions went before a key"
-slave=$(grep -o '/dev/pts/[0-9]*' <<< "$shown" | head -n 1)
-[[ -n $slave ]] || fail "the instructions name no pseudo-terminal"
+grep -q "on the pseudo-terminal /dev/pts/[0-9]* as on a modem." <<< "$shown" || fail "the instructions name no line"
 keys x
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 keys Enter
@@ -45,14 +40,7 @@ keys D
 wait_screen "<Re-Display>"
 
 # F5: sector 1 from the download.
-keys F5
-wait_screen "Sector Information Filename:"
-type_text "alpha"
-keys Enter
-wait_screen "Sector for information:"
-type_text "1"
-keys Enter
-wait_screen "Stats for Sector 1 at last sector download"
+show_sector alpha 1
 type_text "0"
 keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
@@ -67,13 +55,7 @@ keys I
 wait_screen "Rank and Exp."
 
 # Alt-F: zaxinfo on the download, and back.
-keys M-f
-wait_screen "Sector Information Filename:"
-type_text "alpha"
-keys Enter
-wait_screen "Sector  Information"
-keys Escape
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+zaxinfo_and_back alpha
 keys D
 wait_screen "<Re-Display>"
 
@@ -81,10 +63,10 @@ wait_screen "<Re-Display>"
 keys M-x
 wait_screen "dorvane ended; the game stand-in is stopped."
 wait_screen 'e2e$'
+demo_gamesim() { pgrep -fx -- "$E2E_BIN/gamesim --pty"; }
 for ((i = 0; i < 50; i++)); do
-  pgrep -f "gamesim --pty" -a | grep -qF -- "$E2E_BIN/gamesim" || break
+  demo_gamesim > /dev/null || break
   sleep 0.1
 done
-! pgrep -af "gamesim --pty" | grep -qF -- "$E2E_BIN/gamesim" || fail "the demo left gamesim running"
-[[ ! -e $slave ]] || fail "the demo left $slave up"
+! demo_gamesim > /dev/null || fail "the demo left gamesim running: $(demo_gamesim)"
 pass

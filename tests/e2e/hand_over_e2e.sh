@@ -8,26 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 [[ -x $E2E_BIN/zaxset && -x $E2E_BIN/zaxinfo && -x $E2E_BIN/zaxcon ]] || fail "no zaxset, zaxinfo or zaxcon in $E2E_BIN"
 
-random_port() { echo $((20000 + RANDOM % 30000)); }
-
-# gamesim --listen on a free port: it serves one connection and then stops
-# listening, so that any second connection would be refused.
-start_gamesim_telnet() {
-  local try i
-  for ((try = 0; try < 10; try++)); do
-    PORT=$(random_port)
-    "$E2E_BIN/gamesim" --listen "$PORT" --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
-    GAMESIM_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      grep -q "listening on 127.0.0.1:$PORT" "$E2E_TMP/gamesim.out" 2> /dev/null && return 0
-      kill -0 "$GAMESIM_PID" 2> /dev/null || break
-      sleep 0.1
-    done
-    wait "$GAMESIM_PID" 2> /dev/null || true
-  done
-  fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
-}
-
 # Still the first connection, and gamesim has seen no close.
 assert_one_connection() {
   [[ $(grep -c "^telnet: connection .* opened" "$E2E_TMP/gamesim.out") == 1 ]] ||
@@ -48,12 +28,8 @@ mkdir "$E2E_TMP/data  dir"
 
 # Each reply a moment after its key: long enough for a tool to have started.
 start_gamesim_telnet --tame --page-lines 100 --reply-delay-ms 300
-printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
-tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
-  env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
-  bash --norc --noprofile -i
-wait_screen 'e2e$'
-type_text "\"$E2E_BIN/dorvane\" 127.0.0.1:$PORT 2400 'my  board.cfg'"
+start_shell
+type_text "\"$E2E_BIN/dorvane\" $SLAVE 2400 'my  board.cfg'"
 keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 keys Enter
@@ -74,13 +50,7 @@ assert_log_since_mark 'D'
 assert_one_connection "after F6"
 
 # Alt-F: zaxinfo on the sector file in the data path with two blanks.
-keys M-f
-wait_screen "Sector Information Filename:"
-type_text "alpha"
-keys Enter
-wait_screen "Sector  Information"
-keys Escape
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+zaxinfo_and_back alpha
 log_mark
 keys I
 wait_screen "Rank and Exp."

@@ -31,14 +31,7 @@ unset 'warps[0]'
 [[ ${#warps[@]} -ge 1 ]] || fail "no warp index line for sector 1: '$warps_line'"
 
 # F5: sector 1 and its neighbours.
-keys F5
-wait_screen "Sector Information Filename:"
-type_text "alpha"
-keys Enter
-wait_screen "Sector for information:"
-type_text "1"
-keys Enter
-wait_screen "Stats for Sector 1 at last sector download"
+show_sector alpha 1
 wait_screen "Fuel Ore: B"
 wait_screen "Organics: S"
 wait_screen "Equipment: B"
