@@ -6,6 +6,11 @@
 // both alone and starts dorvane again, which takes the line up in place of a
 // new connection; over telnet the board sees one connection throughout, and
 // what it sent while the tool ran is read after the return.
+//
+// A kind of link joins in two places: its release_for_hand_over() returns the
+// line (and from then on its close() leaves the descriptor open), and the
+// branch of OpenByteLink that opens that kind asks TakeInheritedLine(kind,
+// serial open string) first and goes on with what it gets.
 #include <optional>
 #include <string>
 #include <string_view>

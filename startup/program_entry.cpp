@@ -11,7 +11,7 @@ int DorvaneMain(int argc, char** argv) {
   // started from Alt-S's shell is started by hand and sees no line.
   ForgetDorvaneArguments();
   ReceiveHandedOverLine();
-  return RunOnHostTerminal(argc, argv, HostProgram{"dorvane", true, true}, [](Session& s) { StartUp(s); });
+  return RunOnHostTerminal(argc, argv, HostProgram{.name = "dorvane", .teletype_without_display = true, .is_dorvane = true}, [](Session& s) { StartUp(s); });
 }
 
 }  // namespace dorvane

@@ -88,7 +88,8 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 // after a message naming the file and line, when nothing was written.
 bool CompileCapture(const std::string& base, std::ostream& out);
 
-// The whole tool: compile, report, then start dorvane in its place.
+// The whole tool: compile, report, then start dorvane in its place (with
+// dorvane's own arguments after a hand-over, else the command line's words).
 int ZaxconMain(int argc, char** argv);
 
 }  // namespace dorvane::zaxcon

@@ -3,7 +3,8 @@
 # zaxset and back, Alt-F to zaxinfo and back, F4 to zaxcon and back. The
 # configuration file's name and the data path hold two blanks in a row, and
 # each reaches the tool and the dorvane that comes back as typed. What the
-# board sends while a tool runs is shown after the return.
+# board sends while a tool runs is shown after the return; the Alt-S shell
+# inherits nothing of the hand-over.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 [[ -x $E2E_BIN/zaxset && -x $E2E_BIN/zaxinfo && -x $E2E_BIN/zaxcon ]] || fail "no zaxset, zaxinfo or zaxcon in $E2E_BIN"
@@ -48,6 +49,16 @@ wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 wait_screen "<Re-Display>"
 assert_log_since_mark 'D'
 assert_one_connection "after F6"
+
+# Alt-S: the shell sees neither the hand-over's records nor the connection.
+keys M-s
+wait_screen 'e2e$'
+type_text 'echo "records:[${DORVANE_LINE-}${DORVANE_ARGV-}]" sockets:$(ls -l /proc/self/fd | grep -c socket:)'
+keys Enter
+wait_screen "records:[] sockets:0"
+type_text "exit"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
 # Alt-F: zaxinfo on the sector file in the data path with two blanks.
 zaxinfo_and_back alpha
