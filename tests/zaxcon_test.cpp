@@ -196,6 +196,29 @@ TEST(ZaxconInvocation, SplitsTheCommandLineFromTheCaptureName) {
   }
 }
 
+// After a hand-over the command line is dorvane's own arguments (behind its
+// options), so the capture's name is known even when no capture is there.
+TEST(ZaxconInvocation, AfterAHandOverDorvanesArgumentsMarkTheCommandLine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> dorvane;
+    std::string command_line, base;
+  };
+  const Case cases[] = {
+      {"::1 2400 my  board.cfg /data  dir/ALPHA", {"1", "2400", "my  board.cfg"}, "1 2400 my  board.cfg",
+       "/data  dir/ALPHA"},
+      {"::1 2400 ./GONE", {"--log", "a b.log", "1", "2400"}, "1 2400", "./GONE"},
+      {"::1 2400 x.cfg  lead", {"", "1", "2400", "x.cfg"}, "1 2400 x.cfg", " lead"},
+      {"::2 9600 ./A B", {"1", "2400"}, "2 9600 ./A", "B"},  // not dorvane's: the words decide
+  };
+  for (const Case& c : cases) {
+    auto got = zaxcon::ParseInvocation({c.text}, [](const std::string&) { return false; }, c.dorvane);
+    ASSERT_TRUE(got) << c.text;
+    EXPECT_EQ(got->dorvane_command_line, c.command_line) << c.text;
+    EXPECT_EQ(got->base, c.base) << c.text;
+  }
+}
+
 class ZaxconFiles : public ::testing::Test {
  protected:
   void SetUp() override {

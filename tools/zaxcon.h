@@ -79,10 +79,14 @@ struct Invocation {
   std::string dorvane_command_line;
   std::string base;
 };
-// The base is the shortest blank-separated tail naming an existing .TMP
-// file (names may hold blanks), else the last word. Empty without "::".
+// After a hand-over dorvane's arguments are known: its command line is the
+// longest run of their last ones, joined by blanks, that the text after "::"
+// starts with, and the base is everything behind it, capture there or not.
+// Otherwise the base is the shortest blank-separated tail naming an existing
+// .TMP (names may hold blanks), else the last word. Empty without "::".
 std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
-                                          const std::function<bool(const std::string&)>& exists);
+                                          const std::function<bool(const std::string&)>& exists,
+                                          const std::optional<std::vector<std::string>>& dorvane_arguments = {});
 
 // Reads base.TMP, writes base.ZAX and tells `out` what it did; false,
 // after a message naming the file and line, when nothing was written.

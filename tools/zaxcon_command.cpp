@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/text.h"
 #include "tools/zaxcon.h"
 
 namespace dorvane::zaxcon {
@@ -118,13 +119,23 @@ bool CompileCapture(const std::string& base, std::ostream& out) {
 }
 
 std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
-                                          const std::function<bool(const std::string&)>& exists) {
+                                          const std::function<bool(const std::string&)>& exists,
+                                          const std::optional<std::vector<std::string>>& dorvane_arguments) {
   std::string line;
   for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
   if (line.rfind("::", 0) != 0) return std::nullopt;
   std::string rest = line.substr(2);
   while (!rest.empty() && rest.back() == ' ') rest.pop_back();
   if (rest.empty()) return std::nullopt;
+  if (dorvane_arguments) {
+    for (size_t first = 0; first < dorvane_arguments->size(); ++first) {
+      std::string tail;
+      for (size_t i = first; i < dorvane_arguments->size(); ++i) tail += (i > first ? " " : "") + (*dorvane_arguments)[i];
+      tail = ltrim(rtrim(tail));
+      if (!tail.empty() && rest.size() > tail.size() + 1 && rest.rfind(tail + " ", 0) == 0)
+        return Invocation{tail, rest.substr(tail.size() + 1)};
+    }
+  }
   size_t last_blank = rest.rfind(' ');
   for (size_t at = last_blank; at != std::string::npos && at > 0; at = rest.rfind(' ', at - 1)) {
     if (exists(rest.substr(at + 1) + ".TMP")) return Invocation{rest.substr(0, at), rest.substr(at + 1)};
@@ -135,7 +146,7 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 
 int ZaxconMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::optional<Invocation> inv = ParseInvocation(args, Exists);
+  std::optional<Invocation> inv = ParseInvocation(args, Exists, RecordedDorvaneArguments());
   if (!inv) {
     std::cerr << "usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
                  "  compiles PATH/NAME.TMP (a sector download) into PATH/NAME.ZAX, then starts\n"
