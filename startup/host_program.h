@@ -14,6 +14,9 @@ struct HostProgram {
   bool teletype_without_display;
   // argv index where the command tail begins: the program's own options before it.
   int first_argument = 1;
+  // dorvane itself: at a hand-over it records its arguments (and leaves its
+  // line open) for the tool, which starts it again with them.
+  bool is_dorvane = false;
 };
 
 // Runs body until it returns (status 0), ends the program (its status), or
