@@ -138,9 +138,9 @@ int RunAndWait(const std::string& program) {
 
 }  // namespace
 
-SystemProcess::SystemProcess(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail_ += ' ';
+SystemProcess::SystemProcess(int argc, char** argv, int first_operand) {
+  for (int i = first_operand; i < argc; ++i) {
+    if (i > first_operand) tail_ += ' ';
     tail_ += argv[i];
   }
   tail_.erase(0, tail_.find_first_not_of(' '));

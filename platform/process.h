@@ -34,7 +34,8 @@ class Process {
 // The real services of this machine.
 class SystemProcess : public Process {
  public:
-  SystemProcess(int argc, char** argv);
+  // The command tail is argv[first_operand] on, joined with one blank.
+  SystemProcess(int argc, char** argv, int first_operand = 1);
   std::string command_tail() const override { return tail_; }
   std::string today() const override;
   void shell() override;

@@ -40,7 +40,7 @@ std::string SelfPath(const char* argv0) {
 int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
   std::setlocale(LC_CTYPE, "");
   Platform p;
-  auto process = std::make_unique<SystemProcess>(argc, argv);
+  auto process = std::make_unique<SystemProcess>(argc, argv, program.first_operand);
   SystemProcess& system = *process;
   p.process = std::move(process);
 

@@ -1,11 +1,23 @@
 // The real terminal: StartUp on the user's terminal.
+#include <cstdio>
+
+#include "startup/command_options.h"
 #include "startup/host_program.h"
+#include "startup/program_info.h"
 #include "startup/start_up.h"
 
 namespace dorvane {
 
 int DorvaneMain(int argc, char** argv) {
-  return RunOnHostTerminal(argc, argv, HostProgram{"dorvane", true}, [](Session& s) { StartUp(s); });
+  CommandOptions options = ParseCommandOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "dorvane: %s (dorvane --help lists the options)\n", options.error.c_str());
+    return 2;
+  }
+  if (options.help) return PrintUsage(DorvaneUsage());
+  if (options.version) return PrintVersion("dorvane");
+  HostProgram program{"dorvane", true, options.first_operand};
+  return RunOnHostTerminal(argc, argv, program, [](Session& s) { StartUp(s); });
 }
 
 }  // namespace dorvane

@@ -9,10 +9,21 @@
 #include <iterator>
 
 #include "platform/process.h"
+#include "startup/program_info.h"
 #include "tools/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
+    "Compiles PATH/NAME.TMP (the capture of a sector download) into the sector file\n"
+    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces, then starts dorvane\n"
+    "again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "See zaxcon(1).\n";
 
 bool IsFile(const std::string& path) {
   struct stat st;
@@ -85,12 +96,11 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 }
 
 int ZaxconMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxcon", kUsage)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<Invocation> inv = ParseInvocation(args, IsFile);
   if (!inv) {
-    std::cerr << "usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
-                 "  compiles PATH/NAME.TMP (a sector download) into PATH/NAME.ZAX, then starts\n"
-                 "  dorvane again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n";
+    std::cerr << kUsage;
     return 2;
   }
   if (!CompileCapture(inv->base, std::cout) && isatty(STDIN_FILENO)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/process.h"
+#include "startup/program_info.h"
 #include "tools/zaxinfo_screens.h"
 #include "tools/zaxset_host.h"
 
@@ -12,6 +13,18 @@ namespace dorvane {
 namespace {
 
 constexpr const char* kExtension = ".ZAX";
+
+constexpr const char* kUsage =
+    "Usage: zaxinfo PATH/NAME[.ZAX]\n"
+    "Browses a sector file built by zaxcon: a sector and its neighbours, every port, and the\n"
+    "pair-port trade routes. The name is found whatever the case of its letters.\n"
+    "\n"
+    "dorvane's Alt-F key starts it as zaxinfo ::COMMAND-LINE PATH/NAME; leaving it starts\n"
+    "dorvane again with its command line.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "See zaxinfo(1).\n";
 
 bool IsFile(const Text& path) {
   struct stat st;
@@ -39,15 +52,12 @@ std::optional<InfoStart> ParseInfoCommandLine(const Text& tail, const std::funct
 }
 
 int ZaxinfoMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxinfo", kUsage)) return *answered;
   Text tail = SystemProcess(argc, argv).command_tail();
   std::optional<InfoStart> start = ParseInfoCommandLine(tail, IsFile);
-  if (!start || tail == "-h" || tail == "--help") {
-    std::fprintf(start ? stdout : stderr,
-                 "usage: zaxinfo PATH/NAME[.ZAX]\n"
-                 "  browses a sector file: a sector and its neighbours, every port, and the\n"
-                 "  pair-port trade routes. dorvane's Alt-F key starts it as\n"
-                 "  zaxinfo ::COMMAND-LINE PATH/NAME and is started again when it ends.\n");
-    return start ? 0 : 2;
+  if (!start) {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   return RunToolOnTerminal(argc, argv, "zaxinfo", [&](Session& s) {
     BrowseSectorFile(s, start->sector_file, start->from_dorvane ? "Esc returns to dorvane." : "Esc leaves.");
