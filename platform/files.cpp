@@ -120,6 +120,7 @@ Text TextInput::read_line() {
   Text line;
   for (int c; (c = peek()) >= 0;) {
     ++next_;
+    if (c == '\n') break;
     if (c == '\r') {
       if (peek() == '\n') ++next_;
       break;

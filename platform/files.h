@@ -11,9 +11,9 @@
 
 namespace dorvane {
 
-// A text file opened for input. A line ends at CR LF or at CR alone; an LF
-// alone is an ordinary byte of the line. Byte 26 (Ctrl-Z) or the physical
-// end ends the file. Read in blocks, so the file's size does not matter.
+// A text file opened for input. A line ends at CR LF, at CR alone or at LF
+// alone (a file written on Linux). Byte 26 (Ctrl-Z) or the physical end
+// ends the file. Read in blocks, so the file's size does not matter.
 class TextInput : public Channel {
  public:
   // Raises 53 (missing file), 76 (missing directory), 64 (a name that

@@ -59,8 +59,8 @@ TEST_F(FilesTest, TextInputLineEnds) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},                      // CR alone ends a line; so does the end
-      {"a\nb\r\n", {"a\nb"}},                    // LF alone stays in the line
-      {"a\r\n\nb", {"a", "\nb"}},                // only the LF right after CR is the line end's
+      {"a\nb\r\n", {"a", "b"}},                   // LF alone ends a line
+      {"a\r\n\nb", {"a", "", "b"}},              // the LF right after CR is the line end's
       {"a\r\r\nb\r\n", {"a", "", "b"}},
       {"a\r\n\r\n", {"a", ""}},
       {"a\r\n\x1a" "b\r\n", {"a"}},              // Ctrl-Z ends the file
