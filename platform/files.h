@@ -103,8 +103,16 @@ class RecordFile : public Channel {
 
 // The name (without its directory) of the first ordinary file matching
 // spec, whose last part may hold the wildcards "*" and "?"; "" when none
-// matches or the directory cannot be read. Directories never match.
-// Candidates are taken in name order, so "first" is the same every time.
+// matches or the directory cannot be read. Directories never match. As on
+// DOS the case of the letters does not matter: a file named as written
+// comes first, then candidates in name order, so "first" is the same
+// every time.
 Text find_file(const std::string& spec);
+
+// The path of the ordinary file that path names, the letters of its last
+// part in any case: path itself when that exists, else its directory and
+// the first name (in name order) that differs only in case; "" when there
+// is none. "*" and "?" are letters here, not wildcards.
+std::string existing_file(const std::string& path);
 
 }  // namespace dorvane

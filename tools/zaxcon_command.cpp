@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "startup/program_info.h"
 #include "tools/zaxcon.h"
@@ -47,7 +48,9 @@ Summary Summarise(const SectorMap& map) {
 }  // namespace
 
 bool CompileCapture(const std::string& base, std::ostream& out) {
-  const std::string capture_path = base + ".TMP", zax_path = base + ".ZAX";
+  // A sector file already there in other letters is the one to replace (its bust dates kept).
+  const std::string capture_path = base + ".TMP", existing = existing_file(base + ".ZAX");
+  const std::string zax_path = existing.empty() ? base + ".ZAX" : existing;
   out << "ZAXCON: compiling " << capture_path << " into " << zax_path << "\n" << std::flush;
   std::ifstream in(capture_path, std::ios::binary);
   if (!in) {

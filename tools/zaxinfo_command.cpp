@@ -1,9 +1,8 @@
 #include "tools/zaxinfo_command.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "startup/program_info.h"
 #include "tools/zaxinfo_screens.h"
@@ -26,10 +25,8 @@ constexpr const char* kUsage =
     "  --version      show the version and exit\n"
     "See zaxinfo(1).\n";
 
-bool IsFile(const Text& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// dorvane passes the board's name in capitals; the file may be in any case.
+bool IsFile(const Text& path) { return !existing_file(path).empty(); }
 
 bool EndsWithExtension(const Text& name) { return name.size() > 4 && upper(right(name, 4)) == kExtension; }
 
@@ -59,6 +56,7 @@ int ZaxinfoMain(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (std::string on_disk = existing_file(start->sector_file); !on_disk.empty()) start->sector_file = on_disk;
   return RunToolOnTerminal(argc, argv, "zaxinfo", [&](Session& s) {
     BrowseSectorFile(s, start->sector_file, start->from_dorvane ? "Esc returns to dorvane." : "Esc leaves.");
     if (start->from_dorvane) s.p.process->run("DORVANE.EXE " + start->dorvane_command_line);
