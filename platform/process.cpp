@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -156,12 +157,19 @@ std::string SystemProcess::today() const {
 }
 
 void SystemProcess::shell() {
+  constexpr const char* kFallback = "/bin/sh";
   const char* env = getenv("SHELL");
-  std::string program = env && *env ? env : "/bin/sh";
+  std::string program = env && *env ? env : kFallback;
   if (suspend_) suspend_();
   int error;
   try {
     error = RunAndWait(program);
+    // A $SHELL that is gone or broken must not cost the user the shell.
+    if (error != 0 && program != kFallback) {
+      std::fprintf(stderr, "dorvane: cannot start the shell %s (SHELL): %s; starting %s instead.\n", program.c_str(),
+                   std::strerror(error), kFallback);
+      error = RunAndWait(kFallback);
+    }
   } catch (...) {
     if (resume_) resume_();
     throw;

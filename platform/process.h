@@ -25,7 +25,9 @@ class Process {
   virtual std::string command_tail() const = 0;
   // The date as MM-DD-YYYY.
   virtual std::string today() const = 0;
-  // Starts the user's shell with the terminal given back; returns when it exits.
+  // Starts the user's shell with the terminal given back; returns when it
+  // exits. $SHELL, or /bin/sh (saying so on standard error) when that cannot
+  // be started.
   virtual void shell() = 0;
   [[noreturn]] void run(const std::string& command) { throw HandOver{command}; }
   [[noreturn]] void end(int exit_code = 0) { throw ProgramEnd{exit_code}; }
