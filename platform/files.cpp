@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/run_time_error.h"
 
@@ -43,12 +44,13 @@ bool IsDirectory(const std::string& path) {
 
 // ENOENT names a missing file unless the directory it should be in is missing.
 [[noreturn]] void RaiseOpenFailure(const std::string& name, int e) {
-  if (e == ENOENT && !IsDirectory(DirectoryOf(name))) raise(kPathNotFound);
-  raise_from_errno(e);
+  if (e == ENOENT && !IsDirectory(DirectoryOf(name)))
+    raise(kPathNotFound, name + ": there is no directory " + DirectoryOf(name));
+  raise_from_errno(e, name);
 }
 
 int OpenFile(const std::string& name, int flags) {
-  if (IsBadName(name)) raise(kBadFileName);
+  if (IsBadName(name)) raise(kBadFileName, "\"" + name + "\": a file name cannot be empty or hold * or ?");
   int fd;
   do fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -56,7 +58,7 @@ int OpenFile(const std::string& name, int flags) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    raise(kAccessError);
+    raise(kAccessError, name + ": " + std::strerror(EISDIR));
   }
   return fd;
 }

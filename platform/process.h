@@ -10,6 +10,7 @@ namespace dorvane {
 // terminal (leaving the last screen readable) and exits.
 struct ProgramEnd {
   int exit_code = 0;
+  std::string message;  // one line for standard error once the terminal is given back
 };
 
 // Thrown by run(command): unwinds to the program's entry, which closes every
@@ -30,7 +31,9 @@ class Process {
   // be started.
   virtual void shell() = 0;
   [[noreturn]] void run(const std::string& command) { throw HandOver{command}; }
-  [[noreturn]] void end(int exit_code = 0) { throw ProgramEnd{exit_code}; }
+  [[noreturn]] void end(int exit_code = 0, std::string message = "") {
+    throw ProgramEnd{exit_code, std::move(message)};
+  }
 };
 
 // The real services of this machine.

@@ -87,6 +87,8 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     return 0;
   } catch (const ProgramEnd& end) {
     give_back();
+    // Below the last screen, which stays as it was.
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
     return end.exit_code;
   } catch (const HandOver& hand_over) {
     give_back();

@@ -84,15 +84,20 @@ start_gamesim() {
   fail "gamesim printed no slave path"
 }
 
-# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session.
-start_dorvane() {
-  local config=${1:-$E2E_TMP/DORVANE.CFG}
-  [[ -f $config ]] || write_sample_config "$config"
+# A shell in a detached 80x25 tmux session, in the temp dir, at its prompt.
+start_shell() {
   printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
   tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
     env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
     bash --norc --noprofile -i
   wait_screen 'e2e$'
+}
+
+# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session.
+start_dorvane() {
+  local config=${1:-$E2E_TMP/DORVANE.CFG}
+  [[ -f $config ]] || write_sample_config "$config"
+  start_shell
   type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
   keys Enter
 }
