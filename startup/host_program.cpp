@@ -53,11 +53,13 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     keyboard->add_terminfo_keys();
     p.keyboard = std::move(keyboard);
   } else if (program.teletype_without_display) {
+    // The console still runs (start-up's ANSI check fails as on a DOS
+    // machine without the driver); what it showed is written out as plain
+    // text at the end, so no escape byte reaches a file or a dumb terminal.
     p.console.set_ansi_driver(false);
-    p.console.on_output(PlainOutput());
     p.keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, -1, HostLocaleIsUtf8());
   } else {
-    std::fprintf(stderr, "%s: needs a terminal to draw its screen (%s)\n", program.name, reason.c_str());
+    std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
     return 1;
   }
   p.console.keep_transcript(false);
@@ -78,7 +80,14 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   auto give_back = [&] {
     p.close_all();
     p.console.refresh();
-    if (host.started()) host.shutdown(p.console.display().row);
+    if (host.started()) {
+      host.shutdown(p.console.display().row);
+      return;
+    }
+    std::string text = PlainScreenText(p.console.display(), HostLocaleIsUtf8());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
   };
   Session s(p);
   try {
