@@ -291,7 +291,8 @@ bool SameLetters(const std::string& a, const std::string& b) {
 std::string existing_file(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return "";
   if (IsOrdinaryFile(path)) return path;
-  auto [dir, name] = SplitPath(path);
+  const auto parts = SplitPath(path);
+  const std::string &dir = parts.first, &name = parts.second;
   if (name.empty()) return "";
   std::vector<std::string> found = FilesIn(dir, [&](const std::string& n) { return SameLetters(n, name); });
   return found.empty() ? "" : dir + found.front();
@@ -299,7 +300,8 @@ std::string existing_file(const std::string& path) {
 
 Text find_file(const std::string& spec) {
   if (spec.empty() || spec.find('\0') != std::string::npos) return "";
-  auto [dir, pattern] = SplitPath(spec);
+  const auto parts = SplitPath(spec);
+  const std::string &dir = parts.first, &pattern = parts.second;
   if (pattern.find_first_of("*?") == std::string::npos) return SplitPath(existing_file(spec)).second;
   std::vector<std::string> matches = FilesIn(dir, [&](const std::string& name) {
     return fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD | FNM_CASEFOLD) == 0;
