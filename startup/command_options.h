@@ -1,23 +1,24 @@
 #pragma once
-// dorvane's own options, given before the port:
-//   dorvane [--log FILE] [--log-raw FILE] PORT SPEED [CONFIG]
-// The command tail that start-up splits is what follows them.
+// dorvane's own options, which come before the port:
+//   dorvane [OPTION]... PORT SPEED [CONFIG]
+// Everything from the first word that is not one of them on (or after
+// "--") is the command line proper, split as it always was.
 #include <string>
 
 namespace dorvane {
 
 struct CommandOptions {
+  bool help = false;
+  bool version = false;
   std::string log_path;      // --log FILE: readable text of what the board sent
   std::string raw_log_path;  // --log-raw FILE: the received bytes exactly
-  int first_argument = 1;    // argv index where the command tail begins
-  std::string error;         // a malformed option, for the user; "" when none
+  int first_operand = 1;  // argv index of the port: the command tail starts here
+  std::string error;      // an option that wants a value and has none
 };
 
-// Reads options from argv[1] on, up to the first word that is not one (or
-// "--", which ends them and is not part of the tail).
-CommandOptions ParseCommandOptions(int argc, const char* const* argv);
+CommandOptions ParseCommandOptions(int argc, char** argv);
 
-// The usage text that --help prints.
-extern const char* const kUsageText;
+// The text of dorvane --help.
+const std::string& DorvaneUsage();
 
 }  // namespace dorvane
