@@ -33,7 +33,7 @@ const std::string& DorvaneUsage() {
       "  Alt-S                      a shell: $SHELL, or /bin/sh when that cannot be started;\n"
       "                             leave it with exit\n"
       "  Alt-C                      clear and redraw the main screen\n"
-      "  Alt-B                      scrollback: the last 10 000 rows that left the screen;\n"
+      "  Alt-B                      scrollback: the screen's last 10 000 rows;\n"
       "                             PgUp PgDn Up Down Home End; Esc or Alt-B returns\n"
       "\n"
       "Files (DATA is configuration line 1, NAME the board's name of up to six letters):\n"
