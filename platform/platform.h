@@ -11,6 +11,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/session_log.h"
 
 namespace dorvane {
 
@@ -21,8 +22,12 @@ struct Platform {
   ChannelTable channels;
   // Opens the serial channel's device from the serial open string.
   std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = OpenByteLink;
-  // The open serial link, once the serial channel is open (owned by channels).
+  // The open serial link, once the serial channel is open (owned by channels),
+  // and the serial open string it was opened with.
   ByteLink* link = nullptr;
+  std::string link_open_string;
+  // What the board sends, kept in files when the user asked for them.
+  SessionLog log;
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).

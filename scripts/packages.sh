@@ -1,9 +1,12 @@
 # The Debian packages the build, the tests and the demo need (busybox-static
 # for its telnetd: the telnet test's run against a server we did not write;
 # libvterm-dev for the benchmark that measures the console against libvterm,
-# which builds without it).
+# which builds without it; groff-base and man-db to check that the manual
+# pages render without warnings; dpkg-dev and file for cpack's computed
+# Depends of the Debian package).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev)
+                  libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev
+                  groff-base man-db dpkg-dev file)
 # For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
 # the peer for start-up, idle, steady-rate, key echo and memory figures.
 DORVANE_BENCH_PACKAGES=(picocom)

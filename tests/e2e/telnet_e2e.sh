@@ -19,28 +19,6 @@ stop_telnetd() {
 }
 trap 'rc=$?; stop_telnetd; (exit $rc); e2e_cleanup' EXIT
 
-random_port() { echo $((20000 + RANDOM % 30000)); }
-
-# gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
-start_gamesim_telnet() {
-  local try i
-  for ((try = 0; try < 10; try++)); do
-    PORT=$(random_port)
-    "$E2E_BIN/gamesim" --listen "$PORT" --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
-    GAMESIM_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      if grep -q "listening on 127.0.0.1:$PORT" "$E2E_TMP/gamesim.out" 2> /dev/null; then
-        SLAVE=127.0.0.1:$PORT
-        return 0
-      fi
-      kill -0 "$GAMESIM_PID" 2> /dev/null || break
-      sleep 0.1
-    done
-    wait "$GAMESIM_PID" 2> /dev/null || true
-  done
-  fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
-}
-
 dorvane_pid() {
   local shell
   shell=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
