@@ -94,6 +94,12 @@ void AnsiInterpreter::write_plain(std::string_view bytes) {
     start = i + 1;
   }
   display::Draw(d_, bytes.substr(start));
+  ring();
+}
+
+void AnsiInterpreter::ring() {
+  if (bells_ > 0 && bell) bell(bells_);
+  bells_ = 0;
 }
 
 void AnsiInterpreter::control(uint8_t byte) {
@@ -103,7 +109,7 @@ void AnsiInterpreter::control(uint8_t byte) {
     case 8: display::Backspace(d_); break;
     case 9: display::Tab(d_); break;
     case 7:
-      if (bell) bell();
+      ++bells_;
       break;
     default: break;
   }

@@ -40,9 +40,9 @@ Console::Console() : state_(std::make_unique<State>()) {
       s->held_reports += answer;
     }
   };
-  state_->driver.bell = [s = state_.get()] {
+  state_->driver.bell = [s = state_.get()](int count) {
     if (s->bell) {
-      s->bell();
+      for (int i = 0; i < count; ++i) s->bell();
     } else if (s->host) {
       s->host->bell();
     }
