@@ -71,8 +71,9 @@ What the figures mean:
   picocom's banner, which it writes whole at once and ends with 'Terminal ready'); best of 15
   each, the two started in turn. A C program that only writes the line takes about as long as
   picocom: what is left is loading a larger program.
-- Peak memory: the resident high-water mark (VmHWM) once started and after the stream has been
-  read and shown, straight on a terminal.
+- Peak memory: the resident high-water mark (VmHWM) once started, after the stream has been
+  read and shown, and after it once more, straight on a terminal: the first stream fills the
+  scrollback history, the second must add nothing.
 - Idle: CPU over 10 silent seconds.
 - Reaction: time from the last byte of the game's text reaching the line to the first byte of
   dorvane's answer leaving it.

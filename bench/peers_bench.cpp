@@ -283,44 +283,53 @@ void StartUpRow(const std::string& bin) {
       Format("%.2fx picocom's", ours / theirs), target, ours <= theirs);
 }
 
-// Peak resident memory (VmHWM) once started and after 10 MB from the line.
+// Writes the stream to the line and waits until the terminal has been quiet
+// for half a second: everything read and shown.
+void FeedAndSettle(OnTerminal& t, int line, const std::string& stream) {
+  Feeder feeder(stream);
+  feeder.start();
+  auto quiet_since = Clock::now();
+  while (Clock::now() - quiet_since < std::chrono::milliseconds(500)) {
+    const bool more = feeder.pump(line) >= 0;
+    pollfd fds[2] = {{t.fd, POLLIN, 0}, {line, static_cast<short>(more ? POLLOUT : 0), 0}};
+    poll(fds, 2, 50);
+    t.drain();
+    if (!t.seen.empty() || more) quiet_since = Clock::now();
+    t.seen.clear();
+  }
+}
+
+// Peak resident memory (VmHWM) once started, after the stream from the line
+// and after it once more: what the program keeps (the scrollback history
+// included) is bounded when the second adds nothing.
 void MemoryRow(const std::string& stream, const std::string& bin) {
-  const std::string what = "Peak memory, idle and after " + Megabytes(stream.size()) + " from the line";
-  const std::string target = "flat: after <= idle + 1 MB";
+  const std::string what = "Peak memory, idle, after " + Megabytes(stream.size()) + " from the line and after as much again";
+  const std::string target = "bounded: the second adds <= 64 kB";
   if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-memory");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
-  long idle[2] = {0, 0}, after[2] = {0, 0};
+  long kb[2][3] = {};
   for (Program program : {Program::Dorvane, Program::Picocom}) {
-    const int k = program == Program::Dorvane ? 0 : 1;
+    long* peak = kb[program == Program::Dorvane ? 0 : 1];
     bench::Line line;
     OnTerminal t;
     StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
     if (!WaitSeen(t, ReadyText(program), 10)) continue;
     WaitSeen(t, "\x01never", 1);  // settled
-    idle[k] = bench::StatusKb(t.pid, "VmHWM");
-    Feeder feeder(stream);
-    feeder.start();
-    auto quiet_since = Clock::now();
-    while (Clock::now() - quiet_since < std::chrono::milliseconds(500)) {
-      const bool more = feeder.pump(line.master) >= 0;
-      pollfd fds[2] = {{t.fd, POLLIN, 0}, {line.master, static_cast<short>(more ? POLLOUT : 0), 0}};
-      poll(fds, 2, 50);
-      const size_t before = t.seen.size();
-      t.drain();
-      t.seen.clear();
-      if (before != 0 || more) quiet_since = Clock::now();
+    peak[0] = bench::StatusKb(t.pid, "VmHWM");
+    for (int i = 1; i <= 2; ++i) {
+      FeedAndSettle(t, line.master, stream);
+      peak[i] = bench::StatusKb(t.pid, "VmHWM");
     }
-    after[k] = bench::StatusKb(t.pid, "VmHWM");
   }
-  if (!idle[0] || !idle[1]) {
-    Row(what, idle[0] ? "-" : "did not start", idle[1] ? "-" : "picocom did not start", "-", target, false);
+  if (!kb[0][0] || !kb[1][0]) {
+    Row(what, kb[0][0] ? "-" : "did not start", kb[1][0] ? "-" : "picocom did not start", "-", target, false);
     return;
   }
-  Row(what, Format("%.0f kB idle, %.0f kB after", idle[0], after[0]),
-      Format("picocom %.0f kB idle, %.0f kB after", idle[1], after[1]),
-      Format("+%.0f kB (picocom +%.0f kB)", after[0] - idle[0], after[1] - idle[1]), target,
-      after[0] - idle[0] <= 1024);
+  auto text = [](const long* peak) { return Format("%.0f / %.0f / %.0f kB", peak[0], peak[1], peak[2]); };
+  Row(what, text(kb[0]), "picocom " + text(kb[1]),
+      Format("+%.0f kB, then +%.0f kB", kb[0][1] - kb[0][0], kb[0][2] - kb[0][1]), target,
+      kb[0][2] - kb[0][1] <= 64);
 }
 
 // ---- Idle against picocom ----
