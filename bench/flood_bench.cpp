@@ -19,6 +19,7 @@
 #include "dialogue/prompt_matcher.h"
 #include "platform/keyboard.h"
 #include "startup/session.h"
+#include "program/run_loop.h"
 #include "terminal/main_loop.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dialogue/key_wait.h"
+#include "terminal/key_wait.h"
 
 namespace dorvane {
 namespace {

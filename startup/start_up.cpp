@@ -4,8 +4,6 @@
 #include "startup/configuration.h"
 #include "startup/error_handler.h"
 #include "startup/serial_link.h"
-#include "terminal/main_loop.h"
-#include "terminal/menus.h"
 
 namespace dorvane {
 namespace {
@@ -40,13 +38,12 @@ namespace {
   s.p.process->end(1);
 }
 
-void StartUpSteps(Session& s) {
+void StartUpInOrder(Session& s) {
   Console& console = s.p.console;
   s.console_channel = s.p.channels.free_channel();
   s.EscPrefix = Text("\x1b") + "[";
   s.FilesInUse[1] = "CONS:";
   s.TitleBar = BuildTitleBar(s.EscPrefix);
-  BuildMenus(s);
   console.setup();
   console.clear_screen();
   s.p.channels.attach(s.console_channel, std::make_unique<Channel>());  // "CONS:"
@@ -90,13 +87,12 @@ void SplitCommandLine(Session& s) {
   }
 }
 
-void StartUp(Session& s) {
+void StartUpSteps(Session& s) {
   try {
-    StartUpSteps(s);
+    StartUpInOrder(s);
   } catch (const RunTimeError& e) {
     ErrorHandler(s, e.number(), e.cause());
   }
-  RunMainLoop(s, true);
 }
 
 }  // namespace dorvane

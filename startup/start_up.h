@@ -3,13 +3,12 @@
 
 namespace dorvane {
 
-// The program's entry: StartUp, then the main loop, until the program ends.
-[[noreturn]] void StartUp(Session& s);
+// Everything before the main loop, errors through the ErrorHandler: the
+// console, the command line, the configuration and the serial link.
+void StartUpSteps(Session& s);
 // The 80-column title line, built once; E is EscPrefix.
 Text BuildTitleBar(const Text& E);
 // Split the command line into ComPortText, BaudRateText and ConfigFileName.
 void SplitCommandLine(Session& s);
-// The real program: platform on this machine, StartUp, and every way out.
-int DorvaneMain(int argc, char** argv);
 
 }  // namespace dorvane

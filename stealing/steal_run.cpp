@@ -2,7 +2,7 @@
 
 #include "dialogue/field_editor.h"
 #include "dialogue/game_setting.h"
-#include "dialogue/key_wait.h"
+#include "terminal/key_wait.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/files.h"
 #include "platform/text.h"

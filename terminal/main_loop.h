@@ -1,7 +1,8 @@
 #pragma once
-// The terminal's main loop and its two entries. A local function leaves by
+// The main loop's two entries and the main screen. A local function leaves by
 // one of the entries, never by returning to the dispatch: the entries throw,
-// and RunMainLoop catches them in one place.
+// and RunMainLoop (program/run_loop.h, above every feature) catches them in
+// one place.
 #include "startup/session.h"
 
 namespace dorvane {
@@ -19,9 +20,5 @@ void DrawMainScreen(Session& s);
 // Shows a chunk of received text when one is waiting, and tells once of a
 // hang-up or a log that cannot be written. True when text came.
 bool ShowReceivedText(Session& s);
-// One pass of the main loop.
-void MainLoopPass(Session& s);
-// Runs the loop from the given entry until the program ends.
-[[noreturn]] void RunMainLoop(Session& s, bool show_main_screen);
 
 }  // namespace dorvane

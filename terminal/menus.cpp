@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "dialogue/key_wait.h"
+#include "terminal/key_wait.h"
 #include "terminal/main_loop.h"
 #include "terminal/screen_pieces.h"
 

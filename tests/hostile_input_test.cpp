@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"
 

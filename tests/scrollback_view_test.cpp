@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "terminal/scrollback_view.h"
 #include "tests/support/rig.h"

@@ -12,6 +12,7 @@
 
 #include "platform/log_text.h"
 #include "platform/session_log.h"
+#include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"
 

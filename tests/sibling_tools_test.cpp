@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "terminal/sibling_tools.h"
+#include "program/sibling_tools.h"
 #include "tests/support/rig.h"
 #include "tests/support/scripted_game.h"
 

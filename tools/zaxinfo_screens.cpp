@@ -6,7 +6,7 @@
 #include <array>
 
 #include "dialogue/field_editor.h"
-#include "dialogue/key_wait.h"
+#include "terminal/key_wait.h"
 #include "platform/run_time_error.h"
 #include "tools/zaxinfo_routes.h"
 #include "tools/zaxset_host.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogue/field_editor.h"
-#include "dialogue/key_wait.h"
+#include "terminal/key_wait.h"
 #include "tools/zaxset_host.h"
 #include "tools/zaxset_settings.h"
 

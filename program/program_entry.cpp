@@ -1,14 +1,25 @@
 // The real terminal: StartUp on the user's terminal.
 #include <cstdio>
 
+#include "program/program_entry.h"
+
 #include "platform/line_hand_over.h"
 #include "platform/process.h"
+#include "program/run_loop.h"
 #include "startup/command_options.h"
 #include "startup/host_program.h"
 #include "startup/program_info.h"
 #include "startup/start_up.h"
+#include "terminal/menus.h"
 
 namespace dorvane {
+
+void StartUp(Session& s) {
+  StartUpSteps(s);
+  // The menus are text built from TitleBar; nothing before the loop shows them.
+  BuildMenus(s);
+  RunMainLoop(s, true);
+}
 
 int DorvaneMain(int argc, char** argv) {
   // What a hand-over left is taken out of the environment at once: a tool

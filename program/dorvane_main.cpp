@@ -1,3 +1,3 @@
-#include "startup/start_up.h"
+#include "program/program_entry.h"
 
 int main(int argc, char** argv) { return dorvane::DorvaneMain(argc, argv); }

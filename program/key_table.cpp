@@ -1,4 +1,4 @@
-#include "terminal/key_table.h"
+#include "program/key_table.h"
 
 #include <array>
 
@@ -9,7 +9,7 @@
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
 #include "terminal/scrollback_view.h"
-#include "terminal/sibling_tools.h"
+#include "program/sibling_tools.h"
 #include "trading/port_trade.h"
 #include "trading/trade_runs.h"
 

@@ -1,4 +1,4 @@
-#include "terminal/sibling_tools.h"
+#include "program/sibling_tools.h"
 
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"

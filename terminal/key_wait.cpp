@@ -1,4 +1,4 @@
-#include "dialogue/key_wait.h"
+#include "terminal/key_wait.h"
 
 namespace dorvane {
 
