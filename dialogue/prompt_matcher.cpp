@@ -41,9 +41,9 @@ bool PollKeyboard(Session& s) {
 
 // The number of the lowest PromptSet entry that occurs in text, 0 for none.
 // An empty entry would end every wait at once: it is passed over.
-int FirstEntryIn(const Session& s, std::string_view text) {
-  for (int k = 1; k <= s.PromptCount; ++k)
-    if (!s.PromptSet[k].empty() && text.find(s.PromptSet[k]) != std::string_view::npos) return k;
+int FirstEntryIn(const PromptMatcherState& m, std::string_view text) {
+  for (int k = 1; k <= m.PromptCount; ++k)
+    if (!m.PromptSet[k].empty() && text.find(m.PromptSet[k]) != std::string_view::npos) return k;
   return 0;
 }
 
@@ -55,10 +55,10 @@ int FirstEntryIn(const Session& s, std::string_view text) {
 // the unfinished line is searched only in its new part plus an overlap.
 class Wait {
  public:
-  explicit Wait(Session& s) : s_(s), buffer_(s.LineBuffer) {
-    if (s.PromptCount < 0 || s.PromptCount > kPromptSetSize) raise(kSubscriptOutOfRange);
+  explicit Wait(Session& s) : s_(s), m_(MatcherOf(s)), buffer_(m_.LineBuffer) {
+    if (m_.PromptCount < 0 || m_.PromptCount > kPromptSetSize) raise(kSubscriptOutOfRange);
     size_t longest = 0;
-    for (int k = 1; k <= s.PromptCount; ++k) longest = std::max(longest, s.PromptSet[k].size());
+    for (int k = 1; k <= m_.PromptCount; ++k) longest = std::max(longest, m_.PromptSet[k].size());
     overlap_ = longest > 0 ? longest - 1 : 0;
   }
   ~Wait() { buffer_.erase(0, head_); }
@@ -70,9 +70,9 @@ class Wait {
     std::string_view line = std::string_view(buffer_).substr(head_, lf - head_);
     head_ = lf + 1;
     no_lf_before_ = head_;
-    int k = FirstEntryIn(s_, line);
+    int k = FirstEntryIn(m_, line);
     if (k == 0) return false;
-    s_.MatchIndex = k;
+    m_.MatchIndex = k;
     s_.MatchedText = Text(line);
     return true;
   }
@@ -88,10 +88,10 @@ class Wait {
     }
     if (NextLineFeed() != Text::npos) return false;
     size_t from = std::max(head_, searched_ > overlap_ ? searched_ - overlap_ : 0);
-    int k = FirstEntryIn(s_, std::string_view(buffer_).substr(from));
+    int k = FirstEntryIn(m_, std::string_view(buffer_).substr(from));
     searched_ = buffer_.size();
     if (k != 0) {
-      s_.MatchIndex = k;
+      m_.MatchIndex = k;
       s_.MatchedText = buffer_.substr(head_);
       head_ = buffer_.size();  // the match empties the LineBuffer
       return true;
@@ -120,6 +120,7 @@ class Wait {
   }
 
   Session& s_;
+  PromptMatcherState& m_;
   Text& buffer_;
   size_t head_ = 0;          // consumed by this wait
   size_t no_lf_before_ = 0;  // [head_, no_lf_before_) holds no line feed
@@ -147,11 +148,12 @@ void WaitForPrompt(Session& s) {
 
 int WaitFor(Session& s, std::initializer_list<std::string_view> texts) {
   if (texts.size() > static_cast<size_t>(kPromptSetSize)) raise(kSubscriptOutOfRange);
+  PromptMatcherState& m = MatcherOf(s);
   int k = 0;
-  for (std::string_view text : texts) s.PromptSet[++k] = Text(text);
-  s.PromptCount = k;
+  for (std::string_view text : texts) m.PromptSet[++k] = Text(text);
+  m.PromptCount = k;
   WaitForPrompt(s);
-  return s.MatchIndex;
+  return m.MatchIndex;
 }
 
 }  // namespace dorvane

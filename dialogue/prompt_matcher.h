@@ -1,11 +1,21 @@
 #pragma once
 // Waiting for one of several texts from the game.
+#include <array>
 #include <initializer_list>
 #include <string_view>
 
 #include "startup/session.h"
 
 namespace dorvane {
+
+// What the matcher keeps between waits.
+struct PromptMatcherState {
+  std::array<Text, 51> PromptSet{};  // entries 1 to 50
+  int PromptCount = 0;
+  int MatchIndex = 0;
+  Text LineBuffer;
+};
+inline PromptMatcherState& MatcherOf(Session& s) { return SubsystemState(s.prompt_matcher); }
 
 // Waits until an entry of PromptSet(1..PromptCount) arrives; sets MatchIndex
 // and MatchedText. Esc raises error 150 and never returns.

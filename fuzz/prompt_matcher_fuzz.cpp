@@ -218,14 +218,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReferenceMatcher reference(groups);
 
   for (const auto& prompts : prompt_sets) {
-    for (size_t k = 0; k < prompts.size(); ++k) rig.s.PromptSet[k + 1] = prompts[k];
-    rig.s.PromptSet[prompts.size() + 1] = "\n";  // above the count: must never count
-    rig.s.PromptCount = static_cast<int>(prompts.size());
+    for (size_t k = 0; k < prompts.size(); ++k) MatcherOf(rig.s).PromptSet[k + 1] = prompts[k];
+    MatcherOf(rig.s).PromptSet[prompts.size() + 1] = "\n";  // above the count: must never count
+    MatcherOf(rig.s).PromptCount = static_cast<int>(prompts.size());
     Outcome out = rig.run([&] { WaitForPrompt(rig.s); });
 
     Result got;
     if (out.ending == Ending::Returned) {
-      got = {End::Match, rig.s.MatchIndex, rig.s.MatchedText};
+      got = {End::Match, MatcherOf(rig.s).MatchIndex, rig.s.MatchedText};
       FUZZ_CHECK(rig.s.PendingKey.empty(), "PendingKey not empty after a match");
     } else if (out.ending == Ending::RunTimeError && out.error == 150) {
       got = {End::Esc, 0, ""};
@@ -239,8 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(got == want, "ended %d index %d \"%s\", the rules say %d index %d \"%s\"", static_cast<int>(got.end),
                got.index, Printable(got.matched).c_str(), static_cast<int>(want.end), want.index,
                Printable(want.matched).c_str());
-    FUZZ_CHECK(rig.s.LineBuffer == reference.line_buffer, "LineBuffer \"%s\", the rules leave \"%s\"",
-               Printable(rig.s.LineBuffer).c_str(), Printable(reference.line_buffer).c_str());
+    FUZZ_CHECK(MatcherOf(rig.s).LineBuffer == reference.line_buffer, "LineBuffer \"%s\", the rules leave \"%s\"",
+               Printable(MatcherOf(rig.s).LineBuffer).c_str(), Printable(reference.line_buffer).c_str());
     FUZZ_CHECK(rig.p.console.transcript() == reference.screen, "the screen got other bytes than the rules echo");
     if (got.end == End::Deadlock) break;
   }

@@ -2,6 +2,7 @@
 // The program-wide state: the platform services and every shared variable
 // the routines hand to each other, under the names the routines use.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@
 #include "platform/text.h"
 
 namespace dorvane {
+
+// The state one subsystem keeps between its own routines, defined beside its
+// code; the session holds it, and only that subsystem reaches inside.
+struct PromptMatcherState;  // dialogue/prompt_matcher.h
+struct PortTradeState;      // trading/port_trade.h
+struct TradeRunState;       // trading/trade_runs.h
+struct StealRunState;       // stealing/steal_run.h
 
 struct Session {
   explicit Session(Platform& platform) : p(platform) {}
@@ -45,34 +53,36 @@ struct Session {
   // Sibling tools.
   Text SectorFileName;
 
-  // Prompt matcher.
-  std::array<Text, 51> PromptSet{};  // entries 1 to 50
-  int PromptCount = 0;
-  int MatchIndex = 0;
+  // The prompt matcher's result, and the field editor's.
   Text MatchedText;
-  Text LineBuffer;
 
   // Abort report.
   Text AbortReason;
 
-  // Port trade negotiation.
-  Single TradeType = 0, Commodity = 0, Selling = 0, PriceFactor = 0;
-  Text HoldsText, OfferText, TurnsLeftText;
-
-  // Trade runs.
-  Text AlternateSector;
-  Single TimesToPort = 0;
-  Text StartSector, NextSector;
-
-  // Steal run.
-  Single StealType = 0, StealTimes = 0, Experience = 0, StealCap = 0;
+  // Port trade negotiation, what its callers share.
+  Single TradeType = 0;
+  Text TurnsLeftText;
 
   // Sector download.
   Text TailBuffer;
+
+  // Each made on its subsystem's first use (SubsystemState).
+  std::shared_ptr<PromptMatcherState> prompt_matcher;
+  std::shared_ptr<PortTradeState> port_trade;
+  std::shared_ptr<TradeRunState> trade_run;
+  std::shared_ptr<StealRunState> steal_run;
 
   // Writes to the console channel.
   void Write(std::string_view bytes) { p.console.write(bytes); }
   void WriteLine(std::string_view bytes) { p.console.write_line(bytes); }
 };
+
+// A subsystem's state in the session, made (all fields zero or empty) on
+// first use; called where State is complete, by its own subsystem.
+template <class State>
+State& SubsystemState(std::shared_ptr<State>& slot) {
+  if (!slot) slot = std::make_shared<State>();
+  return *slot;
+}
 
 }  // namespace dorvane

@@ -2,12 +2,12 @@
 
 #include "dialogue/field_editor.h"
 #include "dialogue/game_setting.h"
-#include "terminal/key_wait.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sectors/sector_file.h"
 #include "startup/serial_link.h"
+#include "terminal/key_wait.h"
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
 #include "trading/port_trade.h"
@@ -98,13 +98,13 @@ void StealOnce(Session& s) {
   Send(s, "S");
   if (WaitFor(s, {"(Q=Quit) ?", "(?=Help)?"}) == 2)
     ReportAbort(s, "Looked for the steal command line, but got the general command line.");
-  Send(s, ltrim(text_of(s.StealType)));
+  Send(s, ltrim(text_of(StealRunOf(s).StealType)));
   WaitFor(s, {"]"});
   Single holds = OfferedHolds(s.MatchedText);
   Single per_hold = PointsPerHold(s);
   // RunStealLoop refuses a line 39 of 0 before docking; asking for nothing is the safe answer here.
-  s.StealCap = per_hold > 0 ? floor(s.Experience / per_hold) : 0;
-  if (holds > s.StealCap) holds = s.StealCap;
+  StealRunOf(s).StealCap = per_hold > 0 ? floor(StealRunOf(s).Experience / per_hold) : 0;
+  if (holds > StealRunOf(s).StealCap) holds = StealRunOf(s).StealCap;
   SendLine(s, ltrim(text_of(holds)));
   if (WaitFor(s, {"Suddenly you're Busted!", "(?=Help)?"}) == 2) return;
   RecordTheBust(s);
@@ -116,27 +116,27 @@ void RunStealLoop(Session& s) {
   s.Write(E + "7;5H" + E + "1;37;44mStealing Type:");
   EditField(s, 7, 20, 1);
   if (OutsideRange(number_of(s.MatchedText), 1, 5)) ShowMainScreen(s);
-  s.StealType = number_of(s.MatchedText);
+  StealRunOf(s).StealType = number_of(s.MatchedText);
   s.Write(E + "7;35H" + E + "1;37;44mTimes to Port:");
   EditField(s, 7, 50, 3);
   if (OutsideRange(number_of(s.MatchedText), 1, 999)) ShowMainScreen(s);
-  s.StealTimes = number_of(s.MatchedText);
+  StealRunOf(s).StealTimes = number_of(s.MatchedText);
   s.Write(E + "2J");
 
   SetGameSetting(s, "now OFF", "now ON");
   Send(s, "I");
   WaitFor(s, {" points,"});
-  s.Experience = ExperienceFrom(s.MatchedText);
+  StealRunOf(s).Experience = ExperienceFrom(s.MatchedText);
   WaitFor(s, {"(?=Help)?"});
-  if (s.Experience < 100) ReportAbort(s, "Not enough experience!");
+  if (StealRunOf(s).Experience < 100) ReportAbort(s, "Not enough experience!");
   // The cap divides by line 39: without a positive number there is no cap to ask for.
   if (PointsPerHold(s) <= 0) ReportAbort(s, "Configuration line 39 (experience points per hold) must be above 0.");
 
-  if (s.StealTimes == 1) {
+  if (StealRunOf(s).StealTimes == 1) {
     StealOnce(s);
   } else {
-    s.TradeType = s.StealType + 3;
-    for (Single counter = 1; counter <= s.StealTimes; counter = counter + 1) {
+    s.TradeType = StealRunOf(s).StealType + 3;
+    for (Single counter = 1; counter <= StealRunOf(s).StealTimes; counter = counter + 1) {
       NegotiatePortTrade(s);
       if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(2)))
         ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(2)) + " turns.");

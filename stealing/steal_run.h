@@ -4,6 +4,12 @@
 
 namespace dorvane {
 
+// What the steal run keeps between its routines.
+struct StealRunState {
+  Single StealType = 0, StealTimes = 0, Experience = 0, StealCap = 0;
+};
+inline StealRunState& StealRunOf(Session& s) { return SubsystemState(s.steal_run); }
+
 // The F3 entry: the stealing menu, the two fields, the experience, then the
 // visits. Ends by the main screen, the main loop or ReportAbort.
 [[noreturn]] void RunStealLoop(Session& s);

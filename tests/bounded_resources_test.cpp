@@ -29,15 +29,15 @@ size_t LargestLineBufferDuring(Rig& rig, const std::string& pattern) {
   size_t largest = 0;
   for (size_t sent = 0; sent < kFlood; sent += kChunk)
     rig.later([&, chunk] {
-      largest = std::max({largest, rig.s.LineBuffer.size(), rig.s.LineBuffer.capacity()});
+      largest = std::max({largest, MatcherOf(rig.s).LineBuffer.size(), MatcherOf(rig.s).LineBuffer.capacity()});
       rig.line->arrive(chunk);
     });
   rig.later([&] { rig.line->arrive("\r\nCommand [TL=00:00:00]:[1] (?=Help)? "); });
-  rig.s.PromptSet[1] = "(?=Help)?";
-  rig.s.PromptCount = 1;
+  MatcherOf(rig.s).PromptSet[1] = "(?=Help)?";
+  MatcherOf(rig.s).PromptCount = 1;
   Outcome out = rig.run([&] { WaitForPrompt(rig.s); });
   EXPECT_EQ(out.ending, Ending::Returned);
-  EXPECT_EQ(rig.s.MatchIndex, 1);
+  EXPECT_EQ(MatcherOf(rig.s).MatchIndex, 1);
   return largest;
 }
 
@@ -47,7 +47,7 @@ TEST(BoundedResources, NoLineFeedDuringAWaitKeepsTheLineBufferBounded) {
   EXPECT_LE(largest, kLineBufferBound);
   EXPECT_GT(largest, 64u * 1024);  // the flood did reach the bound
   EXPECT_EQ(rig.s.MatchedText, "Command [TL=00:00:00]:[1] (?=Help)? ");
-  EXPECT_EQ(rig.s.LineBuffer, "");
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer, "");
 }
 
 TEST(BoundedResources, UnendingEscapeSequencesHoldNothing) {

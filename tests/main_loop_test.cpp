@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dialogue/prompt_matcher.h"
 #include "platform/run_time_error.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
@@ -28,7 +29,7 @@ TEST(MainLoop, ReceivedTextIsShownWithItsFirstFormFeedAsAClear) {
   rig.line->arrive("\f");
   RunLoop(rig);
   EXPECT_EQ(rig.take_screen_bytes(), "one\x1b[2Jtwo\fthree\x1b[2J");
-  EXPECT_EQ(rig.s.LineBuffer, "");  // the terminal's text is not kept for the matcher
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer, "");  // the terminal's text is not kept for the matcher
 }
 
 TEST(MainLoop, TextWaitingIsShownBeforeTheKeyOfTheSamePassIsSent) {

@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Ending::Returned, {},
                   [](Rig& rig) {
                     EXPECT_EQ(rig.s.TurnsLeftText, "245");
-                    EXPECT_EQ(rig.s.Commodity, 1);
-                    EXPECT_EQ(rig.s.Selling, 1);
-                    EXPECT_EQ(rig.s.OfferText, "1019");
+                    EXPECT_EQ(PortTradeOf(rig.s).Commodity, 1);
+                    EXPECT_EQ(PortTradeOf(rig.s).Selling, 1);
+                    EXPECT_EQ(PortTradeOf(rig.s).OfferText, "1019");
                   }},
         TradeCase{"BuyingStepsUpToTheFinalFactor", nullptr,
                   Docking("245", Buy("Equipment", "20")) +
@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                              {"100\r", {Price("100")}},  // 0.5 + 0.5 is exactly 1: kept
                              {"98\r", {kTaken}}},
                   Ending::Returned},
-        TradeCase{"ZeroHoldsAnsweredBeforeAnyOtherTest", [](Session& s) { s.PriceFactor = 0.5; },
+        TradeCase{"ZeroHoldsAnsweredBeforeAnyOtherTest", [](Session& s) { PortTradeOf(s).PriceFactor = 0.5; },
                   Docking("245", Sell("Fuel Ore", "0")) + Script{{"0\r", {kTaken}}}, Ending::Returned, {},
-                  [](Rig& rig) { EXPECT_EQ(rig.s.PriceFactor, Single(0.5)); }},
+                  [](Rig& rig) { EXPECT_EQ(PortTradeOf(rig.s).PriceFactor, Single(0.5)); }},
         TradeCase{"NeverTradeLineAnswersZeroInBothDirections",
                   [](Session& s) {
                     s.ConfigText(5) = "YES";
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Ending::Returned},
         TradeCase{"DirectionWithoutCommodityKeepsTheLastCommodity",
                   [](Session& s) {
-                    s.Commodity = 2;
+                    PortTradeOf(s).Commodity = 2;
                     s.ConfigValue(24) = number_of("130") / 100;
                   },
                   Docking("245", "\r\nHow many holds do you want to sell [10]? ") +
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Docking("245", "\r\nwant to sell [10]? "), Ending::Returned, {kCommandPrompt},
                   [](Rig& rig) {
                     EXPECT_EQ(rig.sent, "PT");
-                    EXPECT_EQ(rig.s.Selling, 1);
+                    EXPECT_EQ(PortTradeOf(rig.s).Selling, 1);
                   }},
         TradeCase{"HoldsGoAsWrittenPricesLoseTheirCommas", nullptr,
                   Docking("245", Sell("Fuel Ore", "1,000")) +

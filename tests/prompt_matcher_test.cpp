@@ -31,11 +31,11 @@ class Matching : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(Matching, EndsOnTheRightTextAndKeepsTheRest) {
   const MatchCase& c = GetParam();
   Rig rig;
-  rig.s.LineBuffer = c.buffer_before;
+  MatcherOf(rig.s).LineBuffer = c.buffer_before;
   ArriveOneByOne(rig, c.chunks);
-  for (size_t k = 0; k < c.prompts.size(); ++k) rig.s.PromptSet[k + 1] = c.prompts[k];
-  rig.s.PromptCount = static_cast<int>(c.prompts.size());
-  rig.s.PromptSet[c.prompts.size() + 1] = "unused entry above the count";
+  for (size_t k = 0; k < c.prompts.size(); ++k) MatcherOf(rig.s).PromptSet[k + 1] = c.prompts[k];
+  MatcherOf(rig.s).PromptCount = static_cast<int>(c.prompts.size());
+  MatcherOf(rig.s).PromptSet[c.prompts.size() + 1] = "unused entry above the count";
 
   Outcome out = rig.run([&] { WaitForPrompt(rig.s); });
 
@@ -43,10 +43,10 @@ TEST_P(Matching, EndsOnTheRightTextAndKeepsTheRest) {
     EXPECT_EQ(out.ending, Ending::Deadlock);
   } else {
     ASSERT_EQ(out.ending, Ending::Returned);
-    EXPECT_EQ(rig.s.MatchIndex, c.index);
+    EXPECT_EQ(MatcherOf(rig.s).MatchIndex, c.index);
     EXPECT_EQ(rig.s.MatchedText, c.matched);
   }
-  EXPECT_EQ(rig.s.LineBuffer, c.buffer_after);
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer, c.buffer_after);
   EXPECT_EQ(rig.s.PendingKey, "");
 }
 
@@ -78,8 +78,8 @@ TEST(PromptMatcher, EchoesEveryChunkUnchangedBeforeExaminingIt) {
   Rig rig;
   rig.line->arrive("first line\r\n\fsecond");
   rig.line->arrive(" part)? and after");
-  rig.s.PromptSet[1] = ")?";
-  rig.s.PromptCount = 1;
+  MatcherOf(rig.s).PromptSet[1] = ")?";
+  MatcherOf(rig.s).PromptCount = 1;
   ASSERT_EQ(rig.run([&] { WaitForPrompt(rig.s); }).ending, Ending::Returned);
   EXPECT_EQ(rig.take_screen_bytes(), "first line\r\n\x1b[2Jsecond part)? and after");
   EXPECT_EQ(rig.s.MatchedText, "\x1b[2Jsecond part)? and after");  // compared as translated
@@ -102,13 +102,13 @@ TEST(PromptMatcher, EscAbandonsAtOnceAndLeavesUnexaminedLines) {
   for (const char* buffer : {"line one\r\nline two\r\n", "unfinished"}) {
     SCOPED_TRACE(buffer);
     Rig rig;
-    rig.s.LineBuffer = buffer;
+    MatcherOf(rig.s).LineBuffer = buffer;
     rig.line->arrive("not read\r\n");
     rig.keys->push("\x1b");
     Outcome out = rig.run([&] { WaitFor(rig.s, {"line", "unfinished"}); });
     EXPECT_EQ(out.ending, Ending::RunTimeError);
     EXPECT_EQ(out.error, 150);
-    EXPECT_EQ(rig.s.LineBuffer, buffer);
+    EXPECT_EQ(MatcherOf(rig.s).LineBuffer, buffer);
     EXPECT_EQ(rig.s.PendingKey, "\x1b");
     EXPECT_EQ(rig.take_screen_bytes(), "");  // nothing of that pass was done
   }
@@ -120,7 +120,7 @@ TEST(PromptMatcher, EscLaterKeepsWhatIsStillToBeExamined) {
   rig.later([&] { rig.keys->push("\x1b"); });
   Outcome out = rig.run([&] { WaitFor(rig.s, {"nothing like it"}); });
   EXPECT_EQ(out.error, 150);
-  EXPECT_EQ(rig.s.LineBuffer, "still unfinished");
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer, "still unfinished");
 }
 
 // The LineBuffer's bound: a game that sends megabytes without a line feed.
@@ -131,9 +131,9 @@ TEST(PromptMatcher, UnfinishedLineStaysBoundedAndKeepsItsNewestBytes) {
   rig.later([&] { rig.line->arrive("tail"); });
   rig.later([&] { rig.keys->push("\x1b"); });
   EXPECT_EQ(rig.run([&] { WaitFor(rig.s, {"never sent"}); }).error, 150);
-  EXPECT_LE(rig.s.LineBuffer.size(), 64u * 1024);
-  EXPECT_GE(rig.s.LineBuffer.size(), 32u * 1024);
-  EXPECT_EQ(rig.s.LineBuffer.substr(rig.s.LineBuffer.size() - 5), "xtail");
+  EXPECT_LE(MatcherOf(rig.s).LineBuffer.size(), 64u * 1024);
+  EXPECT_GE(MatcherOf(rig.s).LineBuffer.size(), 32u * 1024);
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer.substr(MatcherOf(rig.s).LineBuffer.size() - 5), "xtail");
 }
 
 TEST(PromptMatcher, EntrySplitWhereTheBoundCutsIsStillFound) {
@@ -147,7 +147,7 @@ TEST(PromptMatcher, EntrySplitWhereTheBoundCutsIsStillFound) {
   const std::string& m = rig.s.MatchedText;
   EXPECT_LE(m.size(), 64u * 1024);
   EXPECT_EQ(m.substr(m.size() - 12), "xyy(?=Help)?");
-  EXPECT_EQ(rig.s.LineBuffer, "");
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer, "");
 }
 
 TEST(PromptMatcher, ManyLinesInOneChunkAreExaminedInOrder) {
@@ -156,8 +156,8 @@ TEST(PromptMatcher, ManyLinesInOneChunkAreExaminedInOrder) {
   for (int i = 0; i < 20000; ++i) chunk += "line " + std::to_string(i) + "\r\n";
   rig.line->arrive(chunk + "prompt)?");
   ASSERT_EQ(rig.run([&] { WaitFor(rig.s, {"line 19999\r", ")?"}); }).ending, Ending::Returned);
-  EXPECT_EQ(rig.s.MatchIndex, 1);
-  EXPECT_EQ(rig.s.LineBuffer, "prompt)?");
+  EXPECT_EQ(MatcherOf(rig.s).MatchIndex, 1);
+  EXPECT_EQ(MatcherOf(rig.s).LineBuffer, "prompt)?");
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(Steal, SingleStealAsksForAtMostTheCap) {
     EXPECT_EQ(r.sent, kOn + "IPR  S" + c.type + c.answer + "\r" + kEnd) << c.type;
     EXPECT_EQ(r.s.ConfigText(39), rtrim(c.line39));
     EXPECT_TRUE(g.setting_on);
-    EXPECT_EQ(r.s.StealType.stored(), std::stof(c.type));
+    EXPECT_EQ(StealRunOf(r.s).StealType.stored(), std::stof(c.type));
   }
 }
 

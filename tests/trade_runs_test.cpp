@@ -84,7 +84,7 @@ TEST(TradeRuns, CountOfOneTradesOnceWhereTheShipStands) {
   EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
   ExpectScriptFollowed(game);  // no sector display first, no turn check, no move
   EXPECT_EQ(rig.s.TradeType, 6);
-  EXPECT_EQ(rig.s.AlternateSector, "1000");
+  EXPECT_EQ(TradeRunOf(rig.s).AlternateSector, "1000");
   // The screen is cleared once the fields are in, before the game is spoken to.
   EXPECT_NE(rig.take_screen_bytes().find("\x1b[0;37;40m\r\n\x1b[1;37;40m\x1b[2JC\r\n"), std::string::npos);
 }
@@ -98,9 +98,9 @@ TEST(TradeRuns, TwoTradesGoThereAndBack) {
                              OneTrade() + Arrive("123\r", "123") + SettingOn() + Redisplay());
   EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
   ExpectScriptFollowed(game);
-  EXPECT_EQ(rig.s.StartSector, "123");
-  EXPECT_EQ(rig.s.NextSector, "123");
-  EXPECT_EQ(rig.s.TimesToPort, 2);
+  EXPECT_EQ(TradeRunOf(rig.s).StartSector, "123");
+  EXPECT_EQ(TradeRunOf(rig.s).NextSector, "123");
+  EXPECT_EQ(TradeRunOf(rig.s).TimesToPort, 2);
 }
 
 TEST(TradeRuns, CountThatIsNotWholeStillRunsTheLoop) {
@@ -171,9 +171,9 @@ TEST(TradeRuns, NegotiationEndingEndsTheRun) {
 
 struct MoveRig : Rig {
   MoveRig() {
-    s.StartSector = "123";
-    s.AlternateSector = "199";
-    s.NextSector = "123";
+    TradeRunOf(s).StartSector = "123";
+    TradeRunOf(s).AlternateSector = "199";
+    TradeRunOf(s).NextSector = "123";
   }
 };
 
@@ -202,9 +202,9 @@ TEST(MoveToNextSector, FlipsBetweenTheTwoSectors) {
   ScriptedGame game(rig, Arrive("199\r", "199") + Arrive("123\r", "123") + Arrive("199\r", "199"));
   rig.run([&] {
     MoveToNextSector(rig.s);
-    EXPECT_EQ(rig.s.NextSector, "199");
+    EXPECT_EQ(TradeRunOf(rig.s).NextSector, "199");
     MoveToNextSector(rig.s);
-    EXPECT_EQ(rig.s.NextSector, "123");
+    EXPECT_EQ(TradeRunOf(rig.s).NextSector, "123");
     MoveToNextSector(rig.s);
   });
   ExpectScriptFollowed(game);

@@ -36,7 +36,7 @@ bool Occurs(const Text& line, std::string_view t) { return find(1, line, t) > 0;
 Text Cut(const Text& line, long start, long n) { return n < 0 ? Text() : mid(line, start, n); }
 
 // Configuration line base + 3 × Commodity: the haggling line of the commodity.
-int HaggleLine(Session& s, int base) { return base + 3 * static_cast<int>(static_cast<Extended>(s.Commodity)); }
+int HaggleLine(Session& s, int base) { return base + 3 * static_cast<int>(static_cast<Extended>(PortTradeOf(s).Commodity)); }
 
 bool LineIsYes(Session& s, int k) { return s.ConfigText(k) == "YES"; }
 
@@ -50,7 +50,7 @@ void TradeTypeTest(Session& s) {
       }
     }
   }
-  SendLine(s, s.HoldsText);
+  SendLine(s, PortTradeOf(s).HoldsText);
 }
 
 void AnswerQuantity(Session& s) {
@@ -63,24 +63,24 @@ void AnswerQuantity(Session& s) {
   long open = find(1, m, "[");
   long close = find(1, m, "]?");
 
-  if (fuel_ore > 0) s.Commodity = 1;
-  if (organics > 0) s.Commodity = 2;
-  if (equipment > 0) s.Commodity = 3;
-  if (sell > 0) s.Selling = 1;
-  if (buy > 0) s.Selling = 0;
-  s.HoldsText = Cut(m, open + 1, close - (open + 1));
-  Single holds = number_of(s.HoldsText);
+  if (fuel_ore > 0) PortTradeOf(s).Commodity = 1;
+  if (organics > 0) PortTradeOf(s).Commodity = 2;
+  if (equipment > 0) PortTradeOf(s).Commodity = 3;
+  if (sell > 0) PortTradeOf(s).Selling = 1;
+  if (buy > 0) PortTradeOf(s).Selling = 0;
+  PortTradeOf(s).HoldsText = Cut(m, open + 1, close - (open + 1));
+  Single holds = number_of(PortTradeOf(s).HoldsText);
 
   if (holds == 0) return SendLine(s, "0");
   if ((fuel_ore > 0 && LineIsYes(s, 5)) || (organics > 0 && LineIsYes(s, 6)) || (equipment > 0 && LineIsYes(s, 7)))
     return SendLine(s, "0");
   if (sell >= 2) {
-    s.PriceFactor = s.ConfigValue(HaggleLine(s, 18));
-    if (LineIsYes(s, 4)) return SendLine(s, s.HoldsText);
+    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 18));
+    if (LineIsYes(s, 4)) return SendLine(s, PortTradeOf(s).HoldsText);
     return TradeTypeTest(s);
   }
   if (buy > 0) {
-    s.PriceFactor = s.ConfigValue(HaggleLine(s, 27));
+    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 27));
     return TradeTypeTest(s);
   }
   // Neither a sell nor a buy question: nothing is sent.
@@ -89,26 +89,26 @@ void AnswerQuantity(Session& s) {
 void CounterOffer(Session& s) {
   const Text& m = s.MatchedText;
   long open = find(1, m, "[");
-  s.OfferText = Cut(m, open + 1, find(1, m, "] ?") - (open + 1));
-  for (long comma = find(1, s.OfferText, ","); comma > 0; comma = find(1, s.OfferText, ","))
-    s.OfferText = left(s.OfferText, comma - 1) + mid(s.OfferText, comma + 1);
-  Single price = number_of(s.OfferText);
-  Single bid = floor(price * s.PriceFactor);
-  s.OfferText = ltrim(text_of(bid));
-  SendLine(s, s.OfferText);
+  PortTradeOf(s).OfferText = Cut(m, open + 1, find(1, m, "] ?") - (open + 1));
+  for (long comma = find(1, PortTradeOf(s).OfferText, ","); comma > 0; comma = find(1, PortTradeOf(s).OfferText, ","))
+    PortTradeOf(s).OfferText = left(PortTradeOf(s).OfferText, comma - 1) + mid(PortTradeOf(s).OfferText, comma + 1);
+  Single price = number_of(PortTradeOf(s).OfferText);
+  Single bid = floor(price * PortTradeOf(s).PriceFactor);
+  PortTradeOf(s).OfferText = ltrim(text_of(bid));
+  SendLine(s, PortTradeOf(s).OfferText);
 
   // One step toward the port's price; past it, the final factor.
-  if (s.Selling == 1) {
-    s.PriceFactor = s.PriceFactor - s.ConfigValue(HaggleLine(s, 20));
-    if (s.PriceFactor < 1) s.PriceFactor = s.ConfigValue(HaggleLine(s, 19));
+  if (PortTradeOf(s).Selling == 1) {
+    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor - s.ConfigValue(HaggleLine(s, 20));
+    if (PortTradeOf(s).PriceFactor < 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 19));
   } else {
-    s.PriceFactor = s.PriceFactor + s.ConfigValue(HaggleLine(s, 29));
-    if (s.PriceFactor > 1) s.PriceFactor = s.ConfigValue(HaggleLine(s, 28));
+    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor + s.ConfigValue(HaggleLine(s, 29));
+    if (PortTradeOf(s).PriceFactor > 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 28));
   }
 }
 
 void FinalOfferFactor(Session& s) {
-  s.PriceFactor = s.ConfigValue(HaggleLine(s, s.Selling == 1 ? 19 : 28));
+  PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, PortTradeOf(s).Selling == 1 ? 19 : 28));
 }
 
 [[noreturn]] void RefusalEnding(Session& s) {

@@ -29,9 +29,9 @@ void ReadInputs(Session& s) {
   s.TradeType = ReadBoundedField(s, 16, 1, 1, 6);
   s.Write(E + "9;24H" + E + "1;33;44mALTERNATE SECTOR:");
   ReadBoundedField(s, 42, 4, 1, 1000);
-  s.AlternateSector = s.MatchedText;  // sent to the game exactly as typed
+  TradeRunOf(s).AlternateSector = s.MatchedText;  // sent to the game exactly as typed
   s.Write(E + "9;53H" + E + "1;33;44mTIMES TO PORT:" + "\r\n");
-  s.TimesToPort = ReadBoundedField(s, 68, 3, 1, 999);
+  TradeRunOf(s).TimesToPort = ReadBoundedField(s, 68, 3, 1, 999);
 }
 
 [[noreturn]] void FinishRun(Session& s) {
@@ -49,8 +49,8 @@ void LocateStartSector(Session& s) {
   long start = find(1, m, ": ") + 2;
   long n = find(1, m, " in ") - start;
   // A " in " before the first ": " would be a negative length: no sector text.
-  s.StartSector = n < 0 ? Text() : mid(m, start, n);
-  s.NextSector = s.StartSector;
+  TradeRunOf(s).StartSector = n < 0 ? Text() : mid(m, start, n);
+  TradeRunOf(s).NextSector = TradeRunOf(s).StartSector;
   WaitFor(s, {"(?=Help)?"});
 }
 
@@ -71,12 +71,12 @@ void RunTradeLoop(Session& s) {
   ReadInputs(s);
   s.Write(s.EscPrefix + "1;37;40m" + s.EscPrefix + "2J");
   SetGameSetting(s, "now OFF", "now ON");
-  if (s.TimesToPort == 1) {
+  if (TradeRunOf(s).TimesToPort == 1) {
     NegotiatePortTrade(s);
     FinishRun(s);
   }
   LocateStartSector(s);
-  for (Single counter = 1; counter <= s.TimesToPort; counter = counter + 1) {
+  for (Single counter = 1; counter <= TradeRunOf(s).TimesToPort; counter = counter + 1) {
     NegotiatePortTrade(s);
     CheckTurns(s);
     MoveToNextSector(s);
@@ -85,12 +85,12 @@ void RunTradeLoop(Session& s) {
 }
 
 void MoveToNextSector(Session& s) {
-  if (s.NextSector == s.StartSector)
-    s.NextSector = s.AlternateSector;
-  else if (s.NextSector == s.AlternateSector)
-    s.NextSector = s.StartSector;
-  Send(s, s.NextSector);
-  if (number_of(s.NextSector) < 200) Send(s, "\r");
+  if (TradeRunOf(s).NextSector == TradeRunOf(s).StartSector)
+    TradeRunOf(s).NextSector = TradeRunOf(s).AlternateSector;
+  else if (TradeRunOf(s).NextSector == TradeRunOf(s).AlternateSector)
+    TradeRunOf(s).NextSector = TradeRunOf(s).StartSector;
+  Send(s, TradeRunOf(s).NextSector);
+  if (number_of(TradeRunOf(s).NextSector) < 200) Send(s, "\r");
 
   switch (WaitFor(s, {"[Y]", "Ferrengi Ship Encountered!", "(?=Help)?"})) {
     case 3:

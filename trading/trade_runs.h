@@ -5,6 +5,14 @@
 
 namespace dorvane {
 
+// What a run keeps from one visit to the next.
+struct TradeRunState {
+  Text AlternateSector;
+  Single TimesToPort = 0;
+  Text StartSector, NextSector;
+};
+inline TradeRunState& TradeRunOf(Session& s) { return SubsystemState(s.trade_run); }
+
 // F1. Ends by resuming the main loop, by the main screen when an input is
 // refused, or through the endings of the negotiation and the abort report.
 [[noreturn]] void RunTradeLoop(Session& s);
