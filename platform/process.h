@@ -3,6 +3,7 @@
 // program and handing over to another program.
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace dorvane {
 
@@ -29,6 +30,13 @@ class Process {
   virtual void shell() = 0;
   [[noreturn]] void run(const std::string& command) { throw HandOver{command}; }
   [[noreturn]] void end(int exit_code = 0) { throw ProgramEnd{exit_code}; }
+  // A plain line for the user once the program has ended and the terminal
+  // is theirs again: the cause of the error that ended it.
+  void leave_note(std::string line) { note_ = std::move(line); }
+  const std::string& note() const { return note_; }
+
+ private:
+  std::string note_;
 };
 
 // The real services of this machine.

@@ -1,13 +1,16 @@
 #include "platform/run_time_error.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace dorvane {
 
-RunTimeError::RunTimeError(int number)
-    : number_(number), text_("run-time error " + std::to_string(number)) {}
+RunTimeError::RunTimeError(int number, std::string detail)
+    : number_(number), text_("run-time error " + std::to_string(number)), detail_(std::move(detail)) {}
 
 void raise(int number) { throw RunTimeError(number); }
+
+void raise(int number, std::string detail) { throw RunTimeError(number, std::move(detail)); }
 
 namespace {
 
@@ -53,6 +56,10 @@ constexpr ErrnoMapping kErrnoTable[] = {
 // does; the numbers, above the system's own 150, are this program's:
 //   151 host name not found (resolver failure, no errno; kHostNameNotFound)
 //   152 connection refused, 153 connection timed out, 154 no route to the board.
+// A board reached over SSH has the same four, as its client reports them, and:
+//   155 host key not accepted (changed since it was recorded, or refused at
+//       the client's question), 156 authentication failed, 157 the SSH client
+//       could not start or ended before the session began for another reason.
 struct NetworkMapping {
   int errno_value;
   int number;

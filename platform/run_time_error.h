@@ -29,17 +29,23 @@ inline constexpr int kAbandon = 150;             // the system's own: Esc abando
 
 class RunTimeError : public std::exception {
  public:
-  explicit RunTimeError(int number);
+  explicit RunTimeError(int number, std::string detail = {});
   int number() const { return number_; }
+  // What the failing service knows of the cause, for the user after the
+  // program has ended; empty when the number says it all.
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int number_;
   std::string text_;
+  std::string detail_;
 };
 
 // raise(n): raises run-time error n.
 [[noreturn]] void raise(int number);
+// The same with a plain line naming the cause.
+[[noreturn]] void raise(int number, std::string detail);
 
 // The DOS error number for an operating-system errno (see run_time_error.cpp).
 int DosErrorFromErrno(int errno_value);
@@ -51,6 +57,11 @@ int DosDeviceErrorFromErrno(int errno_value);
 int DosNetworkErrorFromErrno(int errno_value);
 // A board's host name that does not resolve (the resolver has no errno).
 inline constexpr int kHostNameNotFound = 151;
+// A board reached over SSH fails in two more ways, and its client may fail
+// in ways of its own (see run_time_error.cpp).
+inline constexpr int kHostKeyNotAccepted = 155;
+inline constexpr int kAuthenticationFailed = 156;
+inline constexpr int kSshClientFailed = 157;
 
 // raise(DosErrorFromErrno(errno)).
 [[noreturn]] void raise_from_errno(int errno_value);

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "platform/run_time_error.h"
+#include "platform/ssh_address.h"
+#include "platform/ssh_link.h"
 #include "platform/telnet_address.h"
 #include "platform/telnet_link.h"
 
@@ -65,10 +67,14 @@ SerialSettings ParseSerialOpenString(const std::string& serial_open_string) {
   return {DevicePath(parts.port), Speed(parts.speed).constant};
 }
 
-// A port text that names a board on the network opens a telnet link; the
-// speed is checked all the same, before anything is connected.
+// A port text that names a board on the network opens a telnet or SSH link;
+// the speed is checked all the same, before anything is connected.
 std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
   OpenStringParts parts = SplitOpenString(serial_open_string);
+  if (std::optional<SshAddress> board = ParseSshAddress(parts.port)) {
+    Speed(parts.speed);
+    return OpenSshLink(*board, SshLinkSettings{});
+  }
   if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
     long bits_per_second = Speed(parts.speed).bits_per_second;
     return OpenTelnetLink(*board, TelnetSettingsFor(bits_per_second));

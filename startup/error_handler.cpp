@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/run_time_error.h"
-
 namespace dorvane {
 namespace {
 
@@ -98,6 +96,11 @@ void ErrorHandler(Session& s, int number) {
     default:
       GeneralErrorScreen(s, number);
   }
+}
+
+void ErrorHandler(Session& s, const RunTimeError& e) {
+  if (!e.detail().empty()) s.p.process->leave_note("error " + Num(e.number()) + ": " + e.detail());
+  ErrorHandler(s, e.number());
 }
 
 void ExitSequence(Session& s, int exit_code) {

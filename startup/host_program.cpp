@@ -87,6 +87,7 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     return 0;
   } catch (const ProgramEnd& end) {
     give_back();
+    if (!p.process->note().empty()) std::fprintf(stderr, "%s: %s\n", program.name, p.process->note().c_str());
     return end.exit_code;
   } catch (const HandOver& hand_over) {
     give_back();
