@@ -78,5 +78,20 @@ TEST(ErrorHandler, AbandonAndDeviceErrorsReturnSilently) {
   }
 }
 
+// The screen is the number's as ever; the cause the failing service named
+// waits for the user until the terminal is theirs again.
+TEST(ErrorHandler, ARaisedErrorsCauseIsLeftForAfterTheEnd) {
+  Rig rig;
+  rig.s.FilesInUse[2] = "COMssh://bob@bbs:2400,N,8,1,DT";
+  RunTimeError failure(156, "ssh://bob@bbs: authentication failed");
+  EXPECT_EQ(rig.run([&] { ErrorHandler(rig.s, failure); }).ending, Ending::ProgramEnd);
+  EXPECT_NE(rig.take_screen_bytes().find("ERROR CODE: 156  at line \r\n"), std::string::npos);
+  EXPECT_EQ(rig.process->note(), "error 156: ssh://bob@bbs: authentication failed");
+
+  Rig plain;
+  plain.run([&] { ErrorHandler(plain.s, RunTimeError(24)); });
+  EXPECT_EQ(plain.process->note(), "");
+}
+
 }  // namespace
 }  // namespace dorvane::testing
