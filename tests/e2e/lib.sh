@@ -28,6 +28,7 @@ e2e_init() {
   GAME_LOG=$E2E_TMP/game.log
   GAMESIM_PID=
   LOG_MARK=0
+  E2E_ENV=()  # more NAME=value entries for the shell dorvane is typed into
   trap e2e_cleanup EXIT
 }
 
@@ -91,10 +92,33 @@ start_dorvane() {
   printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
   tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
     env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
-    bash --norc --noprofile -i
+    "${E2E_ENV[@]}" bash --norc --noprofile -i
   wait_screen 'e2e$'
   type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
   keys Enter
+}
+
+random_port() { echo $((20000 + RANDOM % 30000)); }
+
+# The dorvane running in the tmux shell.
+dorvane_pid() {
+  local shell
+  shell=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
+  pgrep -P "$shell" -x dorvane
+}
+
+# CPU ticks (user + system) the process used.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# After the board has hung up, dorvane waits without spinning.
+assert_idle_after_hang_up() {
+  local pid before after
+  pid=$(dorvane_pid) || fail "dorvane is not running"
+  sleep 1.5
+  before=$(cpu_ticks "$pid")
+  sleep 2
+  after=$(cpu_ticks "$pid")
+  ((after - before < 20)) || fail "dorvane used $((after - before)) ticks in 2 s after the hang-up"
 }
 
 # Keys by tmux name (Enter, Escape, F2, M-x, C-c) or literal words.

@@ -19,8 +19,6 @@ stop_telnetd() {
 }
 trap 'rc=$?; stop_telnetd; (exit $rc); e2e_cleanup' EXIT
 
-random_port() { echo $((20000 + RANDOM % 30000)); }
-
 # gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
 start_gamesim_telnet() {
   local try i
@@ -40,15 +38,6 @@ start_gamesim_telnet() {
   done
   fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
 }
-
-dorvane_pid() {
-  local shell
-  shell=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
-  pgrep -P "$shell" -x dorvane
-}
-
-# CPU ticks (user + system) the process used.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # --- 1. F2 over telnet against gamesim ---
 start_gamesim_telnet --tame --ansi on --chunk 7
@@ -123,12 +112,7 @@ keys Enter
 wait_screen "hello, Ann!"
 
 # The board hangs up: dorvane goes idle, not busy, and Alt-X still works.
-pid=$(dorvane_pid) || fail "dorvane is not running"
-sleep 1.5
-before=$(cpu_ticks "$pid")
-sleep 2
-after=$(cpu_ticks "$pid")
-((after - before < 20)) || fail "dorvane used $((after - before)) ticks in 2 s after the hang-up"
+assert_idle_after_hang_up
 keys M-x
 wait_screen "Returning to DOS. . ."
 pass
