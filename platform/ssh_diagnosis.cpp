@@ -53,4 +53,13 @@ SshFailure DiagnoseSshFailure(std::string_view messages) {
   return failure;
 }
 
+bool SshSessionClosed(std::string_view messages) {
+  for (size_t at = messages.find("Connection to "); at != std::string_view::npos;
+       at = messages.find("Connection to ", at + 1)) {
+    std::string_view line = messages.substr(at, messages.find_first_of("\r\n", at) - at);
+    if (line.find(" closed") != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace dorvane

@@ -14,4 +14,8 @@ struct SshFailure {
 
 SshFailure DiagnoseSshFailure(std::string_view client_messages);
 
+// True when the messages tell of a session that was open and has closed
+// ("Connection to HOST closed."), however the client ended.
+bool SshSessionClosed(std::string_view client_messages);
+
 }  // namespace dorvane

@@ -207,11 +207,12 @@ class SshLink : public ByteLink {
 
   // A client that ends on its own error (255, also when it could not be
   // started) or a signal before the session began has failed to reach the
-  // board; any other end is the board's (the status of its command).
+  // board; any other end is the board's (the status of its command). A
+  // session too short for its raw mode to be seen still says it closed.
   void finish(int status) {
     ended_ = true;
     bool own_error = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 255);
-    if (!session_ && own_error) {
+    if (!session_ && own_error && !SshSessionClosed(messages_)) {
       SshFailure f = DiagnoseSshFailure(messages_);
       std::string detail = name_ + ": " + f.cause;
       if (!f.said.empty()) detail += " (" + f.said + ")";

@@ -106,6 +106,7 @@ TEST(SshDiagnosis, TheClientsMessagesNameTheCause) {
        "ssh: Could not resolve hostname ]0;xzz: Name or service not known"},
   };
   for (const Case& c : cases) {
+    EXPECT_FALSE(SshSessionClosed(c.messages)) << c.messages;
     SshFailure f = DiagnoseSshFailure(c.messages);
     EXPECT_EQ(f.number, c.number) << c.messages;
     EXPECT_EQ(f.cause, c.cause) << c.messages;
@@ -113,6 +114,14 @@ TEST(SshDiagnosis, TheClientsMessagesNameTheCause) {
       EXPECT_EQ(f.said, c.said) << c.messages;
     }
   }
+}
+
+TEST(SshDiagnosis, ASessionThatClosedIsNoFailure) {
+  for (const char* messages : {"Connection to 127.0.0.1 closed.\r\n",
+                               "Warning: x\r\nConnection to bbs.example.org closed by remote host.\r\n"})
+    EXPECT_TRUE(SshSessionClosed(messages)) << messages;
+  for (const char* messages : {"Connection to 10.1.1.1 port 22 timed out\r\n", "Connection to\r\n closed"})
+    EXPECT_FALSE(SshSessionClosed(messages)) << messages;
 }
 
 // A stand-in for the SSH client: a shell script that behaves as the client
@@ -183,10 +192,13 @@ TEST(SshLink, ABoardThatEndsTheSessionIsAHangUpWithTheClientReaped) {
   struct Case {
     const char* name;
     const char* body;
+    bool session_seen = true;  // its raw mode was seen: the client's last words are not the game's
   };
   const Case cases[] = {
       {"after the session began", "stty raw -echo -iexten; printf bye; sleep 0.2; echo 'Connection to x closed.' >&2; exit 0"},
-      {"too fast to see its raw mode", "printf bye; exit 0"},
+      {"too fast to see its raw mode", "printf bye; exit 0", false},
+      {"too fast to see, the client ending on its own error", "printf bye; echo 'Connection to x closed.' >&2; exit 255",
+       false},
       {"with its command's status", "stty raw -echo -iexten; printf bye; sleep 0.2; exit 3"},
       {"its client ending on its own error once the session is up", "stty raw -echo -iexten; printf bye; sleep 0.2; exit 255"},
   };
@@ -196,7 +208,9 @@ TEST(SshLink, ABoardThatEndsTheSessionIsAHangUpWithTheClientReaped) {
     std::string got = Receive(*link);
     EXPECT_TRUE(link->hung_up()) << c.name;
     EXPECT_TRUE(got.starts_with("bye")) << c.name << ": " << got;
-    EXPECT_EQ(got.find("Connection to"), std::string::npos) << c.name << ": " << got;
+    if (c.session_seen) {
+      EXPECT_EQ(got.find("Connection to"), std::string::npos) << c.name << ": " << got;
+    }
     EXPECT_EQ(link->fd(), -1) << c.name << ": nothing left to wake the terminal";
     EXPECT_TRUE(NoChildLeft()) << c.name;
     link->write("ignored");  // the user may still type: nothing is sent, nothing fails

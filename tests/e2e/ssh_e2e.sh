@@ -38,9 +38,6 @@ done
 
 ME=$(id -un)
 IFS=: read -r _ _ MY_UID MY_GID _ _ MY_SHELL <<< "$(getent passwd "$ME")"
-case $MY_SHELL in
-  */nologin | */false | "") fail "$ME has no login shell ($MY_SHELL): sshd runs the board's command through it" ;;
-esac
 
 # --- The board: sshd with its own keys, the user's only key, a forced command ---
 D=$E2E_TMP/sshd
@@ -71,11 +68,22 @@ EOF
 chmod 755 "$D/board.sh"
 board_mode() { echo "$1" > "$D/mode"; }
 
-# Root's sshd needs its privilege separation directory; as anyone else it
-# runs unprivileged and lets only that user in.
+# Root's sshd needs its privilege separation directory, and root a login
+# shell to run the board's command. As anyone else sshd runs unprivileged,
+# lets only that user in, and would hand each terminal to the group "tty",
+# which only root may: it reads a user database of ours with no such group
+# and /bin/sh for the shell.
+SSHD_ENV=()
 if [[ $(id -u) -eq 0 ]]; then
   mkdir -p /run/sshd
   chmod 755 /run/sshd
+  case $MY_SHELL in
+    */nologin | */false | "") fail "$ME has no login shell ($MY_SHELL): sshd runs the board's command through it" ;;
+  esac
+else
+  echo "$ME:x:$MY_UID:$MY_GID:$ME:$D:/bin/sh" > "$D/passwd"
+  echo "$(id -gn):x:$MY_GID:" > "$D/group"
+  SSHD_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$D/passwd" NSS_WRAPPER_GROUP="$D/group")
 fi
 start_sshd() {
   local try i
@@ -98,7 +106,7 @@ ForceCommand $D/board.sh
 PrintMotd no
 PrintLastLog no
 EOF
-    "$SSHD" -D -e -f "$D/sshd_config" 2> "$D/sshd.err" &
+    env "${SSHD_ENV[@]}" "$SSHD" -D -e -f "$D/sshd_config" 2> "$D/sshd.err" &
     SSHD_PID=$!
     for ((i = 0; i < 50; i++)); do
       grep -q "Server listening on 127.0.0.1 port $PORT" "$D/sshd.err" 2> /dev/null && return 0
