@@ -32,8 +32,10 @@ e2e_init() {
   trap e2e_cleanup EXIT
 }
 
+# A scenario's own EXIT trap passes its status: under set -e a trap that
+# restores $? with a failing command would end before the cleanup.
 e2e_cleanup() {
-  local rc=$?
+  local rc=${1:-$?}
   tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
   if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then
     kill "$GAMESIM_PID" 2> /dev/null || true

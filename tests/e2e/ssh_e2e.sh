@@ -25,7 +25,7 @@ stop_sshd() {
   fi
   SSHD_PID=
 }
-trap 'rc=$?; stop_sshd; (exit $rc); e2e_cleanup' EXIT
+trap 'rc=$?; stop_sshd; e2e_cleanup "$rc"' EXIT
 
 SSHD=$(command -v sshd || echo /usr/sbin/sshd)
 [[ -x $SSHD ]] || fail "no sshd here: install openssh-server (scripts/packages.sh lists it)"

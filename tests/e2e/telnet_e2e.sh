@@ -17,7 +17,7 @@ stop_telnetd() {
   fi
   TELNETD_PID=
 }
-trap 'rc=$?; stop_telnetd; (exit $rc); e2e_cleanup' EXIT
+trap 'rc=$?; stop_telnetd; e2e_cleanup "$rc"' EXIT
 
 # gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
 start_gamesim_telnet() {
