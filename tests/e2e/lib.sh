@@ -29,20 +29,28 @@ e2e_init() {
   GAMESIM_PID=
   LOG_MARK=0
   E2E_ENV=()  # more NAME=value entries for the shell dorvane is typed into
+  E2E_SERVER_PID=  # a board's server the scenario started (a telnetd, an sshd)
   trap e2e_cleanup EXIT
 }
 
-# A scenario's own EXIT trap passes its status: under set -e a trap that
-# restores $? with a failing command would end before the cleanup.
 e2e_cleanup() {
-  local rc=${1:-$?}
+  local rc=$?
   tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
+  stop_server
   if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then
     kill "$GAMESIM_PID" 2> /dev/null || true
     wait "$GAMESIM_PID" 2> /dev/null || true
   fi
   if [[ ${E2E_KEEP:-0} == 1 ]]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
   exit "$rc"
+}
+
+stop_server() {
+  if [[ -n ${E2E_SERVER_PID:-} ]] && kill -0 "$E2E_SERVER_PID" 2> /dev/null; then
+    kill "$E2E_SERVER_PID" 2> /dev/null || true
+    wait "$E2E_SERVER_PID" 2> /dev/null || true
+  fi
+  E2E_SERVER_PID=
 }
 
 fail() {
@@ -203,6 +211,22 @@ start_at_command_prompt() {
   wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
   keys Enter
   wait_screen "(?=Help)?"
+}
+
+# F2 at the game's command prompt: the trade begins and ends with the game
+# setting's switch, and goods are traded. Leaves what gamesim received in $got.
+trade_with_f2() {
+  log_mark
+  keys F2
+  wait_screen "Agreed, "
+  wait_screen "ANSI graphics are now ON."
+  wait_screen "<Re-Display>"
+  wait_log 'CNQD'
+  sleep 0.5
+  got=$(log_since_mark)
+  [[ $got == "$(hex_of 'CNQPT')"* ]] || fail "F2 began with:$got"
+  [[ $got == *"$(hex_of '\rCNQD')" ]] || fail "F2 ended with:$got"
+  screen | grep -q "Agreed, [0-9]* units" || fail "no goods traded"
 }
 
 # F1 with its three fields: trade type, alternate sector, times to port.

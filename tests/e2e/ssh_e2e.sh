@@ -17,16 +17,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-SSHD_PID=
-stop_sshd() {
-  if [[ -n $SSHD_PID ]] && kill -0 "$SSHD_PID" 2> /dev/null; then
-    kill "$SSHD_PID" 2> /dev/null || true
-    wait "$SSHD_PID" 2> /dev/null || true
-  fi
-  SSHD_PID=
-}
-trap 'rc=$?; stop_sshd; e2e_cleanup "$rc"' EXIT
-
 SSHD=$(command -v sshd || echo /usr/sbin/sshd)
 [[ -x $SSHD ]] || fail "no sshd here: install openssh-server (scripts/packages.sh lists it)"
 command -v ssh > /dev/null || fail "no ssh client here: install openssh-client"
@@ -107,13 +97,13 @@ PrintMotd no
 PrintLastLog no
 EOF
     env "${SSHD_ENV[@]}" "$SSHD" -D -e -f "$D/sshd_config" 2> "$D/sshd.err" &
-    SSHD_PID=$!
+    E2E_SERVER_PID=$!
     for ((i = 0; i < 50; i++)); do
       grep -q "Server listening on 127.0.0.1 port $PORT" "$D/sshd.err" 2> /dev/null && return 0
-      kill -0 "$SSHD_PID" 2> /dev/null || break
+      kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
       sleep 0.1
     done
-    stop_sshd
+    stop_server
     grep -q "Address already in use" "$D/sshd.err" || break
   done
   fail "sshd did not start: $(cat "$D/sshd.err")"
@@ -182,17 +172,7 @@ log_mark
 keys Enter
 wait_log '\r'
 
-log_mark
-keys F2
-wait_screen "Agreed, "
-wait_screen "ANSI graphics are now ON."
-wait_screen "<Re-Display>"
-wait_log 'CNQD'
-sleep 0.5
-got=$(log_since_mark)
-[[ $got == "$(hex_of 'CNQPT')"* ]] || fail "F2 began with:$got"
-[[ $got == *"$(hex_of '\rCNQD')" ]] || fail "F2 ended with:$got"
-screen | grep -q "Agreed, [0-9]* units" || fail "no goods traded"
+trade_with_f2
 keys M-x
 wait_screen "Returning to DOS. . ."
 wait_screen 'e2e$'

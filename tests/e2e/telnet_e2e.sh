@@ -9,16 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-TELNETD_PID=
-stop_telnetd() {
-  if [[ -n $TELNETD_PID ]] && kill -0 "$TELNETD_PID" 2> /dev/null; then
-    kill "$TELNETD_PID" 2> /dev/null || true
-    wait "$TELNETD_PID" 2> /dev/null || true
-  fi
-  TELNETD_PID=
-}
-trap 'rc=$?; stop_telnetd; e2e_cleanup "$rc"' EXIT
-
 # gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
 start_gamesim_telnet() {
   local try i
@@ -48,18 +38,8 @@ keys Enter
 wait_log '\r'
 wait_screen "(?=Help)?"
 
-log_mark
-keys F2
-wait_screen "Agreed, "
-wait_screen "ANSI graphics are now ON."
-wait_screen "<Re-Display>"
-wait_log 'CNQD'
-sleep 0.5
-got=$(log_since_mark)
-[[ $got == "$(hex_of 'CNQPT')"* ]] || fail "F2 began with:$got"
-[[ $got == *"$(hex_of '\rCNQD')" ]] || fail "F2 ended with:$got"
+trade_with_f2
 [[ $got != *" ff "* && $got != *" 0d 00 "* ]] || fail "telnet bytes reached the game:$got"
-screen | grep -q "Agreed, [0-9]* units" || fail "no goods traded"
 
 keys M-x
 wait_screen "Returning to DOS. . ."
@@ -94,12 +74,12 @@ echo "Welcome to the loopback board" > "$E2E_TMP/issue"
 for ((try = 0; try < 10; try++)); do
   PORT=$(random_port)
   busybox telnetd -F -K -p "$PORT" -b 127.0.0.1 -f "$E2E_TMP/issue" -l "$E2E_TMP/board.sh" 2> "$E2E_TMP/telnetd.err" &
-  TELNETD_PID=$!
+  E2E_SERVER_PID=$!
   sleep 0.5
-  kill -0 "$TELNETD_PID" 2> /dev/null && break
-  TELNETD_PID=
+  kill -0 "$E2E_SERVER_PID" 2> /dev/null && break
+  E2E_SERVER_PID=
 done
-[[ -n $TELNETD_PID ]] || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
+[[ -n $E2E_SERVER_PID ]] || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
 
 keys C-l
 type_text "$E2E_BIN/dorvane telnet://127.0.0.1:$PORT 2400 $E2E_TMP/DORVANE.CFG"
