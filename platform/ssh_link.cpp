@@ -85,6 +85,7 @@ class SshLink : public ByteLink {
       ssize_t sent = ::write(child_.terminal, bytes.data(), bytes.size());
       if (sent > 0) {
         bytes.remove_prefix(static_cast<size_t>(sent));
+        deadline = Clock::now() + send_limit_;
       } else if (sent < 0 && errno == EINTR) {
         continue;
       } else if (sent < 0 && errno == EAGAIN) {

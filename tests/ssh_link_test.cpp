@@ -275,6 +275,18 @@ TEST(SshLink, AClientThatTakesNothingIsADeviceTimeout) {
   EXPECT_LT(Clock::now() - start, 3s);
 }
 
+// A client that takes a little at a time is slow, not stuck.
+TEST(SshLink, AClientThatKeepsTakingIsNoTimeoutHoweverLongTheWrite) {
+  FakeClient client(
+      "stty raw -echo -iexten; echo ready\n"
+      "while :; do dd bs=4096 count=1 > /dev/null 2>&1; sleep 0.05; done");
+  auto link = client.open(300ms);
+  Receive(*link, "ready");
+  auto start = Clock::now();
+  link->write(std::string(96 * 1024, 'x'));
+  EXPECT_GT(Clock::now() - start, 300ms) << "the write never had to wait: the case shows nothing";
+}
+
 // Alt-X while the client waits for a password: the close ends it.
 TEST(SshLink, TheCloseEndsAClientThatIsStillAsking) {
   FakeClient client("printf 'password: '; stty -echo; read secret; sleep 30");
