@@ -10,7 +10,8 @@
 # 2. an F2 trade against gamesim --stdio as the board's command;
 # 3. a host key not known: the client's question on the dorvane screen,
 #    answered "no" (error 155) and then "yes";
-# 4. a key the board refuses (156), and a host key that has changed (155),
+# 4. a key's passphrase asked on the dorvane screen and never shown;
+# 5. a key the board refuses (156), and a host key that has changed (155),
 #    each with its plain line after the end.
 # The client reads its home from the user database, never from $HOME, so
 # nss_wrapper gives the user a home of our own for dorvane's shell.
@@ -37,7 +38,8 @@ ssh-keygen -q -t ed25519 -N '' -C other -f "$D/other_host_key"
 mkdir -m 700 "$E2E_TMP/.ssh"
 ssh-keygen -q -t ed25519 -N '' -C player -f "$E2E_TMP/.ssh/id_ed25519"
 ssh-keygen -q -t ed25519 -N '' -C stranger -f "$D/stranger_key"
-cp "$E2E_TMP/.ssh/id_ed25519.pub" "$D/authorized_keys"
+ssh-keygen -q -t ed25519 -N 'open sesame' -C locked -f "$E2E_TMP/.ssh/id_locked"
+cat "$E2E_TMP/.ssh/id_ed25519.pub" "$E2E_TMP/.ssh/id_locked.pub" > "$D/authorized_keys"
 
 # What the board runs for every login, by the mode the test writes first.
 cat > "$D/board.sh" << EOF
@@ -117,6 +119,12 @@ Host board
   Port $PORT
   User $ME
   IdentityFile ~/.ssh/id_ed25519
+  IdentitiesOnly yes
+  UpdateHostKeys no
+Host locked
+  HostName 127.0.0.1
+  Port $PORT
+  IdentityFile ~/.ssh/id_locked
   IdentitiesOnly yes
   UpdateHostKeys no
 EOF
@@ -203,12 +211,25 @@ wait_screen "Connection closed by the remote system."
 keys M-x
 wait_screen 'e2e$'
 
-# --- 4. A key the board refuses; a host key that has changed ---
+# --- 4. A key with a passphrase: asked on the dorvane screen, never shown ---
+run_dorvane ssh://locked
+wait_screen "Enter passphrase for key"
+type_text "open sesame"
+keys Enter
+wait_screen "term=ansi window=25 80"
+screen | grep -q "sesame" && fail "the passphrase was shown"
+type_text "Cy"
+keys Enter
+wait_screen "hello, Cy!"
+keys M-x
+wait_screen 'e2e$'
+
+# --- 5. A key the board refuses; a host key that has changed ---
 cp "$D/stranger_key.pub" "$D/authorized_keys"
 run_dorvane ssh://board
 wait_screen "ERROR CODE: 156"
 wait_after_end "dorvane: error 156: ssh://board: authentication failed ($ME@127.0.0.1: Permission denied (publickey).)"
-cp "$E2E_TMP/.ssh/id_ed25519.pub" "$D/authorized_keys"
+cat "$E2E_TMP/.ssh/id_ed25519.pub" "$E2E_TMP/.ssh/id_locked.pub" > "$D/authorized_keys"
 
 knows_key "$D/other_host_key"
 run_dorvane ssh://board
