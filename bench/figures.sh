@@ -26,11 +26,15 @@ rows=$("$bin/peers_bench" ${stream:+"$stream"} --bin "$bin")
 rows+=$'\n'$("$bin/reaction_bench" "$bin" || true)
 rows+=$'\n'$("$bin/matcher_bench" | grep '^| ')
 # zaxcon's own line: "zaxcon: S s per compile of a N-byte capture (...); peak memory K kB"
-zaxcon=$("$bin/zaxcon_bench" || true)
+zaxcon=$("$bin/zaxcon_bench" --big 1024 || true)
 if [[ $zaxcon =~ zaxcon:\ ([0-9.]+)\ s\ per\ compile\ of\ a\ ([0-9]+)-byte.*peak\ memory\ ([0-9]+)\ kB ]]; then
   rows+=$'\n'"| zaxcon, 1000-sector capture (${BASH_REMATCH[2]} bytes) | ${BASH_REMATCH[1]} s, peak ${BASH_REMATCH[3]} kB | - | 20 000 sectors: not measured, zaxcon takes sectors 1 to 1000 only | linear growth | left |"
 else
   rows+=$'\n'"| zaxcon, 1000-sector capture | zaxcon_bench failed | - | - | linear growth | **missed** |"
+fi
+if [[ $zaxcon =~ compile\ of\ a\ 1024\ MiB\ capture\;\ peak\ memory\ ([0-9]+)\ kB ]]; then
+  kb=${BASH_REMATCH[1]}
+  rows+=$'\n'"| zaxcon, 1 GiB capture (read as a stream) | peak $kb kB | - | - | under 20 MB | $( ((kb < 20480)) && echo met || echo '**missed**') |"
 fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')

@@ -20,8 +20,10 @@ struct Platform {
   ChannelTable channels;
   // Opens the serial channel's device from the serial open string.
   std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = OpenByteLink;
-  // The open serial link, once the serial channel is open (owned by channels).
+  // The open serial link, once the serial channel is open (owned by channels),
+  // and the serial open string it was opened with.
   ByteLink* link = nullptr;
+  std::string link_open_string;
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).

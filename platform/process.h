@@ -2,8 +2,10 @@
 // Program and system services: command tail, date, shell, ending the
 // program and handing over to another program.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace dorvane {
 
@@ -14,9 +16,12 @@ struct ProgramEnd {
 };
 
 // Thrown by run(command): unwinds to the program's entry, which closes every
-// channel, restores the terminal and starts the command in this program's place.
+// channel, restores the terminal and starts the program in this one's place.
 struct HandOver {
-  std::string command;
+  std::string program;                 // "ZAXCON.EXE", "DORVANE.EXE" or a path
+  std::vector<std::string> arguments;  // each reaches the program as it is
+  // The command as one text: the program, then each argument after a blank.
+  std::string command() const;
 };
 
 class Process {
@@ -28,7 +33,12 @@ class Process {
   virtual std::string today() const = 0;
   // Starts the user's shell with the terminal given back; returns when it exits.
   virtual void shell() = 0;
-  [[noreturn]] void run(const std::string& command) { throw HandOver{command}; }
+  // The command's first word names the program; everything after the first
+  // blank, blanks included, is its one argument.
+  [[noreturn]] void run(const std::string& command);
+  // Back to dorvane from a tool: when a hand-over started this tool, dorvane
+  // gets exactly the arguments it had; otherwise the command line's words.
+  [[noreturn]] void return_to_dorvane(const std::string& command_line);
   [[noreturn]] void end(int exit_code = 0) { throw ProgramEnd{exit_code}; }
   // A plain line for the user once the program has ended and the terminal
   // is theirs again: the cause of the error that ended it.
@@ -54,10 +64,18 @@ class SystemProcess : public Process {
   std::function<void()> suspend_, resume_;
 };
 
-// Starts a hand-over command in this process's place: the first word names
-// the program (DOS names such as "ZAXCON.EXE" resolve to the sibling program
-// beside this one), the rest split at blanks are its arguments. No shell.
-// Returns only when the program could not be started, with a message.
-std::string ExecHandOver(const std::string& command, const std::string& self_path);
+// Starts the program in this process's place, with no shell: DOS names such
+// as "ZAXCON.EXE" resolve to the sibling program beside this one (self_path),
+// then to PATH. Returns only when it could not be started, with a message.
+std::string ExecHandOver(const HandOver& hand_over, const std::string& self_path);
+
+// dorvane's own arguments (argv[1] on), written into the environment at a
+// hand-over so that the tool can start dorvane again with exactly them.
+void RecordDorvaneArguments(int argc, char** argv);
+// What RecordDorvaneArguments wrote, when this very process wrote it before
+// an exec (the tool dorvane handed over to); nullopt for a tool started by hand.
+std::optional<std::vector<std::string>> RecordedDorvaneArguments();
+// Removes the record, so that nothing dorvane starts takes it for its own.
+void ForgetDorvaneArguments();
 
 }  // namespace dorvane

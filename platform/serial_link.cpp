@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/line_hand_over.h"
 #include "platform/run_time_error.h"
 #include "platform/ssh_address.h"
 #include "platform/ssh_link.h"
@@ -76,9 +77,12 @@ std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
     return OpenSshLink(*board, SshLinkSettings{});
   }
   if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
-    long bits_per_second = Speed(parts.speed).bits_per_second;
-    return OpenTelnetLink(*board, TelnetSettingsFor(bits_per_second));
+    TelnetLinkSettings settings = TelnetSettingsFor(Speed(parts.speed).bits_per_second);
+    if (std::optional<LineHandOver> line = TakeInheritedLine(kTelnetLineKind, serial_open_string))
+      return AdoptTelnetLink(*line, settings);
+    return OpenTelnetLink(*board, settings);
   }
+  TakeInheritedLine("", serial_open_string);  // a serial port is opened again, never inherited
   return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(),
                           kHandshakeLimit);
 }

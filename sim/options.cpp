@@ -43,6 +43,7 @@ struct Parser {
     if (name == "--log") return o.log_path = v, true;
     if (name == "--chunk") return number(1, 1 << 20) && (o.chunk = n, true);
     if (name == "--chunk-delay-ms") return number(0, 60000) && (o.chunk_delay_ms = n, true);
+    if (name == "--reply-delay-ms") return number(0, 60000) && (o.reply_delay_ms = n, true);
     if (name == "--formfeed-before") {
       if (v.empty()) return error = "--formfeed-before wants a text", false;
       return o.formfeed_before = v, true;
@@ -136,13 +137,16 @@ Usage: gamesim (--pty | --listen PORT | --stdio) [options]
 
 Transport:
   --pty                 open a pseudo-terminal pair, print the slave's path on one line of
-                        stdout, then serve the game on the master; ends when the last user
-                        of the slave closes it (after the first byte has been received)
+                        stdout, then serve the game on the master; the line stays up (as a
+                        modem keeps a call) until SIGINT or SIGTERM, or the player quits
   --listen PORT         serve one TCP client on 127.0.0.1:PORT; ends when it disconnects
+                        or the player quits
   --stdio               play on standard input and output; ends at end of input
   --log FILE            write every byte received, in order, to FILE
   --chunk N             write the output in pieces of at most N bytes
   --chunk-delay-ms M    pause M milliseconds between two pieces
+  --reply-delay-ms M    wait M milliseconds before each reply, as a game on a slow board
+                        does (the demo's pace that a person can follow)
   --formfeed-before T   send a form feed (byte 12) before every occurrence of the text T
                         in a reply (e.g. --formfeed-before "<Re-Display>")
 

@@ -8,6 +8,7 @@
 
 #include "platform/host_keyboard.h"
 #include "platform/host_screen.h"
+#include "platform/line_hand_over.h"
 
 namespace dorvane {
 namespace {
@@ -90,8 +91,12 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     if (!p.process->note().empty()) std::fprintf(stderr, "%s: %s\n", program.name, p.process->note().c_str());
     return end.exit_code;
   } catch (const HandOver& hand_over) {
+    if (program.is_dorvane) {
+      if (p.link) KeepLineForHandOver(*p.link, p.link_open_string);
+      RecordDorvaneArguments(argc, argv);
+    }
     give_back();
-    std::string why = ExecHandOver(hand_over.command, SelfPath(argv[0]));
+    std::string why = ExecHandOver(hand_over, SelfPath(argv[0]));
     std::fprintf(stderr, "%s\n", why.c_str());
     return 127;
   } catch (const std::exception& e) {

@@ -51,7 +51,7 @@ int ZaxinfoMain(int argc, char** argv) {
   }
   return RunToolOnTerminal(argc, argv, "zaxinfo", [&](Session& s) {
     BrowseSectorFile(s, start->sector_file, start->from_dorvane ? "Esc returns to dorvane." : "Esc leaves.");
-    if (start->from_dorvane) s.p.process->run("DORVANE.EXE " + start->dorvane_command_line);
+    if (start->from_dorvane) s.p.process->return_to_dorvane(start->dorvane_command_line);
   });
 }
 

@@ -49,7 +49,7 @@ int ZaxsetMain(int argc, char** argv) {
   SetupStart start = ParseSetupCommandLine(tail);
   return RunToolOnTerminal(argc, argv, "zaxset", [&](Session& s) {
     SetupEnd end = RunSetup(s, start.config_path);
-    if (start.from_dorvane) s.p.process->run("DORVANE.EXE " + start.dorvane_command_line);
+    if (start.from_dorvane) s.p.process->return_to_dorvane(start.dorvane_command_line);
     s.Write(At(s, 24, 1) + s.EscPrefix + "0;37;40m" +
             Fit(end == SetupEnd::Saved ? start.config_path + " holds the values shown." : "Nothing was saved.", 79));
   });

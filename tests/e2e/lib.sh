@@ -95,15 +95,20 @@ start_gamesim() {
   fail "gamesim printed no slave path"
 }
 
-# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session.
-start_dorvane() {
-  local config=${1:-$E2E_TMP/DORVANE.CFG}
-  [[ -f $config ]] || write_sample_config "$config"
+# A shell in a detached 80x25 tmux session, in the temp dir, at its prompt.
+start_shell() {
   printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
   tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
     env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
     "${E2E_ENV[@]}" bash --norc --noprofile -i
   wait_screen 'e2e$'
+}
+
+# dorvane SLAVE 2400 CONFIG, typed into that shell.
+start_dorvane() {
+  local config=${1:-$E2E_TMP/DORVANE.CFG}
+  [[ -f $config ]] || write_sample_config "$config"
+  start_shell
   type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
   keys Enter
 }
@@ -129,6 +134,27 @@ assert_idle_after_hang_up() {
   sleep 2
   after=$(cpu_ticks "$pid")
   ((after - before < 20)) || fail "dorvane used $((after - before)) ticks in 2 s after the hang-up"
+}
+
+# gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
+# It serves one connection and then stops listening.
+start_gamesim_telnet() {
+  local try i
+  for ((try = 0; try < 10; try++)); do
+    PORT=$(random_port)
+    "$E2E_BIN/gamesim" --listen "$PORT" --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
+    GAMESIM_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      if grep -q "listening on 127.0.0.1:$PORT" "$E2E_TMP/gamesim.out" 2> /dev/null; then
+        SLAVE=127.0.0.1:$PORT
+        return 0
+      fi
+      kill -0 "$GAMESIM_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    wait "$GAMESIM_PID" 2> /dev/null || true
+  done
+  fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
 }
 
 # Keys by tmux name (Enter, Escape, F2, M-x, C-c) or literal words.
@@ -238,4 +264,27 @@ start_trade_run() {
   type_text "$2"; keys Enter
   wait_screen "TIMES TO PORT:"
   type_text "$3"; keys Enter
+}
+
+# F5 on the sector file NAME, up to the stats of sector N.
+show_sector() {
+  keys F5
+  wait_screen "Sector Information Filename:"
+  type_text "$1"
+  keys Enter
+  wait_screen "Sector for information:"
+  type_text "$2"
+  keys Enter
+  wait_screen "Stats for Sector $2 at last sector download"
+}
+
+# Alt-F on the sector file NAME: zaxinfo's menu, then Esc back to dorvane.
+zaxinfo_and_back() {
+  keys M-f
+  wait_screen "Sector Information Filename:"
+  type_text "$1"
+  keys Enter
+  wait_screen "Sector  Information"
+  keys Escape
+  wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 }

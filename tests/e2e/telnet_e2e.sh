@@ -9,26 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
-start_gamesim_telnet() {
-  local try i
-  for ((try = 0; try < 10; try++)); do
-    PORT=$(random_port)
-    "$E2E_BIN/gamesim" --listen "$PORT" --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
-    GAMESIM_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      if grep -q "listening on 127.0.0.1:$PORT" "$E2E_TMP/gamesim.out" 2> /dev/null; then
-        SLAVE=127.0.0.1:$PORT
-        return 0
-      fi
-      kill -0 "$GAMESIM_PID" 2> /dev/null || break
-      sleep 0.1
-    done
-    wait "$GAMESIM_PID" 2> /dev/null || true
-  done
-  fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
-}
-
 # --- 1. F2 over telnet against gamesim ---
 start_gamesim_telnet --tame --ansi on --chunk 7
 start_dorvane

@@ -72,7 +72,7 @@ Outcome Rig::run(const std::function<void()>& fn) {
   } catch (const ProgramEnd&) {
     return {Ending::ProgramEnd, {}, 0};
   } catch (const HandOver& h) {
-    return {Ending::HandOver, h.command, 0};
+    return {Ending::HandOver, h.command(), 0};
   } catch (const Deadlock&) {
     return {Ending::Deadlock, {}, 0};
   } catch (const RunTimeError& e) {
