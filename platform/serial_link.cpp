@@ -74,7 +74,10 @@ std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
   OpenStringParts parts = SplitOpenString(serial_open_string);
   if (std::optional<SshAddress> board = ParseSshAddress(parts.port)) {
     Speed(parts.speed);
-    return OpenSshLink(*board, SshLinkSettings{});
+    SshLinkSettings settings;
+    if (std::optional<LineHandOver> line = TakeInheritedLine(kSshLineKind, serial_open_string))
+      if (std::unique_ptr<ByteLink> link = AdoptSshLink(*line, *board, settings)) return link;
+    return OpenSshLink(*board, settings);
   }
   if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
     TelnetLinkSettings settings = TelnetSettingsFor(Speed(parts.speed).bits_per_second);

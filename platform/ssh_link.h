@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/byte_link.h"
@@ -28,5 +29,13 @@ std::vector<std::string> SshCommand(const SshAddress& address, const std::string
 // waiting raises 151 to 157 with a plain line naming the cause; a session
 // that ends afterwards is the board hanging up.
 std::unique_ptr<ByteLink> OpenSshLink(const SshAddress& address, const SshLinkSettings& settings);
+
+// The kind an SSH link gives its line up as at a hand-over.
+inline constexpr std::string_view kSshLineKind = "ssh";
+// Goes on with the client a hand-over left (TakeInheritedLine): its terminal,
+// its session as it was, the held bytes delivered first. nullptr, with the
+// line closed, when the process described is not a child of ours.
+std::unique_ptr<ByteLink> AdoptSshLink(const LineHandOver& line, const SshAddress& address,
+                                       const SshLinkSettings& settings);
 
 }  // namespace dorvane
