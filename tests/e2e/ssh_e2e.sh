@@ -7,7 +7,8 @@
 #    board sees terminal type "ansi" and a window of 25x80, code page 437
 #    arrives unchanged, and when the board ends the session dorvane says so
 #    and waits without spinning;
-# 2. an F2 trade against gamesim --stdio as the board's command;
+# 2. an F2 trade against gamesim --stdio as the board's command, then F6 to
+#    zaxset and back on the same session;
 # 3. a host key not known: the client's question on the dorvane screen,
 #    answered "no" (error 155) and then "yes";
 # 4. a key's passphrase asked on the dorvane screen and never shown;
@@ -181,6 +182,26 @@ keys Enter
 wait_log '\r'
 
 trade_with_f2
+
+# F6 to zaxset and back: the same client, still dorvane's child (exec keeps
+# the process), on the same session, which the board never saw end.
+client_of_dorvane() { pgrep -P "$(dorvane_pid)" -x ssh || fail "dorvane has no ssh client"; }
+client=$(client_of_dorvane)
+logins=$(grep -c "Accepted publickey" "$D/sshd.err")
+ends=$(grep -c "Disconnected from user" "$D/sshd.err" || true)
+keys F6
+wait_screen "Setup  Dorvane"
+keys Escape
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+log_mark
+keys D
+wait_log 'D'
+wait_screen "<Re-Display>"
+[[ $(client_of_dorvane) == "$client" ]] || fail "another ssh client after the hand-over"
+[[ $(grep -c "Accepted publickey" "$D/sshd.err") == "$logins" ]] || fail "the board saw a new login"
+[[ $(grep -c "Disconnected from user" "$D/sshd.err" || true) == "$ends" ]] ||
+  fail "the board saw the session end: $(cat "$D/sshd.err")"
+
 keys M-x
 wait_screen "Returning to DOS. . ."
 wait_screen 'e2e$'
