@@ -103,25 +103,34 @@ bool HostLocaleIsUtf8() {
   return utf8;
 }
 
-std::function<void(std::string_view)> PlainOutput(int fd) {
-  const bool utf8 = HostLocaleIsUtf8();
-  return [fd, utf8](std::string_view bytes) {
-    if (!utf8) {
-      WriteAll(fd, bytes);
-      return;
-    }
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-      const auto b = static_cast<uint8_t>(c);
-      if (b < 0x80) {
-        out += c;
+std::string PlainScreenText(const VirtualDisplay& d, bool utf8) {
+  std::string out, pending;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string line;
+    for (int c = 1; c <= kColumns; ++c) {
+      const uint8_t b = d.at(r, c).ch;
+      if (b >= 0x20 && b < 0x7F) {
+        line += static_cast<char>(b);
+      } else if (utf8) {
+        line += b == 0 ? std::string_view(" ") : GlyphUtf8(b);
       } else {
-        out += GlyphUtf8(b);
+        line += AsciiLookalike(b);
       }
     }
-    WriteAll(fd, out);
-  };
+    line.erase(line.find_last_not_of(' ') + 1);
+    pending += line + "\n";
+    if (!line.empty()) {
+      out += pending;
+      pending.clear();
+    }
+  }
+  return out;
+}
+
+std::string NoDisplayAdvice(const std::string& program, const std::string& reason) {
+  return program + ": cannot show its 80x25 screen here (" + reason +
+         "); run it in a terminal window of at least 80x25, with TERM naming that terminal"
+         " (such as TERM=xterm-256color) and a UTF-8 locale (such as LANG=C.UTF-8)";
 }
 
 HostScreen::HostScreen(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}

@@ -29,9 +29,14 @@ HostTerminalCheck CheckHostTerminal(int out_fd = STDOUT_FILENO);
 // True when the user's locale (LC_ALL / LC_CTYPE / LANG) uses UTF-8.
 bool HostLocaleIsUtf8();
 
-// A console output sink for a console without a display: the bytes as they
-// are, those above 127 as their UTF-8 glyphs when the locale is UTF-8.
-std::function<void(std::string_view)> PlainOutput(int fd = STDOUT_FILENO);
+// The display as plain text, for output that is no terminal: rows 1 to
+// the last that holds anything, trailing blanks cut, each ended by LF;
+// glyphs in UTF-8 in a UTF-8 locale, ASCII look-alikes in any other. Never
+// an escape or other control byte.
+std::string PlainScreenText(const VirtualDisplay& d, bool utf8);
+
+// What to tell the user when the terminal cannot show the display.
+std::string NoDisplayAdvice(const std::string& program, const std::string& reason);
 
 class HostScreen {
  public:

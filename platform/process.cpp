@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -142,9 +143,9 @@ int RunAndWait(const std::string& program) {
 
 }  // namespace
 
-SystemProcess::SystemProcess(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail_ += ' ';
+SystemProcess::SystemProcess(int argc, char** argv, int first_operand) {
+  for (int i = first_operand; i < argc; ++i) {
+    if (i > first_operand) tail_ += ' ';
     tail_ += argv[i];
   }
   tail_.erase(0, tail_.find_first_not_of(' '));
@@ -160,12 +161,19 @@ std::string SystemProcess::today() const {
 }
 
 void SystemProcess::shell() {
+  constexpr const char* kFallback = "/bin/sh";
   const char* env = getenv("SHELL");
-  std::string program = env && *env ? env : "/bin/sh";
+  std::string program = env && *env ? env : kFallback;
   if (suspend_) suspend_();
   int error;
   try {
     error = RunAndWait(program);
+    // A $SHELL that is gone or broken must not cost the user the shell.
+    if (error != 0 && program != kFallback) {
+      std::fprintf(stderr, "dorvane: cannot start the shell %s (SHELL): %s; starting %s instead.\n", program.c_str(),
+                   std::strerror(error), kFallback);
+      error = RunAndWait(kFallback);
+    }
   } catch (...) {
     if (resume_) resume_();
     throw;

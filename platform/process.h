@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace dorvane {
@@ -13,6 +12,7 @@ namespace dorvane {
 // terminal (leaving the last screen readable) and exits.
 struct ProgramEnd {
   int exit_code = 0;
+  std::string message;  // one line for standard error once the terminal is given back
 };
 
 // Thrown by run(command): unwinds to the program's entry, which closes every
@@ -31,7 +31,9 @@ class Process {
   virtual std::string command_tail() const = 0;
   // The date as MM-DD-YYYY.
   virtual std::string today() const = 0;
-  // Starts the user's shell with the terminal given back; returns when it exits.
+  // Starts the user's shell with the terminal given back; returns when it
+  // exits. $SHELL, or /bin/sh (saying so on standard error) when that cannot
+  // be started.
   virtual void shell() = 0;
   // The command's first word names the program; everything after the first
   // blank, blanks included, is its one argument.
@@ -39,20 +41,16 @@ class Process {
   // Back to dorvane from a tool: when a hand-over started this tool, dorvane
   // gets exactly the arguments it had; otherwise the command line's words.
   [[noreturn]] void return_to_dorvane(const std::string& command_line);
-  [[noreturn]] void end(int exit_code = 0) { throw ProgramEnd{exit_code}; }
-  // A plain line for the user once the program has ended and the terminal
-  // is theirs again: the cause of the error that ended it.
-  void leave_note(std::string line) { note_ = std::move(line); }
-  const std::string& note() const { return note_; }
-
- private:
-  std::string note_;
+  [[noreturn]] void end(int exit_code = 0, std::string message = "") {
+    throw ProgramEnd{exit_code, std::move(message)};
+  }
 };
 
 // The real services of this machine.
 class SystemProcess : public Process {
  public:
-  SystemProcess(int argc, char** argv);
+  // The command tail is argv[first_operand] on, joined with one blank.
+  SystemProcess(int argc, char** argv, int first_operand = 1);
   std::string command_tail() const override { return tail_; }
   std::string today() const override;
   void shell() override;

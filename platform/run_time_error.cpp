@@ -1,16 +1,16 @@
 #include "platform/run_time_error.h"
 
 #include <cerrno>
-#include <utility>
+#include <cstring>
 
 namespace dorvane {
 
-RunTimeError::RunTimeError(int number, std::string detail)
-    : number_(number), text_("run-time error " + std::to_string(number)), detail_(std::move(detail)) {}
+RunTimeError::RunTimeError(int number, std::string cause)
+    : number_(number), cause_(std::move(cause)),
+      text_("run-time error " + std::to_string(number) + (cause_.empty() ? "" : ": " + cause_)) {}
 
 void raise(int number) { throw RunTimeError(number); }
-
-void raise(int number, std::string detail) { throw RunTimeError(number, std::move(detail)); }
+void raise(int number, std::string cause) { throw RunTimeError(number, std::move(cause)); }
 
 namespace {
 
@@ -99,5 +99,9 @@ int DosNetworkErrorFromErrno(int e) {
 }
 
 void raise_from_errno(int errno_value) { raise(DosErrorFromErrno(errno_value)); }
+
+void raise_from_errno(int errno_value, const std::string& subject) {
+  raise(DosErrorFromErrno(errno_value), subject + ": " + std::strerror(errno_value));
+}
 
 }  // namespace dorvane

@@ -29,23 +29,23 @@ inline constexpr int kAbandon = 150;             // the system's own: Esc abando
 
 class RunTimeError : public std::exception {
  public:
-  explicit RunTimeError(int number, std::string detail = {});
+  explicit RunTimeError(int number, std::string cause = "");
   int number() const { return number_; }
-  // What the failing service knows of the cause, for the user after the
-  // program has ended; empty when the number says it all.
-  const std::string& detail() const { return detail_; }
+  // The cause in the system's own terms, for the user once the error
+  // screen has ended the program ("/dev/ttyUSB0: No such file or
+  // directory"); empty when the service knew no more than the number.
+  const std::string& cause() const { return cause_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int number_;
+  std::string cause_;
   std::string text_;
-  std::string detail_;
 };
 
 // raise(n): raises run-time error n.
 [[noreturn]] void raise(int number);
-// The same with a plain line naming the cause.
-[[noreturn]] void raise(int number, std::string detail);
+[[noreturn]] void raise(int number, std::string cause);
 
 // The DOS error number for an operating-system errno (see run_time_error.cpp).
 int DosErrorFromErrno(int errno_value);
@@ -63,7 +63,9 @@ inline constexpr int kHostKeyNotAccepted = 155;
 inline constexpr int kAuthenticationFailed = 156;
 inline constexpr int kSshClientFailed = 157;
 
-// raise(DosErrorFromErrno(errno)).
+// raise(DosErrorFromErrno(errno)); with a subject, the cause is the subject
+// and the system's message for errno ("DORVANE.CFG: Permission denied").
 [[noreturn]] void raise_from_errno(int errno_value);
+[[noreturn]] void raise_from_errno(int errno_value, const std::string& subject);
 
 }  // namespace dorvane

@@ -30,22 +30,28 @@ constexpr SpeedEntry kSpeeds[] = {
 };
 
 // A whole decimal number, digits only (leading zeros read as usual).
+[[noreturn]] void RaiseBadSpeed(std::string_view text) {
+  raise(kBadFileName, "speed \"" + std::string(text) +
+                          "\": use 75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400 or 57600");
+}
+
 const SpeedEntry& Speed(std::string_view text) {
   long value = 0;
-  if (text.empty() || text.size() > 9) raise(kBadFileName);
+  if (text.empty() || text.size() > 9) RaiseBadSpeed(text);
   for (char c : text) {
-    if (c < '0' || c > '9') raise(kBadFileName);
+    if (c < '0' || c > '9') RaiseBadSpeed(text);
     value = value * 10 + (c - '0');
   }
   for (const SpeedEntry& entry : kSpeeds)
     if (entry.bits_per_second == value) return entry;
-  raise(kBadFileName);
+  RaiseBadSpeed(text);
 }
 
 std::string DevicePath(std::string_view port) {
   if (port.size() == 1 && port[0] >= '1' && port[0] <= '4') return "/dev/ttyS" + std::string(1, port[0] - 1);
   if (!port.empty() && port[0] == '/' && port.find('\0') == std::string_view::npos) return std::string(port);
-  raise(kBadFileName);
+  raise(kBadFileName, "port \"" + std::string(port) +
+                          "\": use 1 to 4, a device path such as /dev/ttyUSB0, or a board's HOST:PORT");
 }
 
 struct OpenStringParts {

@@ -113,7 +113,7 @@ class SshLink : public ByteLink {
 
   size_t waiting() override {
     take_input();
-    if (failure_) raise(failure_->number(), failure_->detail());
+    if (failure_) raise(failure_->number(), failure_->cause());
     return inbox_.size();
   }
 
@@ -263,9 +263,9 @@ class SshLink : public ByteLink {
     bool own_error = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 255);
     if (!session_ && own_error && !SshSessionClosed(messages_)) {
       SshFailure f = DiagnoseSshFailure(messages_);
-      std::string detail = name_ + ": " + f.cause;
-      if (!f.said.empty()) detail += " (" + f.said + ")";
-      failure_.emplace(f.number, detail);
+      std::string cause = name_ + ": " + f.cause;
+      if (!f.said.empty()) cause += ": " + f.said;
+      failure_.emplace(f.number, cause);
       inbox_.clear();
     }
     release();

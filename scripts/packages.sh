@@ -1,12 +1,14 @@
 # The Debian packages the build, the tests and the demo need (busybox-static
 # for its telnetd: the telnet test's run against a server we did not write;
 # libvterm-dev for the benchmark that measures the console against libvterm,
-# which builds without it; openssh-client, the SSH client that ssh:// boards
-# run on; openssh-server and libnss-wrapper for the SSH test's own server and
-# the throwaway home its client reads from the user database).
+# which builds without it; groff-base and man-db to check that the manual
+# pages render without warnings; dpkg-dev and file for cpack's computed
+# Depends of the Debian package; openssh-client, the SSH client that ssh://
+# boards run on; openssh-server and libnss-wrapper for the SSH test's own
+# server and the throwaway home its client reads from the user database).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev
-                  openssh-client openssh-server libnss-wrapper)
+                  groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper)
 
 ensure_packages() {
   local missing=()

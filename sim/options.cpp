@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include "startup/program_info.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -111,6 +113,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     if (name == "--help" || name == "-h") return {std::nullopt, HelpText(), 0};
+    if (name == "--version") return {std::nullopt, dorvane::VersionLine("gamesim") + "\n", 0};
     std::string value;
     bool has_value = false;
     if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -182,6 +185,10 @@ Steering (every branch on demand):
   --page-lines N        lines per page of the "G" listing before "[PAUSE]" (default 20)
 
 Game commands: at the command prompt "?" lists them; in the computer "?" as well.
+
+  -h, --help            show this help and exit
+  --version             show the version and exit
+See gamesim(6).
 )HELP";
 }
 

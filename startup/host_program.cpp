@@ -41,7 +41,7 @@ std::string SelfPath(const char* argv0) {
 int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
   std::setlocale(LC_CTYPE, "");
   Platform p;
-  auto process = std::make_unique<SystemProcess>(argc, argv);
+  auto process = std::make_unique<SystemProcess>(argc, argv, program.first_operand);
   SystemProcess& system = *process;
   p.process = std::move(process);
 
@@ -54,11 +54,13 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     keyboard->add_terminfo_keys();
     p.keyboard = std::move(keyboard);
   } else if (program.teletype_without_display) {
+    // The console still runs (start-up's ANSI check fails as on a DOS
+    // machine without the driver); what it showed is written out as plain
+    // text at the end, so no escape byte reaches a file or a dumb terminal.
     p.console.set_ansi_driver(false);
-    p.console.on_output(PlainOutput());
     p.keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, -1, HostLocaleIsUtf8());
   } else {
-    std::fprintf(stderr, "%s: needs a terminal to draw its screen (%s)\n", program.name, reason.c_str());
+    std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
     return 1;
   }
   p.console.keep_transcript(false);
@@ -79,7 +81,14 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   auto give_back = [&] {
     p.close_all();
     p.console.refresh();
-    if (host.started()) host.shutdown(p.console.display().row);
+    if (host.started()) {
+      host.shutdown(p.console.display().row);
+      return;
+    }
+    std::string text = PlainScreenText(p.console.display(), HostLocaleIsUtf8());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
   };
   Session s(p);
   try {
@@ -88,7 +97,8 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     return 0;
   } catch (const ProgramEnd& end) {
     give_back();
-    if (!p.process->note().empty()) std::fprintf(stderr, "%s: %s\n", program.name, p.process->note().c_str());
+    // Below the last screen, which stays as it was.
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
     return end.exit_code;
   } catch (const HandOver& hand_over) {
     if (program.is_dorvane) {

@@ -15,6 +15,8 @@ struct HostProgram {
   // dorvane itself: at a hand-over it records its arguments (and leaves its
   // line open) for the tool, which starts it again with them.
   bool is_dorvane = false;
+  // argv index where the command tail starts (after the program's own options).
+  int first_operand = 1;
 };
 
 // Runs body until it returns (status 0), ends the program (its status), or

@@ -1,7 +1,11 @@
 // The real terminal: StartUp on the user's terminal.
+#include <cstdio>
+
 #include "platform/line_hand_over.h"
 #include "platform/process.h"
+#include "startup/command_options.h"
 #include "startup/host_program.h"
+#include "startup/program_info.h"
 #include "startup/start_up.h"
 
 namespace dorvane {
@@ -11,7 +15,18 @@ int DorvaneMain(int argc, char** argv) {
   // started from Alt-S's shell is started by hand and sees no line.
   ForgetDorvaneArguments();
   ReceiveHandedOverLine();
-  return RunOnHostTerminal(argc, argv, HostProgram{.name = "dorvane", .teletype_without_display = true, .is_dorvane = true}, [](Session& s) { StartUp(s); });
+  CommandOptions options = ParseCommandOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "dorvane: %s (dorvane --help lists the options)\n", options.error.c_str());
+    return 2;
+  }
+  if (options.help) return PrintUsage(DorvaneUsage());
+  if (options.version) return PrintVersion("dorvane");
+  HostProgram program{.name = "dorvane",
+                      .teletype_without_display = true,
+                      .is_dorvane = true,
+                      .first_operand = options.first_operand};
+  return RunOnHostTerminal(argc, argv, program, [](Session& s) { StartUp(s); });
 }
 
 }  // namespace dorvane

@@ -265,20 +265,21 @@ TEST(ConsoleHost, WithoutUtf8LinesComeFromTheTerminalsSet) {
   EXPECT_TRUE(Contains(pty.take(), "LANG=C.UTF-8"));
 }
 
-TEST(ConsoleHost, PlainOutputForAConsoleWithoutDisplay) {
-  Environment env("dumb", "C.UTF-8");
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
+// Without a display the console's text comes out plain: the ANSI check's
+// ESC "[" cleared away as on the screen, glyphs as the locale can show them.
+TEST(ConsoleHost, PlainScreenTextForAConsoleWithoutDisplay) {
   Console console;
   console.set_ansi_driver(false);
-  console.on_output(PlainOutput(p[1]));
-  console.write("\x1b[\xc9X\r\n");
-  close(p[1]);
-  char buffer[64];
-  const ssize_t n = read(p[0], buffer, sizeof buffer);
-  close(p[0]);
-  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[\xe2\x95\x94X\r\n");
+  console.write("\x1b[");
   EXPECT_EQ(console.screen_char(1, 1), 27);
+  console.clear_screen();
+  console.write("On-Line\r\n\r\r\n\xc9\xcdX  \r\n");
+  console.cursor_to(13, 1);
+  EXPECT_EQ(PlainScreenText(console.display(), true), "On-Line\n\n\xe2\x95\x94\xe2\x95\x90X\n");
+  EXPECT_EQ(PlainScreenText(console.display(), false), "On-Line\n\n++X\n");
+  console.write("\x1b\x07\x01");
+  const std::string ascii = PlainScreenText(console.display(), false);
+  EXPECT_EQ(ascii.find_first_of(std::string("\x1b\x07\x01\r", 4)), std::string::npos) << ascii;
 }
 
 }  // namespace

@@ -122,15 +122,41 @@ TEST_F(ProcessTest, ShellRunsWithTheTerminalGivenBack) {
   in >> word;
   EXPECT_EQ(word, "yes");  // shell() returned after the shell had finished
 
-  events.clear();
+}
+
+// A $SHELL that cannot be started gives /bin/sh, and the user is told why.
+TEST_F(ProcessTest, ShellFallsBackToBinShWhenShellCannotStart) {
+  char* argv[] = {const_cast<char*>("dorvane")};
+  SystemProcess process(1, argv);
+  std::string events;
+  process.set_terminal_hooks([&] { events += "suspend "; }, [&] { events += "resume"; });
+  std::string marker = path("ran");
+  std::ofstream(path("typed")) << "echo fallback > " << marker << "\n";
   setenv("SHELL", path("no-such-shell").c_str(), 1);
-  try {
-    process.shell();
-    ADD_FAILURE() << "a missing shell was reported as started";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), 53);
-  }
-  EXPECT_EQ(events, "suspend resume");  // the terminal is taken back even then
+
+  // /bin/sh reads its commands from standard input: what the user types.
+  int saved_in = dup(STDIN_FILENO), saved_err = dup(STDERR_FILENO);
+  FILE* typed = fopen(path("typed").c_str(), "r");
+  FILE* err = fopen(path("stderr").c_str(), "w");
+  ASSERT_TRUE(typed && err);
+  dup2(fileno(typed), STDIN_FILENO);
+  dup2(fileno(err), STDERR_FILENO);
+  process.shell();
+  dup2(saved_in, STDIN_FILENO);
+  dup2(saved_err, STDERR_FILENO);
+  close(saved_in);
+  close(saved_err);
+  fclose(typed);
+  fclose(err);
+
+  EXPECT_EQ(events, "suspend resume");
+  std::string word;
+  std::ifstream(marker) >> word;
+  EXPECT_EQ(word, "fallback");
+  std::string told;
+  std::getline(std::ifstream(path("stderr")), told);
+  EXPECT_EQ(told, "dorvane: cannot start the shell " + path("no-such-shell") +
+                      " (SHELL): No such file or directory; starting /bin/sh instead.");
 }
 
 // The program word names the sibling; the rest of the command reaches it as

@@ -222,13 +222,13 @@ TEST(SshLink, AClientThatFailsBeforeTheSessionRaisesItsCauseWithAPlainLine) {
   struct Case {
     const char* body;
     int number;
-    const char* detail;
+    const char* cause;
   };
   const Case cases[] = {
       {"echo 'bob@board.example: Permission denied (publickey).' >&2; exit 255", 156,
-       "ssh://bob@board.example:2222: authentication failed (bob@board.example: Permission denied (publickey).)"},
+       "ssh://bob@board.example:2222: authentication failed: bob@board.example: Permission denied (publickey)."},
       {"printf 'Are you sure (yes/no)? '; read answer; echo 'Host key verification failed.' >&2; exit 255", 155,
-       "ssh://bob@board.example:2222: the board's host key was not accepted (Host key verification failed.)"},
+       "ssh://bob@board.example:2222: the board's host key was not accepted: Host key verification failed."},
       {"kill -9 $$", 157, "ssh://bob@board.example:2222: the SSH client ended before the session began"},
   };
   for (const Case& c : cases) {
@@ -240,7 +240,7 @@ TEST(SshLink, AClientThatFailsBeforeTheSessionRaisesItsCauseWithAPlainLine) {
       FAIL() << c.body;
     } catch (const RunTimeError& e) {
       EXPECT_EQ(e.number(), c.number) << c.body;
-      EXPECT_EQ(e.detail(), c.detail) << c.body;
+      EXPECT_EQ(e.cause(), c.cause) << c.body;
     }
     EXPECT_TRUE(NoChildLeft()) << c.body;
   }
@@ -256,7 +256,7 @@ TEST(SshLink, AClientThatCannotStartIs157) {
       FAIL() << missing;
     } catch (const RunTimeError& e) {
       EXPECT_EQ(e.number(), kSshClientFailed) << missing;
-      EXPECT_NE(e.detail().find("cannot start"), std::string::npos) << e.detail();
+      EXPECT_NE(e.cause().find("cannot start"), std::string::npos) << e.cause();
     }
   }
   EXPECT_TRUE(NoChildLeft());

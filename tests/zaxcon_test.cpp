@@ -262,6 +262,21 @@ TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
 }
 
+// The sector file already there under small letters is the one rebuilt,
+// with its bust dates; no second file in capitals appears beside it.
+TEST_F(ZaxconFiles, TheSectorFileInOtherLettersIsTheOneReplaced) {
+  std::string old(147 * 2, ' ');
+  old.replace(147 + 87, 10, "12-22-2026");
+  Write("alpha.zax", old);
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream out;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "alpha.zax"}));
+  std::string zax = ReadAll(dir_ / "alpha.zax");
+  ASSERT_EQ(zax.size(), 147u * 1000);
+  EXPECT_EQ(zax.substr(147 + 87, 10), "12-22-2026");
+}
+
 TEST_F(ZaxconFiles, AnUnreadableCaptureLeavesTheOldFileUntouched) {
   Write("ALPHA.ZAX", "old sector file");
   Write("ALPHA.TMP", Capture("WARPS 2\r\n   1    2\r\n   2  two\r\nEND WARPS\r\n", kPorts));

@@ -10,14 +10,26 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "startup/program_info.h"
 #include "tools/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {
 
 constexpr size_t kReadPiece = 64 * 1024;
+
+constexpr const char* kUsage =
+    "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
+    "Compiles PATH/NAME.TMP (the capture of a sector download) into the sector file\n"
+    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces, then starts dorvane\n"
+    "again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "See zaxcon(1).\n";
 
 // Any capture that is there, readable or not: its name is the base, and the
 // compile then says what is wrong with it.
@@ -83,7 +95,9 @@ int ReadCapture(const std::string& path, const Progress& progress, std::optional
 }  // namespace
 
 bool CompileCapture(const std::string& base, std::ostream& out) {
-  const std::string capture_path = base + ".TMP", zax_path = base + ".ZAX";
+  // A sector file already there in other letters is the one to replace (its bust dates kept).
+  const std::string capture_path = base + ".TMP", existing = existing_file(base + ".ZAX");
+  const std::string zax_path = existing.empty() ? base + ".ZAX" : existing;
   out << "ZAXCON: compiling " << capture_path << " into " << zax_path << "\n" << std::flush;
   bool shown = false;
   Progress progress = [&](long done, long total) {
@@ -145,12 +159,11 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 }
 
 int ZaxconMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxcon", kUsage)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<Invocation> inv = ParseInvocation(args, Exists, RecordedDorvaneArguments());
   if (!inv) {
-    std::cerr << "usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
-                 "  compiles PATH/NAME.TMP (a sector download) into PATH/NAME.ZAX, then starts\n"
-                 "  dorvane again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n";
+    std::cerr << kUsage;
     return 2;
   }
   if (!CompileCapture(inv->base, std::cout) && isatty(STDIN_FILENO)) {

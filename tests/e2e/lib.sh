@@ -162,6 +162,9 @@ keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 # Text typed character by character, with no key names.
 type_text() { tmux -L "$E2E_SOCKET" send-keys -t e2e -l "$1"; }
 screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
+# The screen and the 25 rows above it: a last screen that lines below it
+# (a shell prompt, a message on stderr) scrolled up.
+screen_and_history() { tmux -L "$E2E_SOCKET" capture-pane -p -S -25 -t e2e; }
 
 # Waits until the screen shows the text (default 10 s).
 wait_screen() {

@@ -215,7 +215,7 @@ type_text "no"
 keys Enter
 wait_screen "ERROR CODE: 155"
 wait_screen "COMssh://board:2400,N,8,1,DT"
-wait_after_end "dorvane: error 155: ssh://board: the board's host key was not accepted (Host key verification failed.)"
+wait_after_end "dorvane: ssh://board: the board's host key was not accepted: Host key verification failed. (error 155)"
 [[ ! -s $KNOWN_HOSTS ]] || fail "a refused key was recorded: $(cat "$KNOWN_HOSTS")"
 
 run_dorvane ssh://board
@@ -249,11 +249,11 @@ wait_screen 'e2e$'
 cp "$D/stranger_key.pub" "$D/authorized_keys"
 run_dorvane ssh://board
 wait_screen "ERROR CODE: 156"
-wait_after_end "dorvane: error 156: ssh://board: authentication failed ($ME@127.0.0.1: Permission denied (publickey).)"
+wait_after_end "dorvane: ssh://board: authentication failed: $ME@127.0.0.1: Permission denied (publickey). (error 156)"
 cat "$E2E_TMP/.ssh/id_ed25519.pub" "$E2E_TMP/.ssh/id_locked.pub" > "$D/authorized_keys"
 
 knows_key "$D/other_host_key"
 run_dorvane ssh://board
 wait_screen "ERROR CODE: 155"
-wait_after_end "dorvane: error 155: ssh://board: the board's host key has changed (Host key verification failed.)"
+wait_after_end "dorvane: ssh://board: the board's host key has changed: Host key verification failed. (error 155)"
 pass

@@ -69,8 +69,8 @@ Outcome Rig::run(const std::function<void()>& fn) {
     return {Ending::ShowMainScreen, {}, 0};
   } catch (const ResumeMainLoopJump&) {
     return {Ending::ResumeMainLoop, {}, 0};
-  } catch (const ProgramEnd&) {
-    return {Ending::ProgramEnd, {}, 0};
+  } catch (const ProgramEnd& end) {
+    return {Ending::ProgramEnd, {}, 0, end.message};
   } catch (const HandOver& h) {
     return {Ending::HandOver, h.command(), 0};
   } catch (const Deadlock&) {
