@@ -33,7 +33,7 @@ std::string FindProgram(const std::string& name) {
   raise(kSshClientFailed, "cannot start " + name + ": it is not on the PATH");
 }
 
-// Our environment with the spec's entries in place of those of the same name.
+// Our environment with the program's entries in place of those of the same name.
 std::vector<std::string> Environment(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -80,16 +80,16 @@ void Close(int& fd) {
 
 }  // namespace
 
-PtyChild StartOnPty(const PtyChildSpec& spec) {
-  std::string path = FindProgram(spec.argv.at(0));
-  std::vector<std::string> args = spec.argv, env = Environment(spec.environment);
+PtyChild StartOnPty(const PtyProgram& program) {
+  std::string path = FindProgram(program.argv.at(0));
+  std::vector<std::string> args = program.argv, env = Environment(program.environment);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
 
   PtyChild child;
   int slave = -1, error_pipe[2] = {-1, -1};
   winsize size{};
-  size.ws_row = spec.rows;
-  size.ws_col = spec.columns;
+  size.ws_row = program.rows;
+  size.ws_col = program.columns;
   if (openpty(&child.terminal, &slave, nullptr, nullptr, &size) < 0 || pipe2(error_pipe, O_CLOEXEC) < 0) {
     int e = errno;
     Close(child.terminal);

@@ -15,7 +15,7 @@ struct PtyChild {
   int diagnostics = -1;  // the read end of its stderr, non-blocking, closed on exec
 };
 
-struct PtyChildSpec {
+struct PtyProgram {
   std::vector<std::string> argv;         // argv[0] found on PATH unless it holds a "/"
   std::vector<std::string> environment;  // "NAME=value" replacing or adding to ours
   unsigned short rows = 25, columns = 80;
@@ -25,6 +25,6 @@ struct PtyChildSpec {
 // or an errno's number when no pty, pipe or process can be had. A program
 // that cannot be executed ends at once with status 255, as an SSH client
 // ends on its own failures, and says why on its stderr.
-PtyChild StartOnPty(const PtyChildSpec& spec);
+PtyChild StartOnPty(const PtyProgram& program);
 
 }  // namespace dorvane
