@@ -19,12 +19,13 @@ DORVANE_PACKAGES+=(picocom)
 ensure_packages
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$repo" -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target dorvane gamesim peers_bench reaction_bench matcher_bench zaxcon_bench > /dev/null
+cmake --build "$build" --target dorvane gamesim peers_bench reaction_bench matcher_bench history_bench zaxcon_bench > /dev/null
 bin=$build/bin
 
 rows=$("$bin/peers_bench" ${stream:+"$stream"} --bin "$bin")
 rows+=$'\n'$("$bin/reaction_bench" "$bin" || true)
 rows+=$'\n'$("$bin/matcher_bench" | grep '^| ')
+rows+=$'\n'$("$bin/history_bench" | grep '^| ')
 # zaxcon's own line: "zaxcon: S s per compile of a N-byte capture (...); peak memory K kB"
 zaxcon=$("$bin/zaxcon_bench" --big 1024 || true)
 if [[ $zaxcon =~ zaxcon:\ ([0-9.]+)\ s\ per\ compile\ of\ a\ ([0-9]+)-byte.*peak\ memory\ ([0-9]+)\ kB ]]; then

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen_history.h"
+
 namespace dorvane {
 
 std::string VirtualDisplay::row_text(int r) const {
@@ -52,12 +54,14 @@ void Tab(VirtualDisplay& d) {
 }
 
 void ScrollUp(VirtualDisplay& d) {
+  if (d.history) d.history->push(d.cells[0]);
   std::move(d.cells.begin() + 1, d.cells.end(), d.cells.begin());
   d.cells[kRows - 1].fill(Cell{' ', d.attr});
   ++d.generation;
 }
 
 void Clear(VirtualDisplay& d, uint8_t attr) {
+  if (d.history) d.history->push_screen(d.cells);
   for (auto& row : d.cells) row.fill(Cell{' ', attr});
   d.row = d.column = 1;
   ++d.generation;

@@ -19,9 +19,10 @@ void LineFeed(VirtualDisplay& d);
 void Backspace(VirtualDisplay& d);
 // To the next column stop (9, 17, ... 73); past the last stop, column 80.
 void Tab(VirtualDisplay& d);
-// Every row up one; the new bottom row blank in the current colours.
+// Every row up one, the top row into the history; the new bottom row blank
+// in the current colours.
 void ScrollUp(VirtualDisplay& d);
-// The whole screen blank in colours attr; cursor home.
+// The whole screen into the history, then blank in colours attr; cursor home.
 void Clear(VirtualDisplay& d, uint8_t attr);
 // From the cursor to the end of its row, blank in the current colours.
 void ClearToEndOfRow(VirtualDisplay& d);

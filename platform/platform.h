@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/session_log.h"
 
 namespace dorvane {
 
@@ -24,6 +25,8 @@ struct Platform {
   // and the serial open string it was opened with.
   ByteLink* link = nullptr;
   std::string link_open_string;
+  // What the board sends, kept in files when the user asked for them.
+  SessionLog log;
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).

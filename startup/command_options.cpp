@@ -15,6 +15,8 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {"--help", "-h", false, [](CommandOptions& o, const char*) { o.help = true; }},
     {"--version", "", false, [](CommandOptions& o, const char*) { o.version = true; }},
+    {"--log", "", true, [](CommandOptions& o, const char* file) { o.log_path = file; }},
+    {"--log-raw", "", true, [](CommandOptions& o, const char* file) { o.raw_log_path = file; }},
 };
 
 const OptionRow* FindOption(std::string_view word) {

@@ -79,6 +79,7 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   InstallSignalHandlers();
 
   auto give_back = [&] {
+    p.log.close();
     p.close_all();
     p.console.refresh();
     if (host.started()) {

@@ -26,7 +26,11 @@ int DorvaneMain(int argc, char** argv) {
                       .teletype_without_display = true,
                       .is_dorvane = true,
                       .first_operand = options.first_operand};
-  return RunOnHostTerminal(argc, argv, program, [](Session& s) { StartUp(s); });
+  return RunOnHostTerminal(argc, argv, program, [&options](Session& s) {
+    if (!options.log_path.empty()) s.p.log.open_text(options.log_path);
+    if (!options.raw_log_path.empty()) s.p.log.open_raw(options.raw_log_path);
+    StartUp(s);
+  });
 }
 
 }  // namespace dorvane

@@ -30,6 +30,7 @@ void ReadChunk(Session& s) {
     size_t n = link.waiting();
     if (n == 0) return;
     s.RxChunk = link.read(n);
+    s.p.log.received(s.RxChunk);
   } catch (const RunTimeError& e) {
     // A line error is ignored: this read delivers nothing, the next one the rest.
     if (e.number() != kDeviceIoError) throw;

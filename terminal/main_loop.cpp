@@ -19,17 +19,23 @@ void DrawMainScreen(Session& s) {
   s.Write(E + "1;37;40mPRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n");
 }
 
+bool ShowReceivedText(Session& s) {
+  bool received = !SerialAtEnd(s);
+  if (received) {
+    ReadChunk(s);
+    s.Write(s.RxChunk);
+  }
+  // A board that hangs up leaves the terminal usable: the user is told once.
+  if (s.p.link && s.p.link->take_hang_up_notice()) s.Write("\r\nConnection closed by the remote system.\r\n");
+  // So does a log that cannot be written.
+  if (const std::string notice = s.p.log.take_notice(); !notice.empty()) s.Write(notice);
+  return received;
+}
+
 void MainLoopPass(Session& s) {
   if (s.PendingKey.empty()) {
     s.PendingKey = s.p.keyboard->poll_key();
-    bool received = !SerialAtEnd(s);
-    if (received) {
-      ReadChunk(s);
-      s.Write(s.RxChunk);
-    }
-    // A board that hangs up leaves the terminal usable: the user is told once.
-    if (s.p.link && s.p.link->take_hang_up_notice())
-      s.Write("\r\nConnection closed by the remote system.\r\n");
+    bool received = ShowReceivedText(s);
     if (s.PendingKey.empty() && !received) s.p.idle();
     return;
   }

@@ -38,5 +38,31 @@ TEST(CommandOptions, OwnOptionsBeforeThePortAndTheTailAfterThem) {
   }
 }
 
+TEST(CommandOptions, TheLogsTakeTheirFileNames) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string log, raw_log, tail, error;
+  };
+  const Case cases[] = {
+      {{"dorvane", "--log", "a.txt", "1", "2400", "my  board.cfg"}, "a.txt", "", "1 2400 my  board.cfg", ""},
+      {{"dorvane", "--log-raw", "a.raw", "--log", "a.txt", "::1", "2400"}, "a.txt", "a.raw", "::1 2400", ""},
+      {{"dorvane", "--log", "a.txt"}, "a.txt", "", "", ""},  // start-up's usage screen follows
+      {{"dorvane", "1", "--log", "x"}, "", "", "1 --log x", ""},  // only before the port
+      {{"dorvane", "--log"}, "", "", "", "--log needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    CommandOptions o = ParseCommandOptions(static_cast<int>(argv.size()), argv.data());
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.error, c.error) << what;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(o.log_path, c.log) << what;
+    EXPECT_EQ(o.raw_log_path, c.raw_log) << what;
+    EXPECT_EQ(SystemProcess(static_cast<int>(argv.size()), argv.data(), o.first_operand).command_tail(), c.tail)
+        << what;
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -104,12 +104,13 @@ start_shell() {
   wait_screen 'e2e$'
 }
 
-# dorvane SLAVE 2400 CONFIG, typed into that shell.
+# dorvane SLAVE 2400 CONFIG, typed into that shell; DORVANE_OPTIONS (such as
+# "--log game.txt") go before the port.
 start_dorvane() {
   local config=${1:-$E2E_TMP/DORVANE.CFG}
   [[ -f $config ]] || write_sample_config "$config"
   start_shell
-  type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
+  type_text "$E2E_BIN/dorvane ${DORVANE_OPTIONS:+$DORVANE_OPTIONS }$SLAVE 2400 $config"
   keys Enter
 }
 
