@@ -8,7 +8,7 @@
 #    arrives unchanged, and when the board ends the session dorvane says so
 #    and waits without spinning;
 # 2. an F2 trade against gamesim --stdio as the board's command, then F6 to
-#    zaxset and back on the same session;
+#    zaxset and back on the same session, which the Alt-S shell never sees;
 # 3. a host key not known: the client's question on the dorvane screen,
 #    answered "no" (error 155) and then "yes";
 # 4. a key's passphrase asked on the dorvane screen and never shown;
@@ -201,6 +201,16 @@ wait_screen "<Re-Display>"
 [[ $(grep -c "Accepted publickey" "$D/sshd.err") == "$logins" ]] || fail "the board saw a new login"
 [[ $(grep -c "Disconnected from user" "$D/sshd.err" || true) == "$ends" ]] ||
   fail "the board saw the session end: $(cat "$D/sshd.err")"
+
+# Alt-S: the shell gets neither the client's terminal nor its stderr.
+keys M-s
+wait_screen 'e2e$'
+type_text "ls -l /proc/\$\$/fd | grep -e ptmx -e pipe: | wc -l | sed 's/^/held:/'"
+keys Enter
+wait_screen "held:0"
+type_text "exit"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
 keys M-x
 wait_screen "Returning to DOS. . ."
