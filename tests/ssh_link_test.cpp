@@ -280,12 +280,12 @@ TEST(SshLink, AClientThatTakesNothingIsADeviceTimeout) {
 TEST(SshLink, AClientThatKeepsTakingIsNoTimeoutHoweverLongTheWrite) {
   FakeClient client(
       "stty raw -echo -iexten; echo ready\n"
-      "while :; do dd bs=4096 count=1 > /dev/null 2>&1; sleep 0.05; done");
-  auto link = client.open(300ms);
+      "while :; do dd bs=4096 count=4 iflag=fullblock > /dev/null 2>&1; sleep 0.1; done");
+  auto link = client.open(600ms);
   Receive(*link, "ready");
   auto start = Clock::now();
-  link->write(std::string(96 * 1024, 'x'));
-  EXPECT_GT(Clock::now() - start, 300ms) << "the write never had to wait: the case shows nothing";
+  link->write(std::string(256 * 1024, 'x'));
+  EXPECT_GT(Clock::now() - start, 600ms) << "the write never had to wait: the case shows nothing";
 }
 
 // The line given up for a hand-over and taken up again, as the dorvane that
