@@ -17,6 +17,11 @@ ensure_packages() {
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   if [[ $(id -u) -eq 0 ]]; then
+    # openssh-server is here for the SSH test's own sshd: installed for it, the
+    # system's service stays off (now and at boot), listening nowhere.
+    if [[ " ${missing[*]} " == *" openssh-server "* ]]; then
+      mkdir -p /etc/ssh && touch /etc/ssh/sshd_not_to_be_run
+    fi
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   else
     echo "Missing packages. Install them with:" >&2
