@@ -40,9 +40,9 @@ Console::Console() : state_(std::make_unique<State>()) {
       s->held_reports += answer;
     }
   };
-  state_->driver.bell = [s = state_.get()] {
+  state_->driver.bell = [s = state_.get()](int count) {
     if (s->bell) {
-      s->bell();
+      for (int i = 0; i < count; ++i) s->bell();
     } else if (s->host) {
       s->host->bell();
     }
@@ -120,6 +120,8 @@ void Console::close_overlay() {
 }
 
 bool Console::overlay_open() const { return state_->overlay_open; }
+
+bool Console::refresh_pending() const { return state_->host && state_->host->stale(shown()); }
 
 void Console::on_report(std::function<void(std::string_view)> sink) { state_->report = std::move(sink); }
 void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }

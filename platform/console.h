@@ -68,6 +68,8 @@ class Console : public Channel {
   const VirtualDisplay& display() const;
   // Pushes the display's changes to the user's terminal (when attached).
   void refresh();
+  // True when refresh() would send something: a change, a bell, a resize.
+  bool refresh_pending() const;
 
   // What has left the display: rows scrolled off the top, cleared screens.
   const ScreenHistory& history() const;

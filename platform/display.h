@@ -1,6 +1,7 @@
 #pragma once
 // What the DOS display does with a drawn character and with each control:
 // wrap and scroll at once (no pending wrap), edges that stop the cursor.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -27,6 +28,10 @@ void Clear(VirtualDisplay& d, uint8_t attr);
 // From the cursor to the end of its row, blank in the current colours.
 void ClearToEndOfRow(VirtualDisplay& d);
 // Cursor to (row, column), each kept inside the screen.
-void MoveTo(VirtualDisplay& d, int row, int column);
+inline void MoveTo(VirtualDisplay& d, int row, int column) {
+  d.row = std::clamp(row, 1, kRows);
+  d.column = std::clamp(column, 1, kColumns);
+  ++d.generation;
+}
 
 }  // namespace dorvane::display

@@ -8,7 +8,9 @@ std::string Keyboard::poll_key() {
     injected_.pop_front();
     return key;
   }
-  return read_key();
+  std::string key = read_key();
+  if (!key.empty()) ++typed_;
+  return key;
 }
 
 void Keyboard::inject(std::string_view bytes) {

@@ -22,12 +22,15 @@ class Keyboard {
   virtual bool ready() const { return !injected_.empty(); }
   // True when no key can ever arrive again (keyboard gone).
   virtual bool closed() const { return false; }
+  // Keys typed so far (the bytes put in by inject() are not typed).
+  unsigned long typed() const { return typed_; }
 
  protected:
   virtual std::string read_key() = 0;
 
  private:
   std::deque<char> injected_;
+  unsigned long typed_ = 0;
 };
 
 // Keys from a queue, for tests.

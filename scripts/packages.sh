@@ -9,6 +9,9 @@
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev
                   groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper)
+# For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
+# the peer for start-up, idle, steady-rate, key echo and memory figures.
+DORVANE_BENCH_PACKAGES=(picocom)
 
 ensure_packages() {
   local missing=()

@@ -65,9 +65,6 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   }
   p.console.keep_transcript(false);
   p.console.on_report([&p](std::string_view answer) { p.keyboard->inject(answer); });
-  p.console.on_bell([&host] {
-    if (host.started()) host.bell();
-  });
   system.set_terminal_hooks(
       [&] {
         p.console.refresh();

@@ -24,6 +24,7 @@ bool ShowReceivedText(Session& s) {
   if (received) {
     ReadChunk(s);
     s.Write(s.RxChunk);
+    s.p.received(s.RxChunk.size());  // a line that never pauses is still drawn
   }
   // A board that hangs up leaves the terminal usable: the user is told once.
   if (s.p.link && s.p.link->take_hang_up_notice()) s.Write("\r\nConnection closed by the remote system.\r\n");
@@ -36,7 +37,7 @@ void MainLoopPass(Session& s) {
   if (s.PendingKey.empty()) {
     s.PendingKey = s.p.keyboard->poll_key();
     bool received = ShowReceivedText(s);
-    if (s.PendingKey.empty() && !received) s.p.idle();
+    if (s.PendingKey.empty() && !received) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames);
     return;
   }
   DispatchKey(s);

@@ -52,7 +52,7 @@ Rig::Rig(bool started) {
   };
   p.idle_hook = [this](Platform::WakeOn wake) {
     if (keys->ready()) return true;
-    if (wake == Platform::WakeOn::KeysAndLine && line && p.link == line && line->has_chunks()) return true;
+    if (wake != Platform::WakeOn::Keys && line && p.link == line && line->has_chunks()) return true;
     if (idle_steps_.empty()) return false;
     auto step = std::move(idle_steps_.front());
     idle_steps_.pop_front();
