@@ -54,8 +54,9 @@ class ByteLink : public Channel {
 
 // Opens the device that a serial open string names ("COM2:2400,N,8,1,DT",
 // "COM/dev/pts/3:57600,N,8,1,DT"), or the board on the network that it names
-// ("COMbbs.example.org:23:2400,N,8,1,DT", a telnet link). Raises 64, 68, 24,
-// 151 to 154 (the board) or an errno's number.
+// ("COMbbs.example.org:23:2400,N,8,1,DT", a telnet link;
+// "COMssh://bob@bbs.example.org:2400,N,8,1,DT", an SSH link). Raises 64, 68,
+// 24, 151 to 157 (the board) or an errno's number.
 std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string);
 
 }  // namespace dorvane

@@ -20,17 +20,6 @@ constexpr const char* kLineRecord = "DORVANE_LINE";
 std::optional<LineHandOver> g_inherited;
 std::string g_inherited_open_string;
 
-std::string Identity(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) < 0) return "";
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
-
-void SetCloseOnExec(int fd, bool on) {
-  int flags = fcntl(fd, F_GETFD);
-  if (flags >= 0) fcntl(fd, F_SETFD, on ? flags | FD_CLOEXEC : flags & ~FD_CLOEXEC);
-}
-
 int Number(const std::string& word) {
   int n = -1;
   auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
@@ -63,6 +52,17 @@ std::string ReadAndClose(int fd) {
 
 }  // namespace
 
+std::string DescriptorIdentity(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) < 0) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+void SetCloseOnExec(int fd, bool on) {
+  int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, on ? flags | FD_CLOEXEC : flags & ~FD_CLOEXEC);
+}
+
 // The record: kind, fd, identity, held-bytes fd and its identity (or "-1"
 // and ""), open string, state.
 void KeepLineForHandOver(ByteLink& link, const std::string& serial_open_string) {
@@ -70,8 +70,9 @@ void KeepLineForHandOver(ByteLink& link, const std::string& serial_open_string) 
   if (!line) return;
   SetCloseOnExec(line->fd, false);
   int held = HeldFile(line->held);
-  WriteHandOverRecord(kLineRecord, {line->kind, std::to_string(line->fd), Identity(line->fd), std::to_string(held),
-                                    held < 0 ? "" : Identity(held), serial_open_string, line->state});
+  WriteHandOverRecord(kLineRecord, {line->kind, std::to_string(line->fd), DescriptorIdentity(line->fd),
+                                    std::to_string(held), held < 0 ? "" : DescriptorIdentity(held),
+                                    serial_open_string, line->state});
 }
 
 void ReceiveHandedOverLine() {
@@ -80,10 +81,10 @@ void ReceiveHandedOverLine() {
   if (!words || words->size() != 7) return;
   const std::vector<std::string>& w = *words;
   int fd = Number(w[1]), held = Number(w[3]);
-  if (fd < 0 || Identity(fd) != w[2]) return;  // not the descriptor that was described: not ours to touch
+  if (fd < 0 || DescriptorIdentity(fd) != w[2]) return;  // not the descriptor that was described: not ours to touch
   SetCloseOnExec(fd, true);
   LineHandOver line{w[0], fd, w[6], ""};
-  if (held >= 0 && Identity(held) == w[4]) {
+  if (held >= 0 && DescriptorIdentity(held) == w[4]) {
     SetCloseOnExec(held, true);
     line.held = ReadAndClose(held);
   }

@@ -34,4 +34,10 @@ void ReceiveHandedOverLine();
 // fd from then on. Otherwise nullopt, and a line that was left is closed.
 std::optional<LineHandOver> TakeInheritedLine(std::string_view kind, const std::string& serial_open_string);
 
+// A descriptor's file as "device:inode" (empty when it is not open): what
+// tells an inherited descriptor from another that got its number since.
+std::string DescriptorIdentity(int fd);
+// Whether the descriptor is closed when this process execs another program.
+void SetCloseOnExec(int fd, bool on);
+
 }  // namespace dorvane

@@ -56,6 +56,10 @@ constexpr ErrnoMapping kErrnoTable[] = {
 // does; the numbers, above the system's own 150, are this program's:
 //   151 host name not found (resolver failure, no errno; kHostNameNotFound)
 //   152 connection refused, 153 connection timed out, 154 no route to the board.
+// A board reached over SSH has the same four, as its client reports them, and:
+//   155 host key not accepted (changed since it was recorded, or refused at
+//       the client's question), 156 authentication failed, 157 the SSH client
+//       could not start or ended before the session began for another reason.
 struct NetworkMapping {
   int errno_value;
   int number;

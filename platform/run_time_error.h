@@ -57,6 +57,11 @@ int DosDeviceErrorFromErrno(int errno_value);
 int DosNetworkErrorFromErrno(int errno_value);
 // A board's host name that does not resolve (the resolver has no errno).
 inline constexpr int kHostNameNotFound = 151;
+// A board reached over SSH fails in two more ways, and its client may fail
+// in ways of its own (see run_time_error.cpp).
+inline constexpr int kHostKeyNotAccepted = 155;
+inline constexpr int kAuthenticationFailed = 156;
+inline constexpr int kSshClientFailed = 157;
 
 // raise(DosErrorFromErrno(errno)); with a subject, the cause is the subject
 // and the system's message for errno ("DORVANE.CFG: Permission denied").

@@ -5,6 +5,8 @@
 
 #include "platform/line_hand_over.h"
 #include "platform/run_time_error.h"
+#include "platform/ssh_address.h"
+#include "platform/ssh_link.h"
 #include "platform/telnet_address.h"
 #include "platform/telnet_link.h"
 
@@ -72,10 +74,17 @@ SerialSettings ParseSerialOpenString(const std::string& serial_open_string) {
   return {DevicePath(parts.port), Speed(parts.speed).constant};
 }
 
-// A port text that names a board on the network opens a telnet link; the
-// speed is checked all the same, before anything is connected.
+// A port text that names a board on the network opens a telnet or SSH link;
+// the speed is checked all the same, before anything is connected.
 std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
   OpenStringParts parts = SplitOpenString(serial_open_string);
+  if (std::optional<SshAddress> board = ParseSshAddress(parts.port)) {
+    Speed(parts.speed);
+    SshLinkSettings settings;
+    if (std::optional<LineHandOver> line = TakeInheritedLine(kSshLineKind, serial_open_string))
+      if (std::unique_ptr<ByteLink> link = AdoptSshLink(*line, *board, settings)) return link;
+    return OpenSshLink(*board, settings);
+  }
   if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
     TelnetLinkSettings settings = TelnetSettingsFor(Speed(parts.speed).bits_per_second);
     if (std::optional<LineHandOver> line = TakeInheritedLine(kTelnetLineKind, serial_open_string))

@@ -48,6 +48,9 @@ constexpr Meaning kMeanings[] = {
     {152, "connection refused"},
     {153, "connection timed out"},
     {154, "no route to the board"},
+    {kHostKeyNotAccepted, "the board's host key was not accepted"},
+    {kAuthenticationFailed, "authentication failed"},
+    {kSshClientFailed, "the SSH client failed"},
 };
 
 std::string MeaningOf(int number) {

@@ -28,18 +28,29 @@ e2e_init() {
   GAME_LOG=$E2E_TMP/game.log
   GAMESIM_PID=
   LOG_MARK=0
+  E2E_ENV=()  # more NAME=value entries for the shell dorvane is typed into
+  E2E_SERVER_PID=  # a board's server the scenario started (a telnetd, an sshd)
   trap e2e_cleanup EXIT
 }
 
 e2e_cleanup() {
   local rc=$?
   tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
+  stop_server
   if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then
     kill "$GAMESIM_PID" 2> /dev/null || true
     wait "$GAMESIM_PID" 2> /dev/null || true
   fi
   if [[ ${E2E_KEEP:-0} == 1 ]]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
   exit "$rc"
+}
+
+stop_server() {
+  if [[ -n ${E2E_SERVER_PID:-} ]] && kill -0 "$E2E_SERVER_PID" 2> /dev/null; then
+    kill "$E2E_SERVER_PID" 2> /dev/null || true
+    wait "$E2E_SERVER_PID" 2> /dev/null || true
+  fi
+  E2E_SERVER_PID=
 }
 
 fail() {
@@ -89,7 +100,7 @@ start_shell() {
   printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
   tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
     env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
-    bash --norc --noprofile -i
+    "${E2E_ENV[@]}" bash --norc --noprofile -i
   wait_screen 'e2e$'
 }
 
@@ -104,6 +115,27 @@ start_dorvane() {
 }
 
 random_port() { echo $((20000 + RANDOM % 30000)); }
+
+# The dorvane running in the tmux shell.
+dorvane_pid() {
+  local shell
+  shell=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
+  pgrep -P "$shell" -x dorvane
+}
+
+# CPU ticks (user + system) the process used.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# After the board has hung up, dorvane waits without spinning.
+assert_idle_after_hang_up() {
+  local pid before after
+  pid=$(dorvane_pid) || fail "dorvane is not running"
+  sleep 1.5
+  before=$(cpu_ticks "$pid")
+  sleep 2
+  after=$(cpu_ticks "$pid")
+  ((after - before < 20)) || fail "dorvane used $((after - before)) ticks in 2 s after the hang-up"
+}
 
 # gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
 # It serves one connection and then stops listening.
@@ -209,6 +241,22 @@ start_at_command_prompt() {
   wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
   keys Enter
   wait_screen "(?=Help)?"
+}
+
+# F2 at the game's command prompt: the trade begins and ends with the game
+# setting's switch, and goods are traded. Leaves what gamesim received in $got.
+trade_with_f2() {
+  log_mark
+  keys F2
+  wait_screen "Agreed, "
+  wait_screen "ANSI graphics are now ON."
+  wait_screen "<Re-Display>"
+  wait_log 'CNQD'
+  sleep 0.5
+  got=$(log_since_mark)
+  [[ $got == "$(hex_of 'CNQPT')"* ]] || fail "F2 began with:$got"
+  [[ $got == *"$(hex_of '\rCNQD')" ]] || fail "F2 ended with:$got"
+  screen | grep -q "Agreed, [0-9]* units" || fail "no goods traded"
 }
 
 # F1 with its three fields: trade type, alternate sector, times to port.
