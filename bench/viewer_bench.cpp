@@ -51,6 +51,7 @@ int main() {
   dorvane::QueueKeyboard& keys = *keyboard;
   p.keyboard = std::move(keyboard);
   p.process = std::make_unique<BenchProcess>();
+  p.console.keep_transcript(true);  // the bytes each display writes are counted
   dorvane::Session s{p};
   s.EscPrefix = "\x1b[";
   s.TitleBar = std::string(80, ' ');

@@ -33,7 +33,7 @@ void WriteBusyNotice(Session& s) {
 bool PollKeyboard(Session& s) {
   s.PendingKey = s.p.keyboard->poll_key();
   if (s.PendingKey.empty()) return false;
-  if (s.PendingKey == "\x1b") raise(kAbandon);
+  if (s.PendingKey == "\x1b") raise_error(kAbandon);
   WriteBusyNotice(s);
   s.PendingKey.clear();
   return true;
@@ -56,7 +56,7 @@ int FirstEntryIn(const PromptMatcherState& m, std::string_view text) {
 class Wait {
  public:
   explicit Wait(Session& s) : s_(s), m_(MatcherOf(s)), buffer_(m_.LineBuffer) {
-    if (m_.PromptCount < 0 || m_.PromptCount > kPromptSetSize) raise(kSubscriptOutOfRange);
+    if (m_.PromptCount < 0 || m_.PromptCount > kPromptSetSize) raise_error(kSubscriptOutOfRange);
     size_t longest = 0;
     for (int k = 1; k <= m_.PromptCount; ++k) longest = std::max(longest, m_.PromptSet[k].size());
     overlap_ = longest > 0 ? longest - 1 : 0;
@@ -147,7 +147,7 @@ void WaitForPrompt(Session& s) {
 }
 
 int WaitFor(Session& s, std::initializer_list<std::string_view> texts) {
-  if (texts.size() > static_cast<size_t>(kPromptSetSize)) raise(kSubscriptOutOfRange);
+  if (texts.size() > static_cast<size_t>(kPromptSetSize)) raise_error(kSubscriptOutOfRange);
   PromptMatcherState& m = MatcherOf(s);
   int k = 0;
   for (std::string_view text : texts) m.PromptSet[++k] = Text(text);

@@ -25,7 +25,7 @@ struct Console::State {
   AnsiInterpreter driver{display};
   bool ansi = true;
   HostScreen* host = nullptr;
-  bool keep_transcript = true;
+  bool keep_transcript = false;
   std::string transcript;
   std::function<void(std::string_view)> output;
   std::function<void()> bell;
@@ -83,7 +83,7 @@ void Console::clear_screen() { display::Clear(state_->display, 0x07); }
 void Console::cursor_to(int row, int column) { display::MoveTo(state_->display, row, column); }
 
 int Console::screen_char(int row, int column) const {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise(kIllegalFunctionCall);
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise_error(kIllegalFunctionCall);
   return state_->display.at(row, column).ch;
 }
 

@@ -93,8 +93,8 @@ class Console : public Channel {
   // Every byte ever written to the console channel, for tests.
   const std::string& transcript() const;
   void clear_transcript();
-  // A real run keeps no transcript (it would grow for as long as the game
-  // sends); on by default for tests.
+  // Off unless a test turns it on: it would grow for as long as the game
+  // sends.
   void keep_transcript(bool keep);
   // Also hands every byte written to the console channel to sink, as written:
   // how a console without a display (not a terminal) reaches standard output.

@@ -23,7 +23,7 @@ constexpr size_t kBlock = 4096;
 // the error handler ignores, which would drop data silently: a disk that
 // fails under a file is a disk-media error (72) on the general error screen.
 [[noreturn]] void RaiseDataError(int e) {
-  if (e == EIO) raise(kDiskMediaError);
+  if (e == EIO) raise_error(kDiskMediaError);
   raise_from_errno(e);
 }
 
@@ -45,12 +45,12 @@ bool IsDirectory(const std::string& path) {
 // ENOENT names a missing file unless the directory it should be in is missing.
 [[noreturn]] void RaiseOpenFailure(const std::string& name, int e) {
   if (e == ENOENT && !IsDirectory(DirectoryOf(name)))
-    raise(kPathNotFound, name + ": there is no directory " + DirectoryOf(name));
+    raise_error(kPathNotFound, name + ": there is no directory " + DirectoryOf(name));
   raise_from_errno(e, name);
 }
 
 int OpenFile(const std::string& name, int flags) {
-  if (IsBadName(name)) raise(kBadFileName, "\"" + name + "\": a file name cannot be empty or hold * or ?");
+  if (IsBadName(name)) raise_error(kBadFileName, "\"" + name + "\": a file name cannot be empty or hold * or ?");
   int fd;
   do fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -58,7 +58,7 @@ int OpenFile(const std::string& name, int flags) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    raise(kAccessError, name + ": " + std::strerror(EISDIR));
+    raise_error(kAccessError, name + ": " + std::strerror(EISDIR));
   }
   return fd;
 }
@@ -118,7 +118,7 @@ int TextInput::peek() {
 bool TextInput::at_end() { return peek() < 0; }
 
 Text TextInput::read_line() {
-  if (at_end()) raise(kInputPastEnd);
+  if (at_end()) raise_error(kInputPastEnd);
   Text line;
   for (int c; (c = peek()) >= 0;) {
     ++next_;
@@ -127,7 +127,7 @@ Text TextInput::read_line() {
       if (peek() == '\n') ++next_;
       break;
     }
-    if (line.size() == kLineLimit) raise(kOutOfStringSpace);
+    if (line.size() == kLineLimit) raise_error(kOutOfStringSpace);
     line += static_cast<char>(c);
   }
   return line;
@@ -142,7 +142,7 @@ std::unique_ptr<TextOutput> TextOutput::open(const std::string& name, std::strin
   else if (mode == "A" || mode == "a")
     flags = O_WRONLY | O_CREAT | O_APPEND;
   else
-    raise(kBadFileMode);
+    raise_error(kBadFileMode);
   return std::unique_ptr<TextOutput>(new TextOutput(OpenFile(name, flags)));
 }
 
@@ -151,7 +151,7 @@ TextOutput::~TextOutput() { CloseQuietly(fd_); }
 void TextOutput::close() { CloseFd(fd_); }
 
 void TextOutput::write(std::string_view bytes) {
-  if (fd_ < 0) raise(kBadFileMode);
+  if (fd_ < 0) raise_error(kBadFileMode);
   while (!bytes.empty()) {
     ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
@@ -164,13 +164,13 @@ void TextOutput::write(std::string_view bytes) {
 
 std::unique_ptr<RecordFile> RecordFile::open(const std::string& name, long record_length,
                                              std::vector<long> field_widths, Access access) {
-  if (record_length < 1 || record_length > 32767) raise(kIllegalFunctionCall);
+  if (record_length < 1 || record_length > 32767) raise_error(kIllegalFunctionCall);
   long total = 0;
   for (long w : field_widths) {
-    if (w < 1) raise(kIllegalFunctionCall);
+    if (w < 1) raise_error(kIllegalFunctionCall);
     total += w;
   }
-  if (total > record_length) raise(kFieldOverflow);
+  if (total > record_length) raise_error(kFieldOverflow);
   int flags = access == Access::ReadOnly ? O_RDONLY : access == Access::ReadWrite ? O_RDWR : O_RDWR | O_CREAT;
   int fd = OpenFile(name, flags);
   return std::unique_ptr<RecordFile>(
@@ -192,7 +192,7 @@ RecordFile::~RecordFile() { CloseQuietly(fd_); }
 void RecordFile::close() { CloseFd(fd_); }
 
 void RecordFile::set_field(int k, std::string_view text) {
-  if (k < 1 || static_cast<size_t>(k) > widths_.size()) raise(kIllegalFunctionCall);
+  if (k < 1 || static_cast<size_t>(k) > widths_.size()) raise_error(kIllegalFunctionCall);
   size_t width = static_cast<size_t>(widths_[k - 1]);
   Text cell(text.substr(0, width));
   cell.resize(width, ' ');
@@ -200,13 +200,13 @@ void RecordFile::set_field(int k, std::string_view text) {
 }
 
 Text RecordFile::field(int k) const {
-  if (k < 1 || static_cast<size_t>(k) > widths_.size()) raise(kIllegalFunctionCall);
+  if (k < 1 || static_cast<size_t>(k) > widths_.size()) raise_error(kIllegalFunctionCall);
   return record_.substr(static_cast<size_t>(offsets_[k - 1]), static_cast<size_t>(widths_[k - 1]));
 }
 
 void RecordFile::get(long n) {
-  if (n < 1) raise(kBadRecordNumber);
-  if (fd_ < 0) raise(kBadFileMode);
+  if (n < 1) raise_error(kBadRecordNumber);
+  if (fd_ < 0) raise_error(kBadFileMode);
   std::string read_into(record_.size(), ' ');
   size_t got = 0;
   if (n - 1 <= (LONG_MAX - record_length_) / record_length_) {
@@ -224,8 +224,8 @@ void RecordFile::get(long n) {
 }
 
 void RecordFile::put(long n) {
-  if (n < 1 || n - 1 > (LONG_MAX - record_length_) / record_length_) raise(kBadRecordNumber);
-  if (!writable_ || fd_ < 0) raise(kBadFileMode);
+  if (n < 1 || n - 1 > (LONG_MAX - record_length_) / record_length_) raise_error(kBadRecordNumber);
+  if (!writable_ || fd_ < 0) raise_error(kBadFileMode);
   off_t at = static_cast<off_t>(n - 1) * record_length_;
   size_t done = 0;
   while (done < record_.size()) {

@@ -30,7 +30,7 @@ std::string FindProgram(const std::string& name) {
     if (colon == std::string_view::npos) break;
     dirs.remove_prefix(colon + 1);
   }
-  raise(kSshClientFailed, "cannot start " + name + ": it is not on the PATH");
+  raise_error(kSshClientFailed, "cannot start " + name + ": it is not on the PATH");
 }
 
 // Our environment with the program's entries in place of those of the same name.

@@ -9,8 +9,8 @@ RunTimeError::RunTimeError(int number, std::string cause)
     : number_(number), cause_(std::move(cause)),
       text_("run-time error " + std::to_string(number) + (cause_.empty() ? "" : ": " + cause_)) {}
 
-void raise(int number) { throw RunTimeError(number); }
-void raise(int number, std::string cause) { throw RunTimeError(number, std::move(cause)); }
+void raise_error(int number) { throw RunTimeError(number); }
+void raise_error(int number, std::string cause) { throw RunTimeError(number, std::move(cause)); }
 
 namespace {
 
@@ -98,10 +98,10 @@ int DosNetworkErrorFromErrno(int e) {
   return DosDeviceErrorFromErrno(e);
 }
 
-void raise_from_errno(int errno_value) { raise(DosErrorFromErrno(errno_value)); }
+void raise_from_errno(int errno_value) { raise_error(DosErrorFromErrno(errno_value)); }
 
 void raise_from_errno(int errno_value, const std::string& subject) {
-  raise(DosErrorFromErrno(errno_value), subject + ": " + std::strerror(errno_value));
+  raise_error(DosErrorFromErrno(errno_value), subject + ": " + std::strerror(errno_value));
 }
 
 }  // namespace dorvane

@@ -43,9 +43,9 @@ class RunTimeError : public std::exception {
   std::string text_;
 };
 
-// raise(n): raises run-time error n.
-[[noreturn]] void raise(int number);
-[[noreturn]] void raise(int number, std::string cause);
+// Raises run-time error n (named apart from C's raise(), which signals).
+[[noreturn]] void raise_error(int number);
+[[noreturn]] void raise_error(int number, std::string cause);
 
 // The DOS error number for an operating-system errno (see run_time_error.cpp).
 int DosErrorFromErrno(int errno_value);
@@ -63,7 +63,7 @@ inline constexpr int kHostKeyNotAccepted = 155;
 inline constexpr int kAuthenticationFailed = 156;
 inline constexpr int kSshClientFailed = 157;
 
-// raise(DosErrorFromErrno(errno)); with a subject, the cause is the subject
+// raise_error(DosErrorFromErrno(errno)); with a subject, the cause is the subject
 // and the system's message for errno ("DORVANE.CFG: Permission denied").
 [[noreturn]] void raise_from_errno(int errno_value);
 [[noreturn]] void raise_from_errno(int errno_value, const std::string& subject);

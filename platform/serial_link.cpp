@@ -31,7 +31,7 @@ constexpr SpeedEntry kSpeeds[] = {
 
 // A whole decimal number, digits only (leading zeros read as usual).
 [[noreturn]] void RaiseBadSpeed(std::string_view text) {
-  raise(kBadFileName, "speed \"" + std::string(text) +
+  raise_error(kBadFileName, "speed \"" + std::string(text) +
                           "\": use 75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400 or 57600");
 }
 
@@ -50,7 +50,7 @@ const SpeedEntry& Speed(std::string_view text) {
 std::string DevicePath(std::string_view port) {
   if (port.size() == 1 && port[0] >= '1' && port[0] <= '4') return "/dev/ttyS" + std::string(1, port[0] - 1);
   if (!port.empty() && port[0] == '/' && port.find('\0') == std::string_view::npos) return std::string(port);
-  raise(kBadFileName, "port \"" + std::string(port) +
+  raise_error(kBadFileName, "port \"" + std::string(port) +
                           "\": use 1 to 4, a device path such as /dev/ttyUSB0, or a board's HOST:PORT");
 }
 
@@ -60,10 +60,10 @@ struct OpenStringParts {
 
 OpenStringParts SplitOpenString(std::string_view s) {
   constexpr std::string_view kDevice = "COM", kFixedSettings = ",N,8,1,DT";
-  if (!s.starts_with(kDevice) || !s.ends_with(kFixedSettings)) raise(kBadFileName);
+  if (!s.starts_with(kDevice) || !s.ends_with(kFixedSettings)) raise_error(kBadFileName);
   s = s.substr(kDevice.size(), s.size() - kDevice.size() - kFixedSettings.size());
   size_t colon = s.rfind(':');  // a device path or a board's address may hold ":", a speed never does
-  if (colon == std::string_view::npos) raise(kBadFileName);
+  if (colon == std::string_view::npos) raise_error(kBadFileName);
   return {s.substr(0, colon), s.substr(colon + 1)};
 }
 

@@ -113,7 +113,7 @@ class SshLink : public ByteLink {
 
   size_t waiting() override {
     take_input();
-    if (failure_) raise(failure_->number(), failure_->cause());
+    if (failure_) raise_error(failure_->number(), failure_->cause());
     return inbox_.size();
   }
 
@@ -139,7 +139,7 @@ class SshLink : public ByteLink {
       } else if (sent < 0 && errno == EAGAIN) {
         pollfd room{child_.terminal, POLLOUT, 0};
         int ready = poll(&room, 1, MillisecondsLeft(deadline));
-        if (ready == 0) raise(kDeviceTimeout);
+        if (ready == 0) raise_error(kDeviceTimeout);
       } else {
         return;  // the client's side has closed: its end is seen at the next look
       }

@@ -77,14 +77,14 @@ int Connect(const TelnetAddress& address, std::chrono::milliseconds limit) {
   hints.ai_flags = AI_NUMERICSERV | (address.numeric ? AI_NUMERICHOST : 0);
   addrinfo* found = nullptr;
   int rc = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
-  if (rc == EAI_SYSTEM) raise(DosNetworkErrorFromErrno(errno), address.host + ": " + std::strerror(errno));
-  if (rc != 0) raise(kHostNameNotFound, address.host + ": " + gai_strerror(rc));
+  if (rc == EAI_SYSTEM) raise_error(DosNetworkErrorFromErrno(errno), address.host + ": " + std::strerror(errno));
+  if (rc != 0) raise_error(kHostNameNotFound, address.host + ": " + gai_strerror(rc));
   auto deadline = Clock::now() + limit;
   int fd = -1, error = ETIMEDOUT;
   for (addrinfo* ai = found; ai && fd < 0 && Clock::now() < deadline; ai = ai->ai_next) fd = ConnectTo(*ai, deadline, error);
   freeaddrinfo(found);
   if (fd < 0)
-    raise(DosNetworkErrorFromErrno(error), address.host + " port " + address.port + ": " + std::strerror(error));
+    raise_error(DosNetworkErrorFromErrno(error), address.host + " port " + address.port + ": " + std::strerror(error));
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // a key goes out as it is typed
   return fd;
@@ -269,7 +269,7 @@ class TelnetLink : public ByteLink {
       } else if (sent < 0 && errno == EINTR) {
         continue;
       } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!AwaitReady(fd_, POLLOUT, deadline)) raise(kDeviceTimeout);
+        if (!AwaitReady(fd_, POLLOUT, deadline)) raise_error(kDeviceTimeout);
       } else {
         board_gone_ = true;
       }

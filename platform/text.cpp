@@ -11,24 +11,24 @@ namespace {
 }  // namespace
 
 Text left(std::string_view s, long n) {
-  if (n < 0) raise(kIllegalFunctionCall);
+  if (n < 0) raise_error(kIllegalFunctionCall);
   return Text(s.substr(0, static_cast<size_t>(n)));
 }
 
 Text right(std::string_view s, long n) {
-  if (n < 0) raise(kIllegalFunctionCall);
+  if (n < 0) raise_error(kIllegalFunctionCall);
   if (static_cast<size_t>(n) >= s.size()) return Text(s);
   return Text(s.substr(s.size() - static_cast<size_t>(n)));
 }
 
 Text mid(std::string_view s, long start) {
-  if (start < 1) raise(kIllegalFunctionCall);
+  if (start < 1) raise_error(kIllegalFunctionCall);
   if (static_cast<size_t>(start) > s.size()) return Text();
   return Text(s.substr(static_cast<size_t>(start - 1)));
 }
 
 Text mid(std::string_view s, long start, long n) {
-  if (start < 1 || n < 0) raise(kIllegalFunctionCall);
+  if (start < 1 || n < 0) raise_error(kIllegalFunctionCall);
   if (static_cast<size_t>(start) > s.size()) return Text();
   return Text(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n)));
 }
@@ -53,29 +53,29 @@ Text upper(std::string_view s) {
 }
 
 long find(long start, std::string_view s, std::string_view t) {
-  if (start < 1) raise(kIllegalFunctionCall);
+  if (start < 1) raise_error(kIllegalFunctionCall);
   if (static_cast<size_t>(start) > s.size()) return 0;
   size_t at = s.find(t, static_cast<size_t>(start - 1));
   return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
 
 int code(std::string_view s) {
-  if (s.empty()) raise(kIllegalFunctionCall);
+  if (s.empty()) raise_error(kIllegalFunctionCall);
   return static_cast<unsigned char>(s[0]);
 }
 
 Text chr(int n) {
-  if (n < 0 || n > 255) raise(kIllegalFunctionCall);
+  if (n < 0 || n > 255) raise_error(kIllegalFunctionCall);
   return Text(1, static_cast<char>(n));
 }
 
 Text repeat_char(long n, char c) {
-  if (n < 0) raise(kIllegalFunctionCall);
+  if (n < 0) raise_error(kIllegalFunctionCall);
   return Text(static_cast<size_t>(n), c);
 }
 
 Text repeat_text(long n, std::string_view s) {
-  if (n < 0) raise(kIllegalFunctionCall);
+  if (n < 0) raise_error(kIllegalFunctionCall);
   Text out;
   out.reserve(s.size() * static_cast<size_t>(n));
   for (long i = 0; i < n; ++i) out += s;
@@ -130,7 +130,7 @@ Text text_of(Extended x) {
 
 int integer_of(Extended x) {
   Extended r = std::nearbyint(x);  // round half to even, as the classic CINT
-  if (!(r >= -32768 && r <= 32767)) raise(kOverflow);
+  if (!(r >= -32768 && r <= 32767)) raise_error(kOverflow);
   return static_cast<int>(r);
 }
 

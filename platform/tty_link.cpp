@@ -55,11 +55,11 @@ class TtyLink : public ByteLink {
 
   void open(speed_t speed) {
     termios now;
-    if (tcgetattr(fd_, &now) < 0) raise(kDeviceUnavailable, device_ + ": not a serial line (" + std::strerror(errno) + ")");
+    if (tcgetattr(fd_, &now) < 0) raise_error(kDeviceUnavailable, device_ + ": not a serial line (" + std::strerror(errno) + ")");
     termios want = RawLine(now, speed), got;
-    if (tcsetattr(fd_, TCSANOW, &want) < 0) raise(DosDeviceErrorFromErrno(errno), device_ + ": " + std::strerror(errno));
+    if (tcsetattr(fd_, TCSANOW, &want) < 0) raise_error(DosDeviceErrorFromErrno(errno), device_ + ": " + std::strerror(errno));
     if (tcgetattr(fd_, &got) < 0 || !SameLine(want, got))
-      raise(kBadFileName, device_ + ": does not take 8 data bits, no parity, 1 stop bit at this speed");
+      raise_error(kBadFileName, device_ + ": does not take 8 data bits, no parity, 1 stop bit at this speed");
     has_modem_lines_ = control_->set_lines(fd_, TIOCM_DTR | TIOCM_RTS, true);
     await_handshake();
     tcflush(fd_, TCIFLUSH);
@@ -75,7 +75,7 @@ class TtyLink : public ByteLink {
   std::string read(size_t n) override {
     if (line_error_) {
       line_error_ = false;
-      raise(kDeviceIoError);
+      raise_error(kDeviceIoError);
     }
     n = std::min(n, received_.size());
     std::string bytes = received_.substr(0, n);
@@ -124,7 +124,7 @@ class TtyLink : public ByteLink {
       int bits = 0;
       if (!control_->get_lines(fd_, bits) || (bits & kHandshake) == kHandshake) return;
       if (std::chrono::steady_clock::now() >= deadline)
-        raise(kDeviceTimeout, device_ + ": Clear To Send and Data Set Ready were not both raised within 1 second" +
+        raise_error(kDeviceTimeout, device_ + ": Clear To Send and Data Set Ready were not both raised within 1 second" +
                                   " (is the modem on and cabled?)");
       std::this_thread::sleep_for(kHandshakePoll);
     }
@@ -137,7 +137,7 @@ class TtyLink : public ByteLink {
     if (!control_->counters(fd_, now)) return;
     LineCounters before = counted_;
     counted_ = now;
-    if (now.buffer_overrun != before.buffer_overrun) raise(kBufferOverflow, device_ + ": the receive buffer overflowed");
+    if (now.buffer_overrun != before.buffer_overrun) raise_error(kBufferOverflow, device_ + ": the receive buffer overflowed");
     if (now.overrun != before.overrun) line_error_ = true;
   }
 
@@ -202,7 +202,7 @@ bool PortControl::counters(int fd, LineCounters& counters) {
 std::unique_ptr<ByteLink> OpenSerialDevice(const SerialSettings& settings, std::unique_ptr<PortControl> control,
                                            std::chrono::milliseconds handshake_limit) {
   int fd = ::open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) raise(DosDeviceErrorFromErrno(errno), settings.device + ": " + std::strerror(errno));
+  if (fd < 0) raise_error(DosDeviceErrorFromErrno(errno), settings.device + ": " + std::strerror(errno));
   auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit, settings.device);
   link->open(settings.speed);
   return link;

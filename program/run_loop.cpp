@@ -33,12 +33,12 @@ void RunMainLoop(Session& s, bool show_main_screen) {
       show_main_screen = true;
     } catch (const ResumeMainLoopJump&) {
     } catch (const RunTimeError& e) {
-      ErrorHandler(s, e.number(), e.cause());  // returns for 150 and 57 only: resume
+      ErrorHandler(s, e.number(), e.cause());  // returns for kAbandon and kDeviceIoError only: resume
       // A device error that gets here (a line refusing every write once it
       // has hung up) has abandoned what the pending key started; the key is
       // dropped, as by a write that did nothing: dispatched again it would
-      // fail again, without end. Esc (150) stays pending for the game.
-      if (e.number() == 57) s.PendingKey.clear();
+      // fail again, without end. Esc (kAbandon) stays pending for the game.
+      if (e.number() == kDeviceIoError) s.PendingKey.clear();
     }
   }
 }

@@ -63,7 +63,6 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
     return 1;
   }
-  p.console.keep_transcript(false);
   p.console.on_report([&p](std::string_view answer) { p.keyboard->inject(answer); });
   system.set_terminal_hooks(
       [&] {

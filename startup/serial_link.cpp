@@ -7,7 +7,7 @@ namespace {
 
 ByteLink& Line(Session& s) {
   auto* link = s.p.channels.get_as<ByteLink>(s.serial_channel);
-  if (!link) raise(kBadFileNumber);  // the serial channel is not open
+  if (!link) raise_error(kBadFileNumber);  // the serial channel is not open
   return *link;
 }
 }  // namespace

@@ -236,6 +236,7 @@ TEST(ConsoleDisplay, AnsiCheckWithAndWithoutTheDriver) {
 
 TEST(ConsoleDisplay, DisplayServices) {
   Console console;
+  console.keep_transcript(true);
   console.write(T("^[[1;44mABC"));
   console.clear_screen();
   EXPECT_EQ(console.display().at(1, 1), (Cell{' ', 0x07}));

@@ -25,6 +25,7 @@ Rig::Rig(bool started) {
   auto k = std::make_unique<QueueKeyboard>();
   keys = k.get();
   p.keyboard = std::move(k);
+  p.console.keep_transcript(true);  // what the tests read back
   auto pr = std::make_unique<FakeProcess>();
   process = pr.get();
   p.process = std::move(pr);
