@@ -54,6 +54,7 @@ struct Case {
   std::string ends_with;           // the text the game then waits behind
   std::string absent;              // a text that must not occur
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // The start sector (1 with seed 1) has a class 2 port and 10 Equipment aboard;
 // sector 500 lies several warps away.
