@@ -4,6 +4,7 @@
 #include "dialogue/prompt_matcher.h"
 #include "platform/files.h"
 #include "sectors/sector_file.h"
+#include "startup/config_lines.h"
 #include "startup/serial_link.h"
 #include "terminal/main_loop.h"
 
@@ -27,14 +28,14 @@ void StartSectorInformationTool(Session& s) {
   s.SectorFileName = upper(s.MatchedText);
   // Not checked for letters: the command is started without a shell, so no
   // character of the name can do more than name a file that does not exist.
-  Text path = s.ConfigText(1) + s.SectorFileName + ".ZAX";
+  Text path = s.ConfigText(config_line::kDataPath) + s.SectorFileName + ".ZAX";
   if (find_file(path).empty()) {
     s.Write("\r\r\n");
     s.Write(E + "1;37;40m" + "File " + path + " was not found." + "\r\n");
     s.Write(E + "1;37;40m" + "Aborting routine." + "\r\n");
     ResumeMainLoop(s);  // PendingKey still holds the CR or ESC that ended the field
   }
-  s.p.process->run("ZAXINFO.EXE ::" + OwnCommandLine(s) + " " + s.ConfigText(1) + s.SectorFileName);
+  s.p.process->run("ZAXINFO.EXE ::" + OwnCommandLine(s) + " " + s.ConfigText(config_line::kDataPath) + s.SectorFileName);
 }
 
 void StartSetupTool(Session& s) { s.p.process->run("ZAXSET.EXE" + Text(" ::") + OwnCommandLine(s)); }

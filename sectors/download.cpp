@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sectors/sector_file.h"
+#include "startup/config_lines.h"
 #include "startup/serial_link.h"
 #include "terminal/main_loop.h"
 
@@ -141,7 +142,7 @@ void DownloadSectorData(Session& s) {
   SetGameSetting(s, "now ON", "now OFF");
   Send(s, "D");
   WaitFor(s, {")?"});
-  s.p.process->run("ZAXCON.EXE ::" + ltrim(rtrim(s.p.process->command_tail())) + " " + s.ConfigText(1) +
+  s.p.process->run("ZAXCON.EXE ::" + ltrim(rtrim(s.p.process->command_tail())) + " " + s.ConfigText(config_line::kDataPath) +
                    s.SectorFileName);
 }
 

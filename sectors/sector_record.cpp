@@ -1,6 +1,7 @@
 // Reading the fields of a sector record.
 #include "platform/text.h"
 #include "sectors/sector_file.h"
+#include "startup/config_lines.h"
 
 namespace dorvane {
 namespace {
@@ -27,8 +28,8 @@ Text AmountText(const Text& PortField, int c) { return mid(PortField, AmountPosi
 
 Text PercentageText(const Text& PortField, int c) { return mid(PortField, PercentagePosition(c), 4); }
 
-Text SectorFilePath(Session& s, const Text& name) { return s.ConfigText(1) + name + ".ZAX"; }
+Text SectorFilePath(Session& s, const Text& name) { return s.ConfigText(config_line::kDataPath) + name + ".ZAX"; }
 
-Text CaptureFilePath(Session& s, const Text& name) { return s.ConfigText(1) + name + ".TMP"; }
+Text CaptureFilePath(Session& s, const Text& name) { return s.ConfigText(config_line::kDataPath) + name + ".TMP"; }
 
 }  // namespace dorvane

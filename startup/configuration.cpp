@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/run_time_error.h"
+#include "startup/config_lines.h"
 #include "startup/error_handler.h"
 
 namespace dorvane {
@@ -29,16 +30,21 @@ void LoadConfiguration(Session& s) {
     long semicolon = find(1, s.ConfigText(k), ";");
     if (semicolon > 0) s.ConfigText(k) = left(s.ConfigText(k), semicolon - 1);
     ++k;
-    if (k > 50) {
+    if (k > config_line::kLimit + 1) {
       s.WriteLine("CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!");
-      ExitSequence(s, 1, "dorvane: configuration file " + s.ConfigFileName + ": more than 49 lines");
+      ExitSequence(s, 1,
+                   "dorvane: configuration file " + s.ConfigFileName + ": more than " +
+                       std::to_string(config_line::kLimit) + " lines");
     }
   }
   s.p.channels.close(ch);
   // The start and final factors are written as percentages.
-  for (int i = 21; i <= 36; i += 3) {
-    s.ConfigValue(i) = s.ConfigValue(i) / 100;
-    s.ConfigValue(i + 1) = s.ConfigValue(i + 1) / 100;
+  for (int first : {config_line::kSellingFirstFactor, config_line::kBuyingFirstFactor}) {
+    for (int commodity = 1; commodity <= 3; ++commodity) {
+      int i = config_line::Haggling(first, commodity);
+      s.ConfigValue(i) = s.ConfigValue(i) / 100;
+      s.ConfigValue(i + 1) = s.ConfigValue(i + 1) / 100;  // the final factor
+    }
   }
 }
 

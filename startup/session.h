@@ -9,6 +9,7 @@
 #include "platform/number.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "startup/config_lines.h"
 
 namespace dorvane {
 
@@ -31,9 +32,10 @@ struct Session {
   Text ComPortText, BaudRateText, ConfigFileName;
   int CommandLineIncomplete = 0;
 
-  // Configuration, lines 1 to 50.
-  std::array<Text, 51> ConfigTextLines{};
-  std::array<Single, 51> ConfigValueLines{};
+  // Configuration, lines 1 to config_line::kLimit + 1 (the line that ends
+  // the program).
+  std::array<Text, config_line::kLimit + 2> ConfigTextLines{};
+  std::array<Single, config_line::kLimit + 2> ConfigValueLines{};
   Text& ConfigText(int k) { return ConfigTextLines.at(k); }
   Single& ConfigValue(int k) { return ConfigValueLines.at(k); }
 

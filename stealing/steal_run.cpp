@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sectors/sector_file.h"
+#include "startup/config_lines.h"
 #include "startup/serial_link.h"
 #include "terminal/key_wait.h"
 #include "terminal/main_loop.h"
@@ -21,8 +22,8 @@ bool OutsideRange(Single n, int low, int high) { return n < low || n > high; }
 
 // Configuration line 39 without its trailing blanks, read as a number.
 Single PointsPerHold(Session& s) {
-  s.ConfigText(39) = rtrim(s.ConfigText(39));
-  return number_of(s.ConfigText(39));
+  s.ConfigText(config_line::kPointsPerHold) = rtrim(s.ConfigText(config_line::kPointsPerHold));
+  return number_of(s.ConfigText(config_line::kPointsPerHold));
 }
 
 // The file the typed name names, its letters in any case, as on DOS: a
@@ -138,8 +139,8 @@ void RunStealLoop(Session& s) {
     s.TradeType = StealRunOf(s).StealType + 3;
     for (Single counter = 1; counter <= StealRunOf(s).StealTimes; counter = counter + 1) {
       NegotiatePortTrade(s);
-      if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(2)))
-        ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(2)) + " turns.");
+      if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(config_line::kTurnFloor)))
+        ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(config_line::kTurnFloor)) + " turns.");
       StealOnce(s);
     }
   }

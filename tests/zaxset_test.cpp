@@ -147,7 +147,7 @@ TEST(ZaxsetConfigFile, NoMoreLinesThanDorvaneReads) {
   ConfigFile long_file;
   for (int k = 1; k <= 52; ++k) long_file.lines.push_back(std::to_string(k));
   ConfigFile written = ParseConfig(ConfigBytes(long_file));
-  EXPECT_EQ(written.count(), kConfigLineLimit);  // dorvane refuses a 50th line
+  EXPECT_EQ(written.count(), config_line::kLimit);  // dorvane refuses a 50th line
   EXPECT_EQ(written.lines.back(), "49");
 }
 

@@ -95,7 +95,7 @@ ConfigFile ParseConfig(std::string_view bytes) {
 
 Text ConfigBytes(const ConfigFile& file) {
   Text bytes;
-  const size_t count = std::min(file.lines.size(), static_cast<size_t>(kConfigLineLimit));
+  const size_t count = std::min(file.lines.size(), static_cast<size_t>(config_line::kLimit));
   for (size_t i = 0; i < count; ++i) {
     bool last = i + 1 == file.lines.size();
     Text end = i < file.ends.size() ? file.ends[i] : file.line_end;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "startup/config_lines.h"
 
 namespace dorvane {
-
-// dorvane refuses a file that holds a 50th line.
-constexpr int kConfigLineLimit = 49;
 
 struct ConfigFile {
   std::vector<Text> lines;  // line k is lines[k - 1], without its line end

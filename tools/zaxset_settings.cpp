@@ -7,38 +7,37 @@
 namespace dorvane {
 namespace {
 
-constexpr int kLastUsedLine = 39;
+constexpr int kLastUsedLine = config_line::kPointsPerHold;
 
 struct HaggleColumn {
-  int first_line;  // the line for Fuel Ore; Organics and Equipment follow 3 and 6 lines on
+  int base;  // config_line::Haggling(base, commodity) is the line
   SettingKind kind;
   const char* label;
   const char* about;
   const char* default_value;
 };
 
-// Selling: lines 18 + 3c to 20 + 3c; buying: 27 + 3c to 29 + 3c.
 const std::array kHaggleColumns = {
-    HaggleColumn{21, SettingKind::Percent, "first %", "first asking price, percent of the port's offer", "115"},
-    HaggleColumn{22, SettingKind::Percent, "final %", "final asking price, percent", "102"},
-    HaggleColumn{23, SettingKind::Step, "step", "factor step down after each counter-offer", "0.04"},
-    HaggleColumn{30, SettingKind::Percent, "first %", "first bid, percent of the port's price", "90"},
-    HaggleColumn{31, SettingKind::Percent, "final %", "final bid, percent", "98"},
-    HaggleColumn{32, SettingKind::Step, "step", "factor step up after each counter-offer", "0.03"},
+    HaggleColumn{config_line::kSellingFirstFactor, SettingKind::Percent, "first %", "first asking price, percent of the port's offer", "115"},
+    HaggleColumn{config_line::kSellingFinalFactor, SettingKind::Percent, "final %", "final asking price, percent", "102"},
+    HaggleColumn{config_line::kSellingFactorStep, SettingKind::Step, "step", "factor step down after each counter-offer", "0.04"},
+    HaggleColumn{config_line::kBuyingFirstFactor, SettingKind::Percent, "first %", "first bid, percent of the port's price", "90"},
+    HaggleColumn{config_line::kBuyingFinalFactor, SettingKind::Percent, "final %", "final bid, percent", "98"},
+    HaggleColumn{config_line::kBuyingFactorStep, SettingKind::Step, "step", "factor step up after each counter-offer", "0.03"},
 };
 const std::array<const char*, 3> kCommodities = {"Fuel Ore", "Organics", "Equipment"};
 
 std::vector<Setting> BuildSettings() {
   std::vector<Setting> all = {
-      {1, SettingKind::DataPath, "Data path of the sector files",
+      {config_line::kDataPath, SettingKind::DataPath, "Data path of the sector files",
        "data path: directory of the sector files (.ZAX, .TMP), ending in /", "./"},
-      {2, SettingKind::WholeNumber, "Turn floor", "turn floor: runs stop when turns left + 2 fall below this", "20"},
-      {4, SettingKind::YesNo, "Sell every hold the port asks about",
+      {config_line::kTurnFloor, SettingKind::WholeNumber, "Turn floor", "turn floor: runs stop when turns left + 2 fall below this", "20"},
+      {config_line::kSellEveryOfferedHold, SettingKind::YesNo, "Sell every hold the port asks about",
        "YES: sell every hold the port asks about, whatever the trade type", "NO"},
-      {5, SettingKind::YesNo, "Never trade Fuel Ore", "YES: never trade Fuel Ore", "NO"},
-      {6, SettingKind::YesNo, "Never trade Organics", "YES: never trade Organics", "NO"},
-      {7, SettingKind::YesNo, "Never trade Equipment", "YES: never trade Equipment", "NO"},
-      {39, SettingKind::PointsPerHold, "Experience points per hold stolen", "experience points per hold stolen", "30"},
+      {config_line::kNeverTradeFuelOre, SettingKind::YesNo, "Never trade Fuel Ore", "YES: never trade Fuel Ore", "NO"},
+      {config_line::kNeverTradeOrganics, SettingKind::YesNo, "Never trade Organics", "YES: never trade Organics", "NO"},
+      {config_line::kNeverTradeEquipment, SettingKind::YesNo, "Never trade Equipment", "YES: never trade Equipment", "NO"},
+      {config_line::kPointsPerHold, SettingKind::PointsPerHold, "Experience points per hold stolen", "experience points per hold stolen", "30"},
   };
   for (int c = 1; c <= 3; ++c) {
     for (int column = 1; column <= 6; ++column) {
@@ -47,7 +46,7 @@ std::vector<Setting> BuildSettings() {
       Text commodity = kCommodities[static_cast<size_t>(c) - 1];
       Text label = (column <= 3 ? "Selling " : "Buying ") + commodity + ", " + h.label;
       all.push_back(
-          {h.first_line + 3 * (c - 1), h.kind, label, trade + commodity + ": " + h.about, h.default_value, c, column});
+          {config_line::Haggling(h.base, c), h.kind, label, trade + commodity + ": " + h.about, h.default_value, c, column});
     }
   }
   return all;

@@ -217,9 +217,10 @@ void NoteTheFile(Setup& setup) {
     return;
   }
   const ConfigFile& f = setup.file;
-  if (f.count() > kConfigLineLimit)
+  if (f.count() > config_line::kLimit)
     setup.notices.push_back("It has " + std::to_string(f.count()) +
-                            " lines, dorvane reads 49 at most; F10 leaves out lines 50 on.");
+                            " lines, dorvane reads " + std::to_string(config_line::kLimit) +
+                            " at most; F10 leaves out lines " + std::to_string(config_line::kLimit + 1) + " on.");
   int problems = 0;
   for (const Setting& st : Settings()) problems += !ReadingProblem(st, f.value(st.line)).empty();
   if (problems > 0)

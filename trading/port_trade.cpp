@@ -5,6 +5,7 @@
 
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
+#include "startup/config_lines.h"
 #include "startup/serial_link.h"
 #include "terminal/main_loop.h"
 
@@ -36,7 +37,9 @@ bool Occurs(const Text& line, std::string_view t) { return find(1, line, t) > 0;
 Text Cut(const Text& line, long start, long n) { return n < 0 ? Text() : mid(line, start, n); }
 
 // Configuration line base + 3 × Commodity: the haggling line of the commodity.
-int HaggleLine(Session& s, int base) { return base + 3 * static_cast<int>(static_cast<Extended>(PortTradeOf(s).Commodity)); }
+int HaggleLine(Session& s, int base) {
+  return config_line::Haggling(base, static_cast<int>(static_cast<Extended>(PortTradeOf(s).Commodity)));
+}
 
 bool LineIsYes(Session& s, int k) { return s.ConfigText(k) == "YES"; }
 
@@ -72,15 +75,15 @@ void AnswerQuantity(Session& s) {
   Single holds = number_of(PortTradeOf(s).HoldsText);
 
   if (holds == 0) return SendLine(s, "0");
-  if ((fuel_ore > 0 && LineIsYes(s, 5)) || (organics > 0 && LineIsYes(s, 6)) || (equipment > 0 && LineIsYes(s, 7)))
+  if ((fuel_ore > 0 && LineIsYes(s, config_line::kNeverTradeFuelOre)) || (organics > 0 && LineIsYes(s, config_line::kNeverTradeOrganics)) || (equipment > 0 && LineIsYes(s, config_line::kNeverTradeEquipment)))
     return SendLine(s, "0");
   if (sell >= 2) {
-    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 18));
-    if (LineIsYes(s, 4)) return SendLine(s, PortTradeOf(s).HoldsText);
+    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kSellingFirstFactor));
+    if (LineIsYes(s, config_line::kSellEveryOfferedHold)) return SendLine(s, PortTradeOf(s).HoldsText);
     return TradeTypeTest(s);
   }
   if (buy > 0) {
-    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 27));
+    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kBuyingFirstFactor));
     return TradeTypeTest(s);
   }
   // Neither a sell nor a buy question: nothing is sent.
@@ -99,16 +102,16 @@ void CounterOffer(Session& s) {
 
   // One step toward the port's price; past it, the final factor.
   if (PortTradeOf(s).Selling == 1) {
-    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor - s.ConfigValue(HaggleLine(s, 20));
-    if (PortTradeOf(s).PriceFactor < 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 19));
+    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor - s.ConfigValue(HaggleLine(s, config_line::kSellingFactorStep));
+    if (PortTradeOf(s).PriceFactor < 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kSellingFinalFactor));
   } else {
-    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor + s.ConfigValue(HaggleLine(s, 29));
-    if (PortTradeOf(s).PriceFactor > 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, 28));
+    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor + s.ConfigValue(HaggleLine(s, config_line::kBuyingFactorStep));
+    if (PortTradeOf(s).PriceFactor > 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kBuyingFinalFactor));
   }
 }
 
 void FinalOfferFactor(Session& s) {
-  PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, PortTradeOf(s).Selling == 1 ? 19 : 28));
+  PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, PortTradeOf(s).Selling == 1 ? config_line::kSellingFinalFactor : config_line::kBuyingFinalFactor));
 }
 
 [[noreturn]] void RefusalEnding(Session& s) {

@@ -3,6 +3,7 @@
 #include "dialogue/field_editor.h"
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
+#include "startup/config_lines.h"
 #include "startup/serial_link.h"
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
@@ -55,8 +56,8 @@ void LocateStartSector(Session& s) {
 }
 
 void CheckTurns(Session& s) {
-  if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(2)))
-    ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(2)) + " turns.");
+  if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(config_line::kTurnFloor)))
+    ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(config_line::kTurnFloor)) + " turns.");
 }
 
 [[noreturn]] void FerrengiStop(Session& s, const Text& message) {
