@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/extended_keys.h"
 #include "terminal/key_wait.h"
 
 namespace dorvane {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr char kShade = static_cast<char>(176);
 constexpr char kBlock = static_cast<char>(219);
-const Text kLeftArrow = Text(1, '\0') + static_cast<char>(75);
+const Text kLeftArrow = ExtendedKey(scan::kLeft);
 
 }  // namespace
 

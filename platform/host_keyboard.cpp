@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/extended_keys.h"
 #include "platform/terminfo.h"
 
 namespace dorvane {
@@ -17,17 +18,17 @@ long NowMs() {
   return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
 struct TerminfoKey {
   const char* capability;
   int scan;
 };
 constexpr TerminfoKey kTerminfoKeys[] = {
-    {"kf1", 59}, {"kf2", 60}, {"kf3", 61}, {"kf4", 62}, {"kf5", 63}, {"kf6", 64},
-    {"kf7", 65}, {"kf8", 66}, {"kf9", 67}, {"kf10", 68}, {"kf11", 133}, {"kf12", 134},
-    {"khome", 71}, {"kcuu1", 72}, {"kpp", 73}, {"kcub1", 75}, {"kcuf1", 77},
-    {"kend", 79}, {"kcud1", 80}, {"knp", 81}, {"kich1", 82}, {"kdch1", 83},
+    {"kf1", scan::kF1},     {"kf2", scan::kF2},     {"kf3", scan::kF3},    {"kf4", scan::kF4},
+    {"kf5", scan::kF5},     {"kf6", scan::kF6},     {"kf7", scan::kF7},    {"kf8", scan::kF8},
+    {"kf9", scan::kF9},     {"kf10", scan::kF10},   {"kf11", scan::kF11},  {"kf12", scan::kF12},
+    {"khome", scan::kHome}, {"kcuu1", scan::kUp},   {"kpp", scan::kPgUp},  {"kcub1", scan::kLeft},
+    {"kcuf1", scan::kRight}, {"kend", scan::kEnd},  {"kcud1", scan::kDown}, {"knp", scan::kPgDn},
+    {"kich1", scan::kIns},  {"kdch1", scan::kDel},
 };
 
 }  // namespace
@@ -56,7 +57,7 @@ HostKeyboard::~HostKeyboard() {
 void HostKeyboard::add_terminfo_keys() {
   for (const TerminfoKey& k : kTerminfoKeys) {
     const std::string sequence = terminfo::String(k.capability);
-    if (!sequence.empty()) decoder_.add(sequence, Scan(k.scan));
+    if (!sequence.empty()) decoder_.add(sequence, ExtendedKey(k.scan));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include "platform/extended_keys.h"
 #include "platform/glyphs.h"
 
 namespace dorvane {
@@ -8,13 +9,6 @@ namespace {
 
 constexpr char kEsc = 27;
 
-std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
-enum ScanCode {
-  F1 = 59, F10 = 68, F11 = 133, F12 = 134,
-  Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83,
-};
-
 struct Builtin {
   const char* sequence;
   int scan;
@@ -22,16 +16,16 @@ struct Builtin {
 
 // What terminals send with and without keypad-transmit mode.
 constexpr Builtin kBuiltins[] = {
-    {"\x1b[A", Up}, {"\x1bOA", Up}, {"\x1b[B", Down}, {"\x1bOB", Down},
-    {"\x1b[C", Right}, {"\x1bOC", Right}, {"\x1b[D", Left}, {"\x1bOD", Left},
-    {"\x1b[H", Home}, {"\x1bOH", Home}, {"\x1b[1~", Home}, {"\x1b[7~", Home},
-    {"\x1b[F", End}, {"\x1bOF", End}, {"\x1b[4~", End}, {"\x1b[8~", End},
-    {"\x1b[2~", Ins}, {"\x1b[3~", Del}, {"\x1b[5~", PgUp}, {"\x1b[6~", PgDn},
-    {"\x1bOP", F1}, {"\x1bOQ", F1 + 1}, {"\x1bOR", F1 + 2}, {"\x1bOS", F1 + 3},
-    {"\x1b[11~", F1}, {"\x1b[12~", F1 + 1}, {"\x1b[13~", F1 + 2}, {"\x1b[14~", F1 + 3},
-    {"\x1b[[A", F1}, {"\x1b[[B", F1 + 1}, {"\x1b[[C", F1 + 2}, {"\x1b[[D", F1 + 3}, {"\x1b[[E", F1 + 4},
-    {"\x1b[15~", F1 + 4}, {"\x1b[17~", F1 + 5}, {"\x1b[18~", F1 + 6}, {"\x1b[19~", F1 + 7},
-    {"\x1b[20~", F1 + 8}, {"\x1b[21~", F10}, {"\x1b[23~", F11}, {"\x1b[24~", F12},
+    {"\x1b[A", scan::kUp}, {"\x1bOA", scan::kUp}, {"\x1b[B", scan::kDown}, {"\x1bOB", scan::kDown},
+    {"\x1b[C", scan::kRight}, {"\x1bOC", scan::kRight}, {"\x1b[D", scan::kLeft}, {"\x1bOD", scan::kLeft},
+    {"\x1b[H", scan::kHome}, {"\x1bOH", scan::kHome}, {"\x1b[1~", scan::kHome}, {"\x1b[7~", scan::kHome},
+    {"\x1b[F", scan::kEnd}, {"\x1bOF", scan::kEnd}, {"\x1b[4~", scan::kEnd}, {"\x1b[8~", scan::kEnd},
+    {"\x1b[2~", scan::kIns}, {"\x1b[3~", scan::kDel}, {"\x1b[5~", scan::kPgUp}, {"\x1b[6~", scan::kPgDn},
+    {"\x1bOP", scan::kF1}, {"\x1bOQ", scan::kF2}, {"\x1bOR", scan::kF3}, {"\x1bOS", scan::kF4},
+    {"\x1b[11~", scan::kF1}, {"\x1b[12~", scan::kF2}, {"\x1b[13~", scan::kF3}, {"\x1b[14~", scan::kF4},
+    {"\x1b[[A", scan::kF1}, {"\x1b[[B", scan::kF2}, {"\x1b[[C", scan::kF3}, {"\x1b[[D", scan::kF4}, {"\x1b[[E", scan::kF5},
+    {"\x1b[15~", scan::kF5}, {"\x1b[17~", scan::kF6}, {"\x1b[18~", scan::kF7}, {"\x1b[19~", scan::kF8},
+    {"\x1b[20~", scan::kF9}, {"\x1b[21~", scan::kF10}, {"\x1b[23~", scan::kF11}, {"\x1b[24~", scan::kF12},
 };
 
 // Length of a complete ESC [ ... final or ESC O x at the start of s; 0 when
@@ -72,7 +66,7 @@ int AltScanCode(char c) {
 }
 
 KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
-  for (const Builtin& b : kBuiltins) sequences_.emplace(b.sequence, Scan(b.scan));
+  for (const Builtin& b : kBuiltins) sequences_.emplace(b.sequence, ExtendedKey(b.scan));
 }
 
 void KeyDecoder::add(std::string_view host_sequence, std::string key) {
@@ -132,7 +126,7 @@ size_t KeyDecoder::decide(long now_ms, std::string* key) const {
     }
     if (sequence < 0 && !waited) return 0;
     if (const int alt = AltScanCode(pending_[1])) {
-      *key = Scan(alt);
+      *key = ExtendedKey(alt);
       return 2;
     }
     *key = "\x1b";  // Esc, then the next byte as a key of its own

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/extended_keys.h"
 #include "sectors/download.h"
 #include "sectors/viewer.h"
 #include "startup/error_handler.h"
@@ -17,8 +18,7 @@ namespace dorvane {
 namespace {
 
 struct KeyEntry {
-  const char* key;
-  int code;            // second byte of the two-character key
+  int scan_code;       // the key is ExtendedKey(scan_code)
   bool blank_first;    // PendingKey becomes a single blank before the action
   void (*action)(Session&);
 };
@@ -27,22 +27,22 @@ void Exit(Session& s) { ExitSequence(s); }
 
 // In the order tested.
 const std::array kKeyTable = {
-    KeyEntry{"F1", 59, true, RunTradeLoop},
-    KeyEntry{"F2", 60, true, TradeAtCurrentPort},
-    KeyEntry{"F3", 61, true, RunStealLoop},
-    KeyEntry{"F4", 62, true, DownloadSectorData},
-    KeyEntry{"F5", 63, true, ShowSectorInformation},
-    KeyEntry{"F9", 67, true, PortHelpScreen},
-    KeyEntry{"Alt-F", 33, false, StartSectorInformationTool},
-    KeyEntry{"Alt-H", 35, false, DisabledFunction},
-    KeyEntry{"F6", 64, false, StartSetupTool},
-    KeyEntry{"F7", 65, false, SwitchGameSettingOff},
-    KeyEntry{"F8", 66, false, SwitchGameSettingOn},
-    KeyEntry{"Alt-Z", 44, true, KeyCommandScreen},
-    KeyEntry{"Alt-X", 45, true, Exit},
-    KeyEntry{"Alt-S", 31, false, Shell},
-    KeyEntry{"Alt-C", 46, false, Clear},
-    KeyEntry{"Alt-B", 48, false, ScrollbackView},
+    KeyEntry{scan::kF1, true, RunTradeLoop},
+    KeyEntry{scan::kF2, true, TradeAtCurrentPort},
+    KeyEntry{scan::kF3, true, RunStealLoop},
+    KeyEntry{scan::kF4, true, DownloadSectorData},
+    KeyEntry{scan::kF5, true, ShowSectorInformation},
+    KeyEntry{scan::kF9, true, PortHelpScreen},
+    KeyEntry{scan::kAltF, false, StartSectorInformationTool},
+    KeyEntry{scan::kAltH, false, DisabledFunction},
+    KeyEntry{scan::kF6, false, StartSetupTool},
+    KeyEntry{scan::kF7, false, SwitchGameSettingOff},
+    KeyEntry{scan::kF8, false, SwitchGameSettingOn},
+    KeyEntry{scan::kAltZ, true, KeyCommandScreen},
+    KeyEntry{scan::kAltX, true, Exit},
+    KeyEntry{scan::kAltS, false, Shell},
+    KeyEntry{scan::kAltC, false, Clear},
+    KeyEntry{scan::kAltB, false, ScrollbackView},
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ void DispatchKey(Session& s) {
   if (s.PendingKey.size() != 2 || s.PendingKey[0] != '\0') return;
   int code = static_cast<unsigned char>(s.PendingKey[1]);
   for (const KeyEntry& entry : kKeyTable) {
-    if (entry.code != code) continue;
+    if (entry.scan_code != code) continue;
     if (entry.blank_first) s.PendingKey = " ";
     entry.action(s);
     return;

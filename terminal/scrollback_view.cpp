@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/extended_keys.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {
@@ -12,8 +13,6 @@ constexpr uint8_t kMarkerAttr = 0x1E;  // yellow on blue
 constexpr uint8_t kRule = 0xC4;        // ─
 constexpr char kEsc = 27;
 
-// PC scan codes of the view's keys.
-enum Scan { kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81, kAltB = 48 };
 
 void Put(ScreenHistory::Row& row, int column, std::string_view text, uint8_t attr) {
   for (char c : text) {
@@ -48,13 +47,13 @@ bool HistoryView::key(const std::string& key) {
   if (key == std::string(1, kEsc)) return false;
   if (key.size() != 2 || key[0] != '\0') return true;  // any other key does nothing here
   switch (static_cast<uint8_t>(key[1])) {
-    case kAltB: return false;
-    case kPgUp: move_by(-kViewRows); break;
-    case kPgDn: move_by(kViewRows); break;
-    case kUp: move_by(-1); break;
-    case kDown: move_by(1); break;
-    case kHome: top_ = history_.first(); break;
-    case kEnd: top_ = last_top(); break;
+    case scan::kAltB: return false;
+    case scan::kPgUp: move_by(-kViewRows); break;
+    case scan::kPgDn: move_by(kViewRows); break;
+    case scan::kUp: move_by(-1); break;
+    case scan::kDown: move_by(1); break;
+    case scan::kHome: top_ = history_.first(); break;
+    case scan::kEnd: top_ = last_top(); break;
     default: break;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "dialogue/field_editor.h"
+#include "platform/extended_keys.h"
 #include "terminal/key_wait.h"
 #include "platform/run_time_error.h"
 #include "tools/zaxinfo_routes.h"
@@ -18,8 +19,8 @@ constexpr char kRuleChar = static_cast<char>(196);
 constexpr int kMenuBarRow = 9, kNoticeRow = 11, kPromptRow = 24;
 constexpr int kFirstListRow = 5, kListRows = 18, kPagerBarRow = 23;
 
-Text Key(int scan) { return Text(1, '\0') + static_cast<char>(scan); }
-const Text kEsc = "\x1b", kPgUp = Key(73), kPgDn = Key(81), kUp = Key(72), kDown = Key(80);
+const Text kEsc = "\x1b", kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(scan::kPgDn), kUp = ExtendedKey(scan::kUp),
+           kDown = ExtendedKey(scan::kDown);
 
 Text RightAligned(const Text& text, size_t width) {
   return text.size() >= width ? text : repeat_char(static_cast<long>(width - text.size()), ' ') + text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogue/field_editor.h"
+#include "platform/extended_keys.h"
 #include "terminal/key_wait.h"
 #include "tools/zaxset_host.h"
 #include "tools/zaxset_settings.h"
@@ -16,9 +17,9 @@ constexpr int kNoticeRow = 19, kAboutRow = 21, kBarRow = 23, kMessageRow = 24;  
 constexpr int kFieldColumn = 14;                                                // behind "New value:" on the blue bar
 constexpr size_t kValueWidth = 32, kCellWidth = 8;
 
-Text Key(int scan) { return Text(1, '\0') + static_cast<char>(scan); }
-const Text kUp = Key(72), kDown = Key(80), kLeft = Key(75), kRight = Key(77), kHome = Key(71), kEnd = Key(79),
-           kF10 = Key(68);
+const Text kUp = ExtendedKey(scan::kUp), kDown = ExtendedKey(scan::kDown), kLeft = ExtendedKey(scan::kLeft),
+           kRight = ExtendedKey(scan::kRight), kHome = ExtendedKey(scan::kHome), kEnd = ExtendedKey(scan::kEnd),
+           kF10 = ExtendedKey(scan::kF10);
 const Text kEnter = "\r", kEsc = "\x1b", kTab = "\t";
 
 struct Setup {
