@@ -32,12 +32,22 @@ struct Platform {
   void idle(WakeOn wake = WakeOn::KeysAndLine);
   std::function<bool(WakeOn)> idle_hook;
 
+  // Makes l the open serial link; its writes read keys while they wait.
+  void adopt_link(ByteLink& l);
+  // A write's wait for room on the line (ByteLink::RoomWait): keys typed
+  // meanwhile go into the type-ahead, and Alt-X among them throws
+  // ExitKeyPressed, so that a line that takes nothing never holds the user.
+  void await_line_room(int fd, int timeout_ms);
+
   // close-all: every channel, the serial link included.
   void close_all() {
     channels.close_all();
     link = nullptr;
   }
 };
+
+// Thrown out of a write that waits for the line when the user presses Alt-X.
+struct ExitKeyPressed {};
 
 // Thrown by idle() in tests when a wait could never end.
 struct Deadlock {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "platform/marked_input.h"
 #include "platform/run_time_error.h"
@@ -17,7 +16,7 @@ namespace dorvane {
 namespace {
 
 constexpr int kHandshake = TIOCM_CTS | TIOCM_DSR;
-constexpr auto kHandshakePoll = std::chrono::milliseconds(10);
+constexpr int kHandshakePollMs = 10;
 
 // 8N1 raw, no flow control of any kind, carrier ignored, and HUPCL off so
 // that DTR stays raised after the close. Line errors and breaks arrive
@@ -45,8 +44,9 @@ bool SameLine(const termios& want, const termios& got) {
 
 class TtyLink : public ByteLink {
  public:
-  TtyLink(int fd, std::unique_ptr<PortControl> control, std::chrono::milliseconds limit)
-      : fd_(fd), control_(std::move(control)), limit_(limit) {}
+  TtyLink(int fd, std::unique_ptr<PortControl> control, std::chrono::milliseconds limit,
+          std::chrono::milliseconds stall_limit)
+      : fd_(fd), control_(std::move(control)), limit_(limit), stall_limit_(stall_limit) {}
   ~TtyLink() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -83,22 +83,26 @@ class TtyLink : public ByteLink {
   // The handshake is looked at before each write(2), that is before the
   // first byte of every part the kernel takes; a text is sent by one call
   // when the line keeps up, which is as near to "before each byte" as a
-  // kernel-buffered line gets.
+  // kernel-buffered line gets. A pseudo-terminal always shows the handshake,
+  // so a far side that stops reading is caught by the stall limit alone.
   void write(std::string_view bytes) override {
+    auto deadline = Clock::now() + stall_limit_;
+    stalled_ = true;
     while (!bytes.empty()) {
       await_handshake();
       ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
       if (sent > 0) {
         bytes.remove_prefix(static_cast<size_t>(sent));
+        deadline = Clock::now() + stall_limit_;
       } else if (sent == 0 || errno == EAGAIN) {
         // The transmitter is full: wait for room, looking at the handshake each second.
-        pollfd room{fd_, POLLOUT, 0};
-        poll(&room, 1, 1000);
+        await_room(fd_, deadline);
       } else if (errno != EINTR) {
         if (errno == EIO) hung_up_ = true;
         raise_from_errno(errno);
       }
     }
+    stalled_ = false;
   }
 
   int fd() const override { return fd_; }
@@ -107,6 +111,9 @@ class TtyLink : public ByteLink {
   void close() override {
     if (fd_ < 0) return;
     if (has_modem_lines_) control_->set_lines(fd_, TIOCM_RTS, false);  // DTR stays raised
+    // What a stalled write left queued would hold the close for as long as
+    // the driver's closing wait (30 s on a serial port): it goes.
+    if (stalled_) tcflush(fd_, TCOFLUSH);
     ::close(fd_);
     fd_ = -1;
   }
@@ -121,7 +128,7 @@ class TtyLink : public ByteLink {
       int bits = 0;
       if (!control_->get_lines(fd_, bits) || (bits & kHandshake) == kHandshake) return;
       if (std::chrono::steady_clock::now() >= deadline) raise(kDeviceTimeout);
-      std::this_thread::sleep_for(kHandshakePoll);
+      pause(kHandshakePollMs);
     }
   }
 
@@ -169,7 +176,8 @@ class TtyLink : public ByteLink {
 
   int fd_;
   std::unique_ptr<PortControl> control_;
-  std::chrono::milliseconds limit_;
+  std::chrono::milliseconds limit_, stall_limit_;
+  bool stalled_ = false;  // a write was left unfinished
   bool has_modem_lines_ = false;
   bool has_counters_ = false;
   LineCounters counted_;
@@ -194,10 +202,11 @@ bool PortControl::counters(int fd, LineCounters& counters) {
 }
 
 std::unique_ptr<ByteLink> OpenSerialDevice(const SerialSettings& settings, std::unique_ptr<PortControl> control,
-                                           std::chrono::milliseconds handshake_limit) {
+                                           std::chrono::milliseconds handshake_limit,
+                                           std::chrono::milliseconds stall_limit) {
   int fd = ::open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) raise(DosDeviceErrorFromErrno(errno));
-  auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit);
+  auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit, stall_limit);
   link->open(settings.speed);
   return link;
 }
