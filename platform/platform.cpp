@@ -6,6 +6,12 @@
 #include <cerrno>
 
 namespace dorvane {
+namespace {
+
+// A keyboard without a descriptor (a test's queue) is looked at this often.
+constexpr int kKeyLookMs = 50;
+
+}  // namespace
 
 void Platform::idle(WakeOn wake) {
   console.refresh();
@@ -25,14 +31,6 @@ void Platform::idle(WakeOn wake) {
   }
 }
 
-}  // namespace dorvane
-
-namespace dorvane {
-
-namespace {
-// A keyboard without a descriptor (a test's queue) is looked at this often.
-constexpr int kKeyLookMs = 50;
-}  // namespace
 
 void Platform::adopt_link(ByteLink& l) {
   link = &l;
