@@ -1,14 +1,39 @@
 #!/usr/bin/env bash
 # Plays dorvane against gamesim, the bundled game stand-in, in this terminal.
-#   ./demo.sh                 the game as it comes
-#   ./demo.sh --seed 7 --tame any gamesim options (./build/bin/gamesim --help)
+#   ./demo.sh                  the game as it comes, at a pace one can follow
+#   ./demo.sh --fast           the automatic functions at full speed
+#   ./demo.sh --seed 7 --tame  any gamesim options (./build/bin/gamesim --help)
+# It plays in build/demo/ (its DORVANE.CFG, the sector files of F4). For
+# tests: DEMO_BIN=DIR uses the programs in DIR and builds nothing, DEMO_DIR=DIR
+# plays there.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/packages.sh
-ensure_packages
+repo=$(pwd)
 
-[[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja > /dev/null
-cmake --build build > /dev/null
+# A game on a slow board: each reply a moment after the key, then about 4000
+# characters a second, so that every step of F1 to F4 can be followed.
+pace=(--reply-delay-ms 300 --chunk 80 --chunk-delay-ms 20)
+if [[ ${1:-} == --fast ]]; then
+  pace=()
+  shift
+fi
+
+bin=${DEMO_BIN:-}
+if [[ -z $bin ]]; then
+  source scripts/packages.sh
+  ensure_packages
+  if [[ ! -f build/build.ninja ]]; then
+    echo "Building dorvane, its tools and gamesim (the first time takes a few minutes)."
+    cmake -S . -B build -G Ninja > /dev/null
+  fi
+  cmake --build build --target dorvane zaxcon zaxinfo zaxset gamesim
+  bin=build/bin
+fi
+bin=$(cd "$bin" && pwd)
+dir=${DEMO_DIR:-build/demo}
+mkdir -p "$dir"
+cd "$dir"
+[[ -f DORVANE.CFG ]] || cp "$repo/DORVANE.CFG" .
 
 # The code page 437 glyphs need a UTF-8 locale; C.UTF-8 is on every Debian.
 [[ $(locale charmap 2> /dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
@@ -24,7 +49,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build/bin/gamesim --pty "$@" > "$gamesim_out" &
+"$bin/gamesim" --pty "${pace[@]}" "$@" > "$gamesim_out" &
 gamesim_pid=$!
 slave=
 for _ in $(seq 50); do
@@ -35,10 +60,30 @@ for _ in $(seq 50); do
 done
 [[ -n $slave ]] || { echo "gamesim printed no pseudo-terminal" >&2; exit 1; }
 
-echo "The game waits on $slave. Press Enter in dorvane to wake it up; then F2 trades at"
-echo "the port, F1 runs trades between two sectors, Alt-Z lists the keys, Alt-X exits."
-sleep 2
+cat << EOF
+
+dorvane is a terminal that plays a space-trading door game for you. Here the
+game is gamesim, a stand-in, on the pseudo-terminal $slave as on a modem.
+
+  Enter      wakes the game up; then type its commands as on any terminal
+  Alt-Z      lists dorvane's own keys
+  F2         trades at the port in this sector
+  F1         trades between two sectors: a trade type from its menu, then a
+             neighbour such as 2, then how many trades
+  F4         downloads the sector data: name it ALPHA; zaxcon compiles it and
+             hands back to dorvane, which comes back on the same line
+  F5         shows a sector of ALPHA's download with its neighbours
+  Alt-F, F6  the sector tool and the setup tool; Esc returns to dorvane
+  Alt-X      ends dorvane, then this demo stops the game
+
+EOF
+if ((${#pace[@]})); then
+  echo "The game answers at a pace you can follow; ./demo.sh --fast for full speed."
+fi
+echo "Files go to $dir/. Press any key to start dorvane."
+read -rsn 1 || true
+
 status=0
-build/bin/dorvane "$slave" 2400 DORVANE.CFG || status=$?
+"$bin/dorvane" "$slave" 2400 DORVANE.CFG || status=$?
 echo "dorvane ended; the game stand-in is stopped."
 exit "$status"

@@ -22,6 +22,32 @@ class AnsiStream {
     return g.s_;
   }
 
+  // The escape-dense streams, where a console spends most of its time in
+  // sequences: a cursor move and a colour change before every character.
+  static std::string PerCharacter(size_t at_least) {
+    AnsiStream g;
+    while (g.s_.size() < at_least) g.PlacedCharacters(2000);
+    return g.s_;
+  }
+  // Code page 437 art: shaded blocks and lines, the colour changed every
+  // one to three glyphs.
+  static std::string Art(size_t at_least) {
+    AnsiStream g;
+    while (g.s_.size() < at_least) g.ArtScreen();
+    return g.s_;
+  }
+  // Both of those between the game's ordinary screens.
+  static std::string DenseMix(size_t at_least) {
+    AnsiStream g;
+    while (g.s_.size() < at_least) {
+      g.ArtScreen();
+      g.Listing(20);
+      g.PlacedCharacters(500);
+      g.PortScreen();
+    }
+    return g.s_;
+  }
+
  private:
   // splitmix64: the same numbers with every standard library.
   uint64_t state_ = 437;
@@ -146,6 +172,27 @@ class AnsiStream {
       }
       s_ += "\r\n";
     }
+  }
+
+  void PlacedCharacters(int n) {
+    for (int i = 0; i < n; ++i) {
+      At(1 + Pick(25), 1 + Pick(80));
+      Csi(N(Pick(2)) + ";" + N(30 + Pick(8)) + ";" + N(40 + Pick(8)) + "m");
+      s_ += static_cast<char>(Pick(3) ? '!' + Pick(94) : 0xb0 + Pick(48));
+    }
+  }
+
+  void ArtScreen() {
+    Csi("0m");
+    Csi("2J");
+    for (int r = 1; r <= 24; ++r) {
+      At(r, 1);
+      for (int c = 0; c < 80;) {
+        Csi(Pick(4) ? N(30 + Pick(8)) + ";" + N(40 + Pick(8)) + "m" : N(Pick(2)) + ";" + N(30 + Pick(8)) + "m");
+        for (int k = 1 + Pick(3); k > 0 && c < 80; --k, ++c) s_ += static_cast<char>(0xb0 + Pick(48));
+      }
+    }
+    s_ += "\r\n";
   }
 
   std::string s_;

@@ -13,24 +13,28 @@ build=$(realpath -m "${1:-$repo/build}")
 stream=${2:-}
 readme=$repo/README.md
 
-# The peers are Debian packages too: picocom for the idle figure.
 source "$repo/scripts/packages.sh"
-DORVANE_PACKAGES+=(picocom)
+DORVANE_PACKAGES+=("${DORVANE_BENCH_PACKAGES[@]}")
 ensure_packages
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$repo" -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target dorvane gamesim peers_bench reaction_bench matcher_bench zaxcon_bench > /dev/null
+cmake --build "$build" --target dorvane gamesim peers_bench reaction_bench matcher_bench history_bench zaxcon_bench > /dev/null
 bin=$build/bin
 
 rows=$("$bin/peers_bench" ${stream:+"$stream"} --bin "$bin")
 rows+=$'\n'$("$bin/reaction_bench" "$bin" || true)
 rows+=$'\n'$("$bin/matcher_bench" | grep '^| ')
+rows+=$'\n'$("$bin/history_bench" | grep '^| ')
 # zaxcon's own line: "zaxcon: S s per compile of a N-byte capture (...); peak memory K kB"
-zaxcon=$("$bin/zaxcon_bench" || true)
+zaxcon=$("$bin/zaxcon_bench" --big 1024 || true)
 if [[ $zaxcon =~ zaxcon:\ ([0-9.]+)\ s\ per\ compile\ of\ a\ ([0-9]+)-byte.*peak\ memory\ ([0-9]+)\ kB ]]; then
   rows+=$'\n'"| zaxcon, 1000-sector capture (${BASH_REMATCH[2]} bytes) | ${BASH_REMATCH[1]} s, peak ${BASH_REMATCH[3]} kB | - | 20 000 sectors: not measured, zaxcon takes sectors 1 to 1000 only | linear growth | left |"
 else
   rows+=$'\n'"| zaxcon, 1000-sector capture | zaxcon_bench failed | - | - | linear growth | **missed** |"
+fi
+if [[ $zaxcon =~ compile\ of\ a\ 1024\ MiB\ capture\;\ peak\ memory\ ([0-9]+)\ kB ]]; then
+  kb=${BASH_REMATCH[1]}
+  rows+=$'\n'"| zaxcon, 1 GiB capture (read as a stream) | peak $kb kB | - | - | under 20 MB | $( ((kb < 20480)) && echo met || echo '**missed**') |"
 fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
@@ -42,7 +46,43 @@ tmux counts server and client; CPU is user plus system time.
 
 | Measure | dorvane | Peer | Ratio | Target | |
 |---|---|---|---|---|---|
-$rows"
+$rows
+
+What the figures mean:
+
+- Console interpreter: bytes a second through the ANSI driver onto the 80x25 display, against
+  libvterm keeping its own cell grid, on the same bytes in 4 KiB writes; best of 5, interleaved.
+  The mixed stream is what a door game sends; the three escape-dense ones (generated, the same
+  bytes on every machine) put a cursor move and a colour change before every character, change
+  the colour every one to three code page 437 glyphs, or mix both with ordinary screens.
+- End to end in tmux: the program in an 80x25 tmux pane with a client attached on a terminal of
+  its own, as a user watching it; CPU of the program plus the tmux server and client, per MB.
+  The flood writes the bytes as fast as the line takes them; the steady rows write 1 KB pieces
+  on time at 200 KB/s or 1 MB/s for 4 s, as a fast board sends. cat gets the same bytes (from a
+  pipe at the same rate) and picocom the same line. Each run ends when the answer to a cursor
+  report request behind the bytes comes back, so everything before it was read and passed on.
+  dorvane draws at most 60 frames a second while bytes keep coming, so it hands tmux less to
+  draw than a program that writes every byte through.
+- Bell flood: 10 MB of BEL through dorvane in tmux, against dorvane's cost for the text flood:
+  at most one bell is rung per drawn frame. cat's figure shows what a bell per byte costs tmux.
+- Key echo through tmux: a key typed into the tmux client, through the program to the line,
+  echoed by the far end and drawn back in the client; 60 keys after 10 to warm up.
+- Start-up: from fork to the ready screen on a terminal of its own (dorvane's main screen,
+  picocom's banner, which it writes whole at once and ends with 'Terminal ready'); best of 15
+  each, the two started in turn. A C program that only writes the line takes about as long as
+  picocom: what is left is loading a larger program.
+- Peak memory: the resident high-water mark (VmHWM) once started, after the stream has been
+  read and shown, and after it once more, straight on a terminal: the first stream fills the
+  scrollback history, the second must add nothing.
+- Idle: CPU over 10 silent seconds.
+- Reaction: time from the last byte of the game's text reaching the line to the first byte of
+  dorvane's answer leaving it.
+- Matcher growth: one wait in the prompt matcher while 10 MB without a line feed arrive, the
+  input made as it is read: time to the first MB and to all 10 in the same wait (best of 9);
+  linear cost is a ratio of 10.
+
+Timing on a shared machine is noisy: every timed figure is the best of repeated runs, and the
+console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
 
 printf '%s\n' "$section"
 if grep -q '^## Performance$' "$readme"; then

@@ -2,7 +2,10 @@
 // 10 MB, with and without line feeds, before the awaited prompt finally
 // arrives. Everything the wait does is counted: chunk reads, the echo through
 // the console's ANSI driver, the line cutting and the searches. Linear cost
-// shows as the same MB/s for both sizes, a time ratio of about 10.
+// shows as the same MB/s for both sizes, a time ratio of about 10. Both
+// times come from the same wait (the first MB of 10, and all 10), best of 9
+// waits each: one run's conditions for both sides of the ratio. The bytes are
+// made as they are read, so nothing beside the wait's own state is touched.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,22 +22,41 @@ namespace {
 
 using namespace dorvane;
 
-// The game's side: the prepared bytes, at most `chunk` of them waiting at a time.
-class ReplayLink : public ByteLink {
+using Clock = std::chrono::steady_clock;
+
+// The game's side: `size` bytes of one line over and over, then the end
+// text; at most `chunk` of them waiting at a time. Notes when the first
+// `mark` bytes have been read.
+class StreamedLink : public ByteLink {
  public:
-  ReplayLink(std::string data, size_t chunk) : data_(std::move(data)), chunk_(chunk) {}
-  size_t waiting() override { return std::min(chunk_, data_.size() - at_); }
+  StreamedLink(std::string line, size_t size, std::string end, size_t chunk, size_t mark, Clock::time_point& marked)
+      : line_(std::move(line)), end_(std::move(end)), size_(size), chunk_(chunk), mark_(mark), marked_(marked) {}
+  size_t waiting() override { return std::min(chunk_, size_ + end_.size() - at_); }
   std::string read(size_t n) override {
-    std::string out = data_.substr(at_, n);
-    at_ += n;
+    std::string out;
+    out.reserve(n);
+    while (out.size() < n) {
+      if (at_ < size_) {
+        const size_t from = at_ % line_.size();
+        const size_t take = std::min({n - out.size(), size_ - at_, line_.size() - from});
+        out.append(line_, from, take);
+        at_ += take;
+      } else {
+        const size_t take = std::min(n - out.size(), end_.size() - (at_ - size_));
+        out.append(end_, at_ - size_, take);
+        at_ += take;
+      }
+    }
+    if (at_ >= mark_ && at_ - n < mark_) marked_ = Clock::now();
     return out;
   }
   void write(std::string_view) override {}
   int fd() const override { return -1; }
 
  private:
-  std::string data_;
-  size_t chunk_, at_ = 0;
+  std::string line_, end_;
+  size_t size_, chunk_, mark_, at_ = 0;
+  Clock::time_point& marked_;
 };
 
 class NoProcess : public Process {
@@ -44,18 +66,15 @@ class NoProcess : public Process {
   void shell() override {}
 };
 
-// Game text without an awaited entry, then the command prompt.
-std::string Received(size_t bytes, bool line_feeds) {
-  const std::string line = line_feeds ? "\x1b[1;33mWarps to Sector(s) :  2817 - 3420 - 4491\x1b[0m\r\n"
-                                      : "\x1b[1;33mWarps to Sector(s) :  2817 - 3420 - 4491\x1b[0m\r";
-  std::string s;
-  s.reserve(bytes + line.size());
-  while (s.size() < bytes) s += line;
-  s.resize(bytes);
-  return s + "\r\nCommand [TL=00:00:00]:[123] (?=Help)? ";
-}
+constexpr size_t kOne = 1'000'000, kTen = 10'000'000;
 
-double SecondsForOneWait(const std::string& data, size_t chunk) {
+struct Times {
+  double one = 1e9, ten = 1e9;  // to the first MB, to all 10
+};
+
+// One wait while the game sends 10 MB without an awaited entry, then the
+// command prompt.
+Times OneWait(bool line_feeds, size_t chunk) {
   Platform p;
   p.keyboard = std::make_unique<QueueKeyboard>();
   p.process = std::make_unique<NoProcess>();
@@ -64,19 +83,28 @@ double SecondsForOneWait(const std::string& data, size_t chunk) {
   Session s(p);
   s.EscPrefix = "\x1b[";
   s.serial_channel = p.channels.free_channel();
-  p.link = &p.channels.attach(s.serial_channel, std::make_unique<ReplayLink>(data, chunk));
+  const std::string line = line_feeds ? "\x1b[1;33mWarps to Sector(s) :  2817 - 3420 - 4491\x1b[0m\r\n"
+                                      : "\x1b[1;33mWarps to Sector(s) :  2817 - 3420 - 4491\x1b[0m\r";
+  Clock::time_point marked;
+  p.link = &p.channels.attach(
+      s.serial_channel,
+      std::make_unique<StreamedLink>(line, kTen, "\r\nCommand [TL=00:00:00]:[123] (?=Help)? ", chunk, kOne, marked));
 
-  auto start = std::chrono::steady_clock::now();
+  auto start = Clock::now();
   int index = WaitFor(s, {"]?", "final offer", "] ?", "anything you can buy", "(?=Help)?", "We're not interested.",
                           "You only have"});
-  auto end = std::chrono::steady_clock::now();
+  auto end = Clock::now();
   if (index != 5) std::fprintf(stderr, "unexpected match %d\n", index);
-  return std::chrono::duration<double>(end - start).count();
+  return {bench::Seconds(marked - start), bench::Seconds(end - start)};
 }
 
-double Best(const std::string& data, size_t chunk, int runs) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, SecondsForOneWait(data, chunk));
+Times Best(bool line_feeds, size_t chunk, int runs) {
+  Times best;
+  for (int i = 0; i < runs; ++i) {
+    const Times t = OneWait(line_feeds, chunk);
+    best.one = std::min(best.one, t.one);
+    best.ten = std::min(best.ten, t.ten);
+  }
   return best;
 }
 
@@ -89,10 +117,10 @@ int main() {
   double worst = 0, worst_t1 = 0, worst_t10 = 0;  // of the waits without a line feed
   for (bool line_feeds : {false, true}) {
     for (size_t chunk : {size_t{4096}, size_t{64}}) {
-      std::string one = Received(1'000'000, line_feeds), ten = Received(10'000'000, line_feeds);
-      double t1 = Best(one, chunk, 9), t10 = Best(ten, chunk, 5);
+      const Times best = Best(line_feeds, chunk, 9);
+      const double t1 = best.one, t10 = best.ten;
       std::printf("%-16s %6zu %10.1f %10.1f %10.3f %12.2f\n", line_feeds ? "with line feeds" : "no line feeds",
-                  chunk, one.size() / kMB / t1, ten.size() / kMB / t10, t10, t10 / t1);
+                  chunk, kOne / kMB / t1, kTen / kMB / t10, t10, t10 / t1);
       if (!line_feeds && t10 / t1 > worst) {
         worst = t10 / t1;
         worst_t1 = t1;

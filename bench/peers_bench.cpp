@@ -1,27 +1,26 @@
 // dorvane beside the programs a user would otherwise run, on the same
 // machine in the same run, as rows of the figures table:
-//  - the console interpreter against libvterm on the same bytes (MB/s);
-//  - end to end: the stream written into a pseudo-terminal line to the real
-//    dorvane in a tmux pane, ended by a cursor report request whose answer
-//    comes back on the line, against `cat` of the same bytes into a tmux
-//    pane; CPU of the program plus the tmux server and client, per MB;
-//  - idle: CPU over 10 silent seconds against picocom on the same kind of
-//    line.
+//  - the console interpreter against libvterm on the same bytes (MB/s): the
+//    mixed stream and three escape-dense ones;
+//  - end to end, the program in a tmux pane watched by a client: a flood,
+//    and a board's steady 200 KB/s and 1 MB/s in 1 KB pieces, against cat
+//    (and picocom) given the same bytes; CPU of the program plus the tmux
+//    server and client, per MB; and a flood of bells;
+//  - key echo through tmux, start-up, peak memory and idle CPU against
+//    picocom on the same kind of line.
 //
-//   peers_bench [STREAM_FILE] [--bin DIR] [--only interpreter|e2e|idle]
+//   peers_bench [STREAM_FILE] [--bin DIR] [--only ROWS]
 //
-// Without a file the stream is the fixed 10 MiB mix of ansi_stream.h. A
-// cursor report request inside a given file is taken out (its answer would
-// end the end-to-end runs early); everything else is used as it is.
-#include <pty.h>
-#include <sys/stat.h>
-
+// ROWS is one of interpreter, e2e (flood and bells), steady, echo, startup,
+// memory, idle. Without a file the stream is the fixed 10 MiB mix of
+// ansi_stream.h. A cursor report request inside a given file is taken out
+// (its answer would end the end-to-end runs early); everything else is used
+// as it is.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "bench/ansi_stream.h"
-#include "bench/bench_host.h"
+#include "bench/peer_runs.h"
 #include "platform/console.h"
 
 #ifdef DORVANE_HAVE_VTERM
@@ -31,12 +30,23 @@
 namespace {
 
 using bench::Clock;
+using bench::Command;
+using bench::Cost;
+using bench::Drain;
+using bench::Feeder;
 using bench::Format;
+using bench::kMB;
+using bench::OnTerminal;
+using bench::PaneRun;
+using bench::Program;
+using bench::ReadyText;
 using bench::Row;
 using bench::Seconds;
+using bench::StartOnTerminal;
+using bench::Tmux;
+using bench::WaitSeen;
 
 constexpr size_t kChunk = 4096;  // what one read of a busy line brings
-constexpr double kMB = 1e6;
 
 std::string WithoutCursorReports(const std::string& s) {
   const std::string request = "\x1b[6n";
@@ -96,237 +106,244 @@ void InterpreterRow(const std::string& stream, const std::string& name) {
 
 // ---- End to end in tmux ----
 
-class Tmux {
- public:
-  Tmux() : socket_("dorvane-peers-" + std::to_string(getpid())) {}
-  ~Tmux() {
-    command("kill-server 2>/dev/null");
-    if (client_ > 0) waitpid(client_, nullptr, 0);
-    if (client_fd_ >= 0) close(client_fd_);
-  }
-  std::string command(const std::string& args) {
-    return bench::Run("tmux -L " + socket_ + " -f /dev/null " + args);
-  }
-  // A session of one 80x25 window running `shell_command`; a client attached
-  // to it on a terminal of its own, as a user watching it.
-  bool start(const std::string& shell_command) {
-    command("new-session -d -s peers -x 80 -y 25 " + bench::Quote(shell_command) +
-            " \\; set -g status off \\; set -g remain-on-exit off");
-    server_ = std::atoi(command("display -p '#{pid}'").c_str());
-    if (server_ <= 0) return false;
-    winsize size{25, 80, 0, 0};
-    client_ = forkpty(&client_fd_, nullptr, nullptr, &size);
-    if (client_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      execlp("tmux", "tmux", "-L", socket_.c_str(), "attach", "-t", "peers", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    fcntl(client_fd_, F_SETFL, fcntl(client_fd_, F_GETFL) | O_NONBLOCK);
-    return client_ > 0;
-  }
-  pid_t pane_pid(const std::string& target) { return std::atoi(command("display -p -t " + target + " '#{pane_pid}'").c_str()); }
-  // tmux's own cost: the server parses the pane's output and draws the client.
-  double cpu() const { return bench::CpuSeconds(server_) + (client_ > 0 ? bench::CpuSeconds(client_) : 0); }
-  // The user's terminal takes everything the client draws.
-  void drain_client() {
-    std::string sink;
-    if (client_fd_ >= 0) bench::Drain(client_fd_, sink, 0);
-  }
-  int client_fd() const { return client_fd_; }
-  void settle(int ms) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      pollfd p{client_fd_, POLLIN, 0};
-      poll(&p, 1, 20);
-      drain_client();
-    }
-  }
-  bool wait_screen(const std::string& text, double timeout_s) {
-    auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
-    while (Clock::now() < end) {
-      if (command("capture-pane -p -t peers").find(text) != std::string::npos) return true;
-      settle(100);
-    }
-    return false;
-  }
+std::string Megabytes(double bytes) { return Format("%.3g MB", bytes / kMB); }
 
- private:
-  std::string socket_;
-  pid_t server_ = -1, client_ = -1;
-  int client_fd_ = -1;
-};
-
-struct Cost {
-  bool done = false;
-  double seconds = 0, program_cpu = 0, host_cpu = 0;
-  double per_mb(double mb) const { return (program_cpu + host_cpu) / mb; }
-};
-
-// dorvane in the pane, its line a pseudo-terminal written by this program.
-Cost DorvaneInTmux(Tmux& tmux, const std::string& stream, const std::string& bin, const bench::ScratchDir& dir) {
-  bench::Line line;
-  bench::WriteSampleConfig(dir / "DORVANE.CFG");
-  Cost cost;
-  if (!tmux.start("cd " + bench::Quote(dir.path.string()) + " && exec env LANG=C.UTF-8 " +
-                  bench::Quote(bin + "/dorvane") + " " + line.slave + " 2400 DORVANE.CFG")) {
-    return cost;
+// The cheapest of `runs` runs of one program, fed the same bytes each time.
+Cost Cheapest(Program program, const std::string& bin, const std::string& bytes, double rate, int runs) {
+  Cost best;
+  const double mb = static_cast<double>(bytes.size()) / kMB;
+  for (int i = 0; i < runs; ++i) {
+    PaneRun run(program, bin);
+    const Cost cost = run.feed(bytes, rate);
+    if (cost.done && (!best.done || cost.per_mb(mb) < best.per_mb(mb))) best = cost;
   }
-  const pid_t dorvane = tmux.pane_pid("peers:0");
-  if (!tmux.wait_screen("PRESS [ALT]-[Z]", 10)) return cost;
-  tmux.settle(300);
-
-  const std::string bytes = stream + "\x1b[6n";
-  std::string back;
-  const double cpu0 = bench::CpuSeconds(dorvane), host0 = tmux.cpu();
-  const auto t0 = Clock::now();
-  size_t off = 0;
-  while (Clock::now() - t0 < std::chrono::seconds(120)) {
-    pollfd fds[2] = {{line.master, static_cast<short>(POLLIN | (off < bytes.size() ? POLLOUT : 0)), 0},
-                     {tmux.client_fd(), POLLIN, 0}};
-    poll(fds, 2, 100);
-    if (off < bytes.size() && (fds[0].revents & POLLOUT)) {
-      ssize_t n = write(line.master, bytes.data() + off, std::min<size_t>(65536, bytes.size() - off));
-      if (n > 0) off += static_cast<size_t>(n);
-    }
-    bench::Drain(line.master, back, 0);
-    tmux.drain_client();
-    if (back.find("R\r") != std::string::npos) {  // the cursor report, answered after everything before it
-      cost.done = true;
-      break;
-    }
-  }
-  cost.seconds = Seconds(Clock::now() - t0);
-  tmux.settle(300);  // the last screen reaches the client
-  cost.program_cpu = bench::CpuSeconds(dorvane) - cpu0;
-  cost.host_cpu = tmux.cpu() - host0;
-  return cost;
+  return best;
 }
 
-// cat in a pane: raw, so the bytes pass unchanged; then the same cursor
-// report request, whose answer tmux types into the pane.
-Cost CatInTmux(Tmux& tmux, const std::string& file, const bench::ScratchDir& dir) {
-  Cost cost;
-  const std::string go = dir / "go", done = dir / "done";
-  mkfifo(go.c_str(), 0600);
-  mkfifo(done.c_str(), 0600);
-  // Held open both ways: opening never blocks, and the shell's reads never see an end.
-  int go_fd = open(go.c_str(), O_RDWR | O_CLOEXEC), done_fd = open(done.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  const std::string script = "stty raw -echo; read x < " + go + "; cat " + bench::Quote(file) +
-                             "; printf '\\033[6n'; dd bs=1 count=1 status=none > /dev/null; echo > " + done +
-                             "; read x < " + go;
-  const pid_t shell = std::atoi(
-      tmux.command("new-window -P -F '#{pane_pid}' -t peers " + bench::Quote(script)).c_str());
-  tmux.command("kill-window -t peers:0 2>/dev/null");  // dorvane's: the client now shows cat's
-  tmux.settle(500);
-  if (shell <= 0) return cost;
-
-  const double cpu0 = bench::ChildrenCpuSeconds(shell), host0 = tmux.cpu();
-  const auto t0 = Clock::now();
-  (void)!write(go_fd, "\n", 1);
-  while (Clock::now() - t0 < std::chrono::seconds(120)) {
-    pollfd fds[2] = {{done_fd, POLLIN, 0}, {tmux.client_fd(), POLLIN, 0}};
-    poll(fds, 2, 100);
-    tmux.drain_client();
-    if (fds[0].revents & POLLIN) {
-      cost.done = true;
-      break;
-    }
-  }
-  cost.seconds = Seconds(Clock::now() - t0);
-  tmux.settle(300);
-  cost.program_cpu = bench::ChildrenCpuSeconds(shell) - cpu0;  // cat (and stty, dd)
-  cost.host_cpu = tmux.cpu() - host0;
-  (void)!write(go_fd, "\n", 1);
-  close(go_fd);
-  close(done_fd);
-  return cost;
+std::string CostText(const char* who, const Cost& c, double mb, bool with_rate) {
+  std::string text = std::string(who) + " ";
+  if (with_rate) text += Format("%.1f MB/s, ", mb / c.seconds);
+  return text + Format("%.4f cpu s/MB (%.4f + tmux %.4f)", c.per_mb(mb), c.program_cpu / mb, c.host_cpu / mb);
 }
 
-void EndToEndRow(const std::string& stream, const std::string& name, const std::string& bin) {
-  const std::string what = "End to end in tmux, " + name;
-  if (!bench::Installed("tmux")) {
-    Row(what, "-", "tmux is not installed", "-", "<= 2x cat's cost", false);
-    return;
-  }
-  bench::ScratchDir dir("dorvane-peers");
-  {
-    std::ofstream(dir / "stream", std::ios::binary) << stream;
-  }
-  Tmux tmux;
-  const Cost ours = DorvaneInTmux(tmux, stream, bin, dir);
-  const Cost cat = ours.done ? CatInTmux(tmux, dir / "stream", dir) : Cost{};
+// A row that says so when a program it needs is not installed.
+bool Missing(const char* program, const std::string& what, const std::string& target) {
+  if (bench::Installed(program)) return false;
+  Row(what, "-", std::string(program) + " is not installed", "-", target, false);
+  return true;
+}
+bool TmuxMissing(const std::string& what, const std::string& target) { return Missing("tmux", what, target); }
+
+// The flood: everything as fast as the line takes it. Returns dorvane's cost per MB.
+double FloodRow(const std::string& stream, const std::string& name, const std::string& bin) {
+  const std::string what = "End to end in tmux, flood of " + name + " (" + Megabytes(stream.size()) + ", best of 3)";
+  const std::string target = "<= 2x cat's cost";
+  if (TmuxMissing(what, target)) return 0;
   const double mb = static_cast<double>(stream.size()) / kMB;
+  const Cost ours = Cheapest(Program::Dorvane, bin, stream, 0, 3), cat = Cheapest(Program::Cat, bin, stream, 0, 3);
   if (!ours.done || !cat.done) {
-    Row(what, ours.done ? "done" : "no cursor report came back", cat.done ? "done" : "cat: no cursor report",
-        "-", "<= 2x cat's cost", false);
-    return;
+    Row(what, ours.done ? "done" : "no cursor report came back", cat.done ? "done" : "cat: no cursor report", "-",
+        target, false);
+    return 0;
   }
   const double ratio = ours.per_mb(mb) / cat.per_mb(mb);
-  Row(what,
-      Format("%.1f MB/s, %.4f cpu s/MB", mb / ours.seconds, ours.per_mb(mb)) +
-          Format(" (dorvane %.4f + tmux %.4f)", ours.program_cpu / mb, ours.host_cpu / mb),
-      Format("cat %.1f MB/s, %.4f cpu s/MB", mb / cat.seconds, cat.per_mb(mb)) +
-          Format(" (cat %.4f + tmux %.4f)", cat.program_cpu / mb, cat.host_cpu / mb),
-      Format("%.2fx cat's cost", ratio), "<= 2x cat's cost", ratio <= 2);
+  Row(what, CostText("dorvane", ours, mb, true), CostText("cat", cat, mb, true), Format("%.2fx cat's cost", ratio),
+      target, ratio <= 2);
+  return ours.per_mb(mb);
+}
+
+// A board sending at a steady rate in 1 KB pieces, for 4 seconds.
+void SteadyRow(const std::string& stream, const std::string& name, const std::string& bin, double rate,
+               double target_ratio) {
+  std::string bytes = stream.substr(0, static_cast<size_t>(rate * 4));
+  const double mb = static_cast<double>(bytes.size()) / kMB;
+  const std::string what = "End to end in tmux, " + name + Format(" at %.0f KB/s in 1 KB pieces", rate / 1e3) +
+                           " (" + Megabytes(bytes.size()) + ", best of 3)";
+  const std::string target = Format("<= %.1fx cat's cost", target_ratio);
+  if (TmuxMissing(what, target)) return;
+  const Cost ours = Cheapest(Program::Dorvane, bin, bytes, rate, 3), cat = Cheapest(Program::Cat, bin, bytes, rate, 3);
+  const bool have_picocom = bench::Installed("picocom");
+  const Cost picocom = have_picocom ? Cheapest(Program::Picocom, bin, bytes, rate, 3) : Cost{};
+  if (!ours.done || !cat.done) {
+    Row(what, ours.done ? "done" : "did not finish", cat.done ? "done" : "cat did not finish", "-", target, false);
+    return;
+  }
+  std::string peers = CostText("cat", cat, mb, false) + "; ";
+  peers += picocom.done ? CostText("picocom", picocom, mb, false) : std::string("picocom not run");
+  const double ratio = ours.per_mb(mb) / cat.per_mb(mb);
+  std::string ratios = Format("%.2fx cat's cost", ratio);
+  if (picocom.done) ratios += Format(", %.2fx picocom's", ours.per_mb(mb) / picocom.per_mb(mb));
+  Row(what, CostText("dorvane", ours, mb, false), peers, ratios, target, ratio <= target_ratio);
+}
+
+// 10 MB of BEL: rung at most once a frame, it costs no more than text.
+void BellRow(const std::string& bin, double text_cost_per_mb) {
+  const std::string bells(10u << 20, '\a');
+  const double mb = static_cast<double>(bells.size()) / kMB;
+  const std::string what = "Bell flood in tmux (" + Megabytes(bells.size()) + " of BEL, best of 3)";
+  const std::string target = "<= 1x the text flood's cost";
+  if (TmuxMissing(what, target)) return;
+  const Cost ours = Cheapest(Program::Dorvane, bin, bells, 0, 3), cat = Cheapest(Program::Cat, bin, bells, 0, 3);
+  if (!ours.done || text_cost_per_mb <= 0) {
+    Row(what, ours.done ? "done" : "no cursor report came back", "-", "-", target, false);
+    return;
+  }
+  const double ratio = ours.per_mb(mb) / text_cost_per_mb;
+  Row(what, CostText("dorvane", ours, mb, true),
+      cat.done ? CostText("cat", cat, mb, true) : std::string("cat did not finish"),
+      Format("%.2fx dorvane's text flood cost per MB", ratio), target, ratio <= 1);
+}
+
+// A key typed into the tmux client, through the program to the line, echoed
+// by the board and drawn back in the client: what the user waits for.
+std::vector<double> EchoMs(Program program, const std::string& bin, int keys) {
+  std::vector<double> ms;
+  PaneRun run(program, bin);
+  if (!run.started()) return ms;
+  Tmux& tmux = run.tmux();
+  const int line = run.line()->master;
+  for (int i = -10; i < keys; ++i) {  // the first ten warm up
+    const char key = static_cast<char>('a' + (i + 10) % 26);
+    std::string junk;
+    Drain(line, junk, 0);
+    tmux.drain_client();
+    const auto t0 = Clock::now();
+    (void)!write(tmux.client_fd(), &key, 1);
+    std::string from_program, drawn;
+    bench::ShownText shown;
+    bool echoed = false;
+    while (Clock::now() - t0 < std::chrono::seconds(2)) {
+      pollfd fds[2] = {{line, POLLIN, 0}, {tmux.client_fd(), POLLIN, 0}};
+      poll(fds, 2, 100);
+      if (!echoed) {
+        Drain(line, from_program, 0);
+        if (from_program.find(key) != std::string::npos) {
+          (void)!write(line, &key, 1);
+          echoed = true;
+        }
+      }
+      drawn.clear();
+      tmux.drain_client(&drawn);
+      if (echoed) shown.add(drawn);
+      if (echoed && shown.has(key)) {
+        if (i >= 0) ms.push_back(Seconds(Clock::now() - t0) * 1000);
+        break;
+      }
+    }
+  }
+  return ms;
+}
+
+void EchoRow(const std::string& bin) {
+  const std::string what = "Key echo through tmux: key typed to its echo drawn (60 keys)";
+  const std::string target = "median <= picocom's + 0.5 ms";
+  if (TmuxMissing(what, target)) return;
+  if (Missing("picocom", what, target)) return;
+  std::vector<double> ours = EchoMs(Program::Dorvane, bin, 60), theirs = EchoMs(Program::Picocom, bin, 60);
+  if (ours.size() < 30 || theirs.size() < 30) {
+    Row(what, Format("%.0f echoes", static_cast<double>(ours.size())),
+        Format("picocom %.0f echoes", static_cast<double>(theirs.size())), "-", target, false);
+    return;
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  auto at = [](const std::vector<double>& v, double q) { return v[static_cast<size_t>(q * (v.size() - 1))]; };
+  Row(what, Format("median %.2f ms, p99 %.2f ms", at(ours, 0.5), at(ours, 0.99)),
+      Format("picocom median %.2f ms, p99 %.2f ms", at(theirs, 0.5), at(theirs, 0.99)),
+      Format("%+.2f ms median", at(ours, 0.5) - at(theirs, 0.5)), target, at(ours, 0.5) <= at(theirs, 0.5) + 0.5);
+}
+
+// ---- Straight on a terminal: start-up, memory, idle ----
+
+// From fork to the screen that says the program is ready: dorvane's main
+// screen, picocom's "Terminal ready" (the last line of the banner it writes
+// at once).
+void StartUpRow(const std::string& bin) {
+  const std::string what = "Start-up to the main screen (best of 15 each)";
+  const std::string target = "<= picocom's";
+  if (Missing("picocom", what, target)) return;
+  bench::ScratchDir dir("dorvane-start");
+  bench::WriteSampleConfig(dir / "DORVANE.CFG");
+  double ours = 1e9, theirs = 1e9;
+  for (int i = 0; i < 15; ++i) {  // interleaved, each first in turn (the first of a pair starts slower)
+    const Program first = i % 2 ? Program::Picocom : Program::Dorvane;
+    for (Program program : {first, first == Program::Dorvane ? Program::Picocom : Program::Dorvane}) {
+      bench::Line line;
+      OnTerminal t;
+      StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
+      double& best = program == Program::Dorvane ? ours : theirs;
+      if (auto seconds = WaitSeen(t, ReadyText(program), 10)) best = std::min(best, *seconds);
+    }
+  }
+  if (ours > 1e8 || theirs > 1e8) {
+    Row(what, ours > 1e8 ? "did not start" : "-", theirs > 1e8 ? "picocom did not start" : "-", "-", target, false);
+    return;
+  }
+  Row(what, Format("%.2f ms", ours * 1000), Format("picocom %.2f ms to \"Terminal ready\"", theirs * 1000),
+      Format("%.2fx picocom's", ours / theirs), target, ours <= theirs);
+}
+
+// Writes the stream to the line and waits until the terminal has been quiet
+// for half a second: everything read and shown.
+void FeedAndSettle(OnTerminal& t, int line, const std::string& stream) {
+  Feeder feeder(stream);
+  feeder.start();
+  auto quiet_since = Clock::now();
+  while (Clock::now() - quiet_since < std::chrono::milliseconds(500)) {
+    const bool more = feeder.pump(line) >= 0;
+    pollfd fds[2] = {{t.fd, POLLIN, 0}, {line, static_cast<short>(more ? POLLOUT : 0), 0}};
+    poll(fds, 2, 50);
+    t.drain();
+    if (!t.seen.empty() || more) quiet_since = Clock::now();
+    t.seen.clear();
+  }
+}
+
+// Peak resident memory (VmHWM) once started, after the stream from the line
+// and after it once more: what the program keeps (the scrollback history
+// included) is bounded when the second adds nothing.
+void MemoryRow(const std::string& stream, const std::string& bin) {
+  const std::string what = "Peak memory, idle, after " + Megabytes(stream.size()) + " from the line and after as much again";
+  const std::string target = "bounded: the second adds <= 64 kB";
+  if (Missing("picocom", what, target)) return;
+  bench::ScratchDir dir("dorvane-memory");
+  bench::WriteSampleConfig(dir / "DORVANE.CFG");
+  long kb[2][3] = {};
+  for (Program program : {Program::Dorvane, Program::Picocom}) {
+    long* peak = kb[program == Program::Dorvane ? 0 : 1];
+    bench::Line line;
+    OnTerminal t;
+    StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
+    if (!WaitSeen(t, ReadyText(program), 10)) continue;
+    WaitSeen(t, "\x01never", 1);  // settled
+    peak[0] = bench::StatusKb(t.pid, "VmHWM");
+    for (int i = 1; i <= 2; ++i) {
+      FeedAndSettle(t, line.master, stream);
+      peak[i] = bench::StatusKb(t.pid, "VmHWM");
+    }
+  }
+  if (!kb[0][0] || !kb[1][0]) {
+    Row(what, kb[0][0] ? "-" : "did not start", kb[1][0] ? "-" : "picocom did not start", "-", target, false);
+    return;
+  }
+  auto text = [](const long* peak) { return Format("%.0f / %.0f / %.0f kB", peak[0], peak[1], peak[2]); };
+  Row(what, text(kb[0]), "picocom " + text(kb[1]),
+      Format("+%.0f kB, then +%.0f kB", kb[0][1] - kb[0][0], kb[0][2] - kb[0][1]), target,
+      kb[0][2] - kb[0][1] <= 64);
 }
 
 // ---- Idle against picocom ----
 
-struct OnTerminal {
-  pid_t pid = -1;
-  int fd = -1;
-  std::string seen;
-  void drain() { bench::Drain(fd, seen, 0); }
-  ~OnTerminal() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    if (fd >= 0) close(fd);
-  }
-};
-
-// A program on a terminal of its own (the user's), 80x25.
-void StartOnTerminal(OnTerminal& t, const std::string& dir, const std::vector<std::string>& argv) {
-  winsize size{25, 80, 0, 0};
-  t.pid = forkpty(&t.fd, nullptr, nullptr, &size);
-  if (t.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
-}
-
-bool WaitSeen(OnTerminal& t, const std::string& text, double timeout_s) {
-  auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
-  while (Clock::now() < end) {
-    pollfd p{t.fd, POLLIN, 0};
-    poll(&p, 1, 50);
-    t.drain();
-    if (t.seen.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 void IdleRow(const std::string& bin) {
   const std::string what = "Idle CPU over 10 silent s, line a pseudo-terminal";
-  if (!bench::Installed("picocom")) {
-    Row(what, "-", "picocom is not installed", "-", "<= picocom", false);
-    return;
-  }
+  if (Missing("picocom", what, "<= picocom")) return;
   bench::ScratchDir dir("dorvane-idle");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
   bench::Line ours_line, their_line;
   OnTerminal ours, theirs;
-  StartOnTerminal(ours, dir.path.string(), {bin + "/dorvane", ours_line.slave, "2400", "DORVANE.CFG"});
-  StartOnTerminal(theirs, dir.path.string(), {"picocom", "-b", "2400", "--nolock", their_line.slave});
-  if (!WaitSeen(ours, "PRESS", 10) || !WaitSeen(theirs, "Terminal ready", 10)) {
+  StartOnTerminal(ours, dir.path.string(), Command(Program::Dorvane, bin, ours_line.slave));
+  StartOnTerminal(theirs, dir.path.string(), Command(Program::Picocom, bin, their_line.slave));
+  if (!WaitSeen(ours, ReadyText(Program::Dorvane), 10) || !WaitSeen(theirs, ReadyText(Program::Picocom), 10)) {
     Row(what, ours.seen.find("PRESS") == std::string::npos ? "did not start" : "-",
         "picocom did not start", "-", "<= picocom", false);
     return;
@@ -352,9 +369,12 @@ void IdleRow(const std::string& bin) {
 
 }  // namespace
 
+constexpr const char* kRows[] = {"interpreter", "e2e", "steady", "echo", "startup", "memory", "idle"};
+
 int Usage(const char* why) {
-  std::fprintf(stderr, "peers_bench: %s\nusage: peers_bench [STREAM_FILE] [--bin DIR] [--only interpreter|e2e|idle]\n",
-               why);
+  std::fprintf(stderr, "peers_bench: %s\nusage: peers_bench [STREAM_FILE] [--bin DIR] [--only ROWS]\nROWS: ", why);
+  for (const char* r : kRows) std::fprintf(stderr, "%s ", r);
+  std::fprintf(stderr, "\n");
   return 2;
 }
 
@@ -371,8 +391,9 @@ int main(int argc, char** argv) {
       file = arg;
     }
   }
-  if (!only.empty() && only != "interpreter" && only != "e2e" && only != "idle")
-    return Usage(("--only takes interpreter, e2e or idle, not " + only).c_str());
+  if (!only.empty() && std::none_of(std::begin(kRows), std::end(kRows), [&](const char* r) { return only == r; }))
+    return Usage(("--only does not take " + only).c_str());
+  auto wanted = [&](const char* rows) { return only.empty() || only == rows; };
   std::string stream, name;
   if (file.empty()) {
     stream = bench::AnsiStream::Make(10u << 20);
@@ -391,8 +412,25 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (only.empty() || only == "interpreter") InterpreterRow(stream, name);
-  if (only.empty() || only == "e2e") EndToEndRow(stream, name, bin);
-  if (only.empty() || only == "idle") IdleRow(bin);
+  if (wanted("interpreter")) {
+    InterpreterRow(stream, name);
+    if (file.empty()) {
+      InterpreterRow(bench::AnsiStream::PerCharacter(10u << 20), "a cursor move and a colour before every character");
+      InterpreterRow(bench::AnsiStream::Art(10u << 20), "code page 437 art, a colour every 1 to 3 glyphs");
+      InterpreterRow(bench::AnsiStream::DenseMix(10u << 20), "escape-dense mix");
+    }
+  }
+  if (wanted("e2e")) {
+    const double text_cost = FloodRow(stream, name, bin);
+    BellRow(bin, text_cost);
+  }
+  if (wanted("steady")) {
+    SteadyRow(stream, name, bin, 200e3, 1.0);
+    SteadyRow(stream, name, bin, 1e6, 0.5);
+  }
+  if (wanted("echo")) EchoRow(bin);
+  if (wanted("startup")) StartUpRow(bin);
+  if (wanted("memory")) MemoryRow(stream, bin);
+  if (wanted("idle")) IdleRow(bin);
   return 0;
 }

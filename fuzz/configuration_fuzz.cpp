@@ -1,6 +1,6 @@
 // LoadConfiguration on any file, against the file format read straight from
-// its rules: lines end at CR (an LF right after it belongs to the line end),
-// Ctrl-Z or the physical end ends the file, ConfigText is the line before its
+// its rules: lines end at CR, at LF or at CR LF (an LF right after a CR
+// belongs to its line end), Ctrl-Z or the physical end ends the file, ConfigText is the line before its
 // first ";", ConfigValue the number at the start of the whole line, the 50th
 // line ends the program with the limit message, and the twelve percentage
 // lines are divided by 100. The number is read by its own rule too (blanks,
@@ -30,11 +30,11 @@ std::vector<std::string> LinesOf(std::string_view file) {
   if (end != std::string_view::npos) file = file.substr(0, end);
   size_t at = 0;
   while (at < file.size()) {
-    size_t cr = file.find('\r', at);
-    if (cr == std::string_view::npos) cr = file.size();
-    lines.emplace_back(file.substr(at, cr - at));
-    at = cr + 1;
-    if (at < file.size() && file[at] == '\n') ++at;
+    size_t stop = file.find_first_of("\r\n", at);
+    if (stop == std::string_view::npos) stop = file.size();
+    lines.emplace_back(file.substr(at, stop - at));
+    at = stop + 1;
+    if (stop < file.size() && file[stop] == '\r' && at < file.size() && file[at] == '\n') ++at;
   }
   return lines;
 }

@@ -7,14 +7,18 @@
 // - screen-char reads back what the cells hold;
 // - the only thing that reaches the keyboard buffer is the cursor report,
 //   "ESC [ rr ; cc R CR" with the cursor where it stands at that moment;
-// and at the end both consoles agree cell for cell: a sequence split
-// across writes means what it means whole.
+// and at the end both consoles agree cell for cell and row for row of their
+// history: a sequence split across writes means what it means whole. The
+// text log of the same bytes holds no ESC, CR or NUL and reads the same
+// whole or in pieces.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "platform/console.h"
+#include "platform/log_text.h"
+#include "platform/screen_history.h"
 
 using namespace dorvane;
 using dorvane::fuzz::CutIntoChunks;
@@ -93,5 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "saved cursor differs when the bytes arrive in pieces");
   FUZZ_CHECK(whole.reports == cut.reports, "reports differ when the bytes arrive in pieces");
   FUZZ_CHECK(whole.bells == cut.bells, "bells differ when the bytes arrive in pieces");
+  const ScreenHistory& ha = whole.console.history();
+  const ScreenHistory& hb = cut.console.history();
+  FUZZ_CHECK(ha.end() == hb.end() && ha.size() == hb.size(), "history lengths differ when the bytes arrive in pieces");
+  for (uint64_t n = ha.first(); n < ha.end(); ++n)
+    FUZZ_CHECK(ha.row(n) == hb.row(n), "history row %llu differs when the bytes arrive in pieces",
+               static_cast<unsigned long long>(n));
+
+  LogText log_whole, log_cut;
+  const std::string text = log_whole.convert(bytes) + log_whole.finish();
+  std::string pieces;
+  for (std::string_view chunk : CutIntoChunks(bytes, HashOf(bytes) + 1, 1 + data[0] / 2))
+    pieces += log_cut.convert(chunk);
+  pieces += log_cut.finish();
+  FUZZ_CHECK(text == pieces, "the text log differs when the bytes arrive in pieces");
+  FUZZ_CHECK(text.find_first_of(std::string("\x1b\r\0", 3)) == std::string::npos, "ESC, CR or NUL in the text log");
   return 0;
 }

@@ -33,11 +33,23 @@ constexpr Rendition kRenditions[] = {
     {44, 0x8F, 0x10}, {45, 0x8F, 0x50}, {46, 0x8F, 0x30}, {47, 0x8F, 0x70},
 };
 
+// kRenditions by value, for a lookup per parameter; keep 0xFF and set 0
+// (the attribute unchanged) for the values the driver ignores.
+struct RenditionByValue {
+  static constexpr int kSize = 48;
+  std::array<Rendition, kSize> at{};
+  constexpr RenditionByValue() {
+    for (int v = 0; v < kSize; ++v) at[v] = {v, 0xFF, 0x00};
+    for (const Rendition& r : kRenditions) at[r.value] = r;
+  }
+};
+constexpr RenditionByValue kRenditionByValue;
+
 std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 }  // namespace
 
-const AnsiInterpreter::Entry AnsiInterpreter::kSequences[] = {
+constexpr AnsiInterpreter::Entry AnsiInterpreter::kSequences[] = {
     {'H', &AnsiInterpreter::CursorPosition},
     {'f', &AnsiInterpreter::CursorPosition},
     {'A', &AnsiInterpreter::CursorUp},
@@ -57,18 +69,16 @@ const AnsiInterpreter::Entry AnsiInterpreter::kSequences[] = {
     {'q', &AnsiInterpreter::Ignore},
 };
 
-const std::array<AnsiInterpreter::Action, 128>& AnsiInterpreter::Table() {
-  static const std::array<Action, 128> table = [] {
-    std::array<Action, 128> t{};
-    for (const Entry& e : kSequences) t[static_cast<uint8_t>(e.final)] = e.action;
-    return t;
-  }();
-  return table;
-}
+// kSequences by final byte, built when compiled.
+constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] {
+  std::array<Action, 128> t{};
+  for (const Entry& e : kSequences) t[static_cast<uint8_t>(e.final)] = e.action;
+  return t;
+}();
 
 void AnsiInterpreter::sequence(const AnsiSequence& seq) {
   if (seq.final >= 128) return;
-  if (Action action = Table()[seq.final]) (this->*action)(seq);
+  if (Action action = kTable[seq.final]) (this->*action)(seq);
   // Any other final byte: the sequence is dropped, nothing drawn.
 }
 
@@ -84,6 +94,12 @@ void AnsiInterpreter::write_plain(std::string_view bytes) {
     start = i + 1;
   }
   display::Draw(d_, bytes.substr(start));
+  ring();
+}
+
+void AnsiInterpreter::ring() {
+  if (bells_ > 0 && bell) bell(bells_);
+  bells_ = 0;
 }
 
 void AnsiInterpreter::control(uint8_t byte) {
@@ -93,7 +109,7 @@ void AnsiInterpreter::control(uint8_t byte) {
     case 8: display::Backspace(d_); break;
     case 9: display::Tab(d_); break;
     case 7:
-      if (bell) bell();
+      ++bells_;
       break;
     default: break;
   }
@@ -129,14 +145,14 @@ void AnsiInterpreter::EraseDisplay(const AnsiSequence&) { display::Clear(d_, d_.
 void AnsiInterpreter::EraseLine(const AnsiSequence&) { display::ClearToEndOfRow(d_); }
 
 void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
+  uint8_t attr = d_.attr;
   for (int i = 0; i < seq.count; ++i) {
-    const int value = seq.at(i);
-    for (const Rendition& r : kRenditions) {
-      if (r.value != value) continue;
-      d_.attr = static_cast<uint8_t>((d_.attr & r.keep) | r.set);
-      break;
-    }
+    const auto value = static_cast<unsigned>(seq.parameters[i]);
+    if (value >= RenditionByValue::kSize) continue;
+    const Rendition& r = kRenditionByValue.at[value];
+    attr = static_cast<uint8_t>((attr & r.keep) | r.set);
   }
+  d_.attr = attr;
   ++d_.generation;
 }
 

@@ -16,7 +16,10 @@ class AnsiInterpreter : public AnsiParser::Handler {
   explicit AnsiInterpreter(VirtualDisplay& display) : d_(display) {}
 
   // Through the driver: sequences interpreted.
-  void write(std::string_view bytes) { parser_.feed(bytes, *this); }
+  void write(std::string_view bytes) {
+    parser_.feed(bytes, *this);
+    ring();
+  }
   // Without the driver: a teletype that draws ESC like any other byte.
   void write_plain(std::string_view bytes);
   // Forgets a half-read sequence.
@@ -24,7 +27,9 @@ class AnsiInterpreter : public AnsiParser::Handler {
 
   // Where the cursor position report goes (typed into the keyboard buffer).
   std::function<void(std::string_view)> report;
-  std::function<void()> bell;
+  // Rung once a write with the number of BELs in it: a flood of them costs
+  // a count, not a call each.
+  std::function<void(int count)> bell;
 
   void draw(std::string_view run) override;
   void control(uint8_t byte) override;
@@ -37,7 +42,7 @@ class AnsiInterpreter : public AnsiParser::Handler {
     Action action;
   };
   static const Entry kSequences[];
-  static const std::array<Action, 128>& Table();
+  static const std::array<Action, 128> kTable;
 
   void CursorPosition(const AnsiSequence& seq);
   void CursorUp(const AnsiSequence& seq);
@@ -55,8 +60,11 @@ class AnsiInterpreter : public AnsiParser::Handler {
   void Ignore(const AnsiSequence& seq);
   void ChangeMode(const AnsiSequence& seq, bool set);
 
+  void ring();
+
   VirtualDisplay& d_;
   AnsiParser parser_;
+  int bells_ = 0;
 };
 
 }  // namespace dorvane

@@ -14,9 +14,12 @@ namespace dorvane {
 struct AnsiSequence {
   static constexpr int kMaxParameters = 16;
   static constexpr int kLargest = 65535;  // larger values are clamped to this
-  std::array<int, kMaxParameters> parameters{};
+  // Only the first `count` hold values: the parser clears a slot as it
+  // begins, not the whole array for every sequence.
+  std::array<int, kMaxParameters> parameters;
   int count = 1;  // ESC [ m has one (missing) parameter
   uint8_t final = 0;
+  AnsiSequence() { parameters[0] = 0; }
   // Parameter i (0-based), 0 when missing.
   int at(int i) const { return i < count ? parameters[i] : 0; }
 };
@@ -42,12 +45,16 @@ class AnsiParser {
   bool in_sequence() const { return state_ != State::Ground; }
   void reset();
 
-  static bool IsControl(uint8_t b) { return b == 7 || b == 8 || b == 9 || b == 10 || b == 13; }
+  static bool IsControl(uint8_t b) { return b < 32 && ((kControls >> b) & 1); }
 
  private:
+  static constexpr uint32_t kControls = 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 13;
+  static constexpr uint32_t kEndsRun = kControls | 1u << 27;  // and ESC
   enum class State : uint8_t { Ground, Escape, Parameters, Quoted };
-  // Returns true when the byte was consumed by the sequence.
-  bool sequence_byte(uint8_t b, Handler& handler);
+  // Reads bytes of the sequence under way from p on; returns where ordinary
+  // output resumes (the byte that ended it unfinished is read again there).
+  const uint8_t* sequence_bytes(const uint8_t* p, const uint8_t* end, Handler& handler);
+  const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Handler& handler);
   void begin_sequence();
   void abandon() { state_ = State::Ground; }
 

@@ -1,14 +1,27 @@
 #include "platform/console.h"
 
+#include <algorithm>
+
 #include "platform/ansi_interpreter.h"
 #include "platform/display.h"
 #include "platform/host_screen.h"
 #include "platform/run_time_error.h"
+#include "platform/screen_history.h"
 
 namespace dorvane {
 
+namespace {
+// Cursor reports held under an overlay: a few, not as many as a board asks for.
+constexpr size_t kMostHeldReportBytes = 256;
+}  // namespace
+
 struct Console::State {
+  ScreenHistory history;
   VirtualDisplay display;
+  VirtualDisplay overlay;
+  bool overlay_open = false;
+  std::string held_reports;
+  std::function<void(std::string_view)> report;
   AnsiInterpreter driver{display};
   bool ansi = true;
   HostScreen* host = nullptr;
@@ -19,9 +32,17 @@ struct Console::State {
 };
 
 Console::Console() : state_(std::make_unique<State>()) {
-  state_->driver.bell = [s = state_.get()] {
+  state_->display.history = &state_->history;
+  state_->driver.report = [s = state_.get()](std::string_view answer) {
+    if (!s->overlay_open) {
+      if (s->report) s->report(answer);
+    } else if (s->held_reports.size() + answer.size() <= kMostHeldReportBytes) {
+      s->held_reports += answer;
+    }
+  };
+  state_->driver.bell = [s = state_.get()](int count) {
     if (s->bell) {
-      s->bell();
+      for (int i = 0; i < count; ++i) s->bell();
     } else if (s->host) {
       s->host->bell();
     }
@@ -69,10 +90,40 @@ int Console::screen_char(int row, int column) const {
 const VirtualDisplay& Console::display() const { return state_->display; }
 
 void Console::refresh() {
-  if (state_->host) state_->host->draw(state_->display);
+  if (state_->host) state_->host->draw(shown());
 }
 
-void Console::on_report(std::function<void(std::string_view)> sink) { state_->driver.report = std::move(sink); }
+const VirtualDisplay& Console::shown() const { return state_->overlay_open ? state_->overlay : state_->display; }
+
+const ScreenHistory& Console::history() const { return state_->history; }
+
+// The host draws only when the generation it last drew differs: the overlay
+// starts above the display's, and the display comes back above the overlay's.
+VirtualDisplay& Console::open_overlay() {
+  State& s = *state_;
+  if (!s.overlay_open) {
+    s.overlay = VirtualDisplay{};
+    s.overlay.generation = s.display.generation + 1;
+    s.overlay_open = true;
+  }
+  return s.overlay;
+}
+
+void Console::close_overlay() {
+  State& s = *state_;
+  if (!s.overlay_open) return;
+  s.overlay_open = false;
+  s.display.generation = std::max(s.display.generation, s.overlay.generation) + 1;
+  std::string held = std::move(s.held_reports);
+  s.held_reports.clear();
+  if (!held.empty() && s.report) s.report(held);
+}
+
+bool Console::overlay_open() const { return state_->overlay_open; }
+
+bool Console::refresh_pending() const { return state_->host && state_->host->stale(shown()); }
+
+void Console::on_report(std::function<void(std::string_view)> sink) { state_->report = std::move(sink); }
 void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }
 const std::string& Console::transcript() const { return state_->transcript; }
 void Console::clear_transcript() { state_->transcript.clear(); }

@@ -21,6 +21,8 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+class ScreenHistory;
+
 // The 80x25 DOS text display: cells and cursor, 1-based rows and columns.
 struct VirtualDisplay {
   std::array<std::array<Cell, kColumns>, kRows> cells{};
@@ -30,6 +32,7 @@ struct VirtualDisplay {
   int saved_row = 1, saved_column = 1;
   bool saved = false;
   uint64_t generation = 0;       // bumped on every change, for redrawing
+  ScreenHistory* history = nullptr;  // keeps the rows scrolled off and cleared, when set
 
   const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }
   Cell& at(int r, int c) { return cells[r - 1][c - 1]; }
@@ -65,6 +68,22 @@ class Console : public Channel {
   const VirtualDisplay& display() const;
   // Pushes the display's changes to the user's terminal (when attached).
   void refresh();
+  // True when refresh() would send something: a change, a bell, a resize.
+  bool refresh_pending() const;
+
+  // What has left the display: rows scrolled off the top, cleared screens.
+  const ScreenHistory& history() const;
+
+  // A screen drawn in the display's place (the scrollback view), while the
+  // display goes on taking what is written underneath. Bump its generation
+  // after changing it. Cursor reports asked for meanwhile are held, and
+  // typed when the overlay closes: nothing reaches the game from a screen
+  // the user is not looking at.
+  VirtualDisplay& open_overlay();
+  void close_overlay();
+  bool overlay_open() const;
+  // What refresh draws: the overlay while it is open, else the display.
+  const VirtualDisplay& shown() const;
 
   // Where the driver's answers go (ESC [ 6 n: the cursor position report
   // into the keyboard buffer) and where the bell rings.

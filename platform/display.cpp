@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen_history.h"
+
 namespace dorvane {
 
 std::string VirtualDisplay::row_text(int r) const {
@@ -15,15 +17,21 @@ namespace display {
 
 void Draw(VirtualDisplay& d, std::string_view bytes) {
   if (bytes.empty()) return;
+  // Cursor and row in locals: a cell written is never taken for them.
+  const uint8_t attr = d.attr;
+  Cell* row = d.cells[d.row - 1].data();
+  int column = d.column;
   for (char c : bytes) {
-    d.at(d.row, d.column) = Cell{static_cast<uint8_t>(c), d.attr};
-    if (d.column < kColumns) {
-      ++d.column;
+    row[column - 1] = Cell{static_cast<uint8_t>(c), attr};
+    if (column < kColumns) {
+      ++column;
     } else if (d.wrap) {
-      d.column = 1;
+      column = d.column = 1;
       LineFeed(d);
+      row = d.cells[d.row - 1].data();
     }
   }
+  d.column = column;
   ++d.generation;
 }
 
@@ -52,12 +60,14 @@ void Tab(VirtualDisplay& d) {
 }
 
 void ScrollUp(VirtualDisplay& d) {
+  if (d.history) d.history->push(d.cells[0]);
   std::move(d.cells.begin() + 1, d.cells.end(), d.cells.begin());
   d.cells[kRows - 1].fill(Cell{' ', d.attr});
   ++d.generation;
 }
 
 void Clear(VirtualDisplay& d, uint8_t attr) {
+  if (d.history) d.history->push_screen(d.cells);
   for (auto& row : d.cells) row.fill(Cell{' ', attr});
   d.row = d.column = 1;
   ++d.generation;
@@ -66,12 +76,6 @@ void Clear(VirtualDisplay& d, uint8_t attr) {
 void ClearToEndOfRow(VirtualDisplay& d) {
   auto& row = d.cells[d.row - 1];
   std::fill(row.begin() + (d.column - 1), row.end(), Cell{' ', d.attr});
-  ++d.generation;
-}
-
-void MoveTo(VirtualDisplay& d, int row, int column) {
-  d.row = std::clamp(row, 1, kRows);
-  d.column = std::clamp(column, 1, kColumns);
   ++d.generation;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the DOS display does with a drawn character and with each control:
 // wrap and scroll at once (no pending wrap), edges that stop the cursor.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -19,13 +20,18 @@ void LineFeed(VirtualDisplay& d);
 void Backspace(VirtualDisplay& d);
 // To the next column stop (9, 17, ... 73); past the last stop, column 80.
 void Tab(VirtualDisplay& d);
-// Every row up one; the new bottom row blank in the current colours.
+// Every row up one, the top row into the history; the new bottom row blank
+// in the current colours.
 void ScrollUp(VirtualDisplay& d);
-// The whole screen blank in colours attr; cursor home.
+// The whole screen into the history, then blank in colours attr; cursor home.
 void Clear(VirtualDisplay& d, uint8_t attr);
 // From the cursor to the end of its row, blank in the current colours.
 void ClearToEndOfRow(VirtualDisplay& d);
 // Cursor to (row, column), each kept inside the screen.
-void MoveTo(VirtualDisplay& d, int row, int column);
+inline void MoveTo(VirtualDisplay& d, int row, int column) {
+  d.row = std::clamp(row, 1, kRows);
+  d.column = std::clamp(column, 1, kColumns);
+  ++d.generation;
+}
 
 }  // namespace dorvane::display

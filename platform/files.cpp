@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/run_time_error.h"
 
@@ -43,12 +44,13 @@ bool IsDirectory(const std::string& path) {
 
 // ENOENT names a missing file unless the directory it should be in is missing.
 [[noreturn]] void RaiseOpenFailure(const std::string& name, int e) {
-  if (e == ENOENT && !IsDirectory(DirectoryOf(name))) raise(kPathNotFound);
-  raise_from_errno(e);
+  if (e == ENOENT && !IsDirectory(DirectoryOf(name)))
+    raise(kPathNotFound, name + ": there is no directory " + DirectoryOf(name));
+  raise_from_errno(e, name);
 }
 
 int OpenFile(const std::string& name, int flags) {
-  if (IsBadName(name)) raise(kBadFileName);
+  if (IsBadName(name)) raise(kBadFileName, "\"" + name + "\": a file name cannot be empty or hold * or ?");
   int fd;
   do fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -56,7 +58,7 @@ int OpenFile(const std::string& name, int flags) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    raise(kAccessError);
+    raise(kAccessError, name + ": " + std::strerror(EISDIR));
   }
   return fd;
 }
@@ -120,6 +122,7 @@ Text TextInput::read_line() {
   Text line;
   for (int c; (c = peek()) >= 0;) {
     ++next_;
+    if (c == '\n') break;
     if (c == '\r') {
       if (peek() == '\n') ++next_;
       break;
@@ -246,28 +249,64 @@ long RecordFile::records() const {
 
 // ---- find-file ----
 
-Text find_file(const std::string& spec) {
-  if (spec.empty() || spec.find('\0') != std::string::npos) return "";
-  size_t slash = spec.rfind('/');
-  std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-  std::string dir = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
-  auto is_ordinary_file = [](const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  };
-  if (pattern.find_first_of("*?") == std::string::npos) return is_ordinary_file(spec) ? pattern : "";
+namespace {
 
+bool IsOrdinaryFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The directory part of spec, "/" kept ("" for the current directory), and its last part.
+std::pair<std::string, std::string> SplitPath(const std::string& spec) {
+  size_t slash = spec.rfind('/');
+  if (slash == std::string::npos) return {"", spec};
+  return {spec.substr(0, slash + 1), spec.substr(slash + 1)};
+}
+
+// The names in dir (its "" the current directory) that are ordinary files
+// and for which keep is true, in name order.
+template <class Keep>
+std::vector<std::string> FilesIn(const std::string& dir, Keep keep) {
+  std::vector<std::string> names;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return "";
-  std::vector<std::string> matches;
+  if (!d) return names;
   while (dirent* entry = readdir(d)) {
     std::string name = entry->d_name;
-    if (fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0 && is_ordinary_file(dir + name))
-      matches.push_back(name);
+    if (keep(name) && IsOrdinaryFile(dir + name)) names.push_back(name);
   }
   closedir(d);
-  if (matches.empty()) return "";
-  return *std::min_element(matches.begin(), matches.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return up(x) == up(y);
+  });
+}
+
+}  // namespace
+
+std::string existing_file(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return "";
+  if (IsOrdinaryFile(path)) return path;
+  const auto parts = SplitPath(path);
+  const std::string &dir = parts.first, &name = parts.second;
+  if (name.empty()) return "";
+  std::vector<std::string> found = FilesIn(dir, [&](const std::string& n) { return SameLetters(n, name); });
+  return found.empty() ? "" : dir + found.front();
+}
+
+Text find_file(const std::string& spec) {
+  if (spec.empty() || spec.find('\0') != std::string::npos) return "";
+  const auto parts = SplitPath(spec);
+  const std::string &dir = parts.first, &pattern = parts.second;
+  if (pattern.find_first_of("*?") == std::string::npos) return SplitPath(existing_file(spec)).second;
+  std::vector<std::string> matches = FilesIn(dir, [&](const std::string& name) {
+    return fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD | FNM_CASEFOLD) == 0;
+  });
+  return matches.empty() ? "" : matches.front();
 }
 
 }  // namespace dorvane

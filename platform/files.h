@@ -11,9 +11,9 @@
 
 namespace dorvane {
 
-// A text file opened for input. A line ends at CR LF or at CR alone; an LF
-// alone is an ordinary byte of the line. Byte 26 (Ctrl-Z) or the physical
-// end ends the file. Read in blocks, so the file's size does not matter.
+// A text file opened for input. A line ends at CR LF, at CR alone or at LF
+// alone (a file written on Linux). Byte 26 (Ctrl-Z) or the physical end
+// ends the file. Read in blocks, so the file's size does not matter.
 class TextInput : public Channel {
  public:
   // Raises 53 (missing file), 76 (missing directory), 64 (a name that
@@ -103,8 +103,16 @@ class RecordFile : public Channel {
 
 // The name (without its directory) of the first ordinary file matching
 // spec, whose last part may hold the wildcards "*" and "?"; "" when none
-// matches or the directory cannot be read. Directories never match.
-// Candidates are taken in name order, so "first" is the same every time.
+// matches or the directory cannot be read. Directories never match. As on
+// DOS the case of the letters does not matter: a file named as written
+// comes first, then candidates in name order, so "first" is the same
+// every time.
 Text find_file(const std::string& spec);
+
+// The path of the ordinary file that path names, the letters of its last
+// part in any case: path itself when that exists, else its directory and
+// the first name (in name order) that differs only in case; "" when there
+// is none. "*" and "?" are letters here, not wildcards.
+std::string existing_file(const std::string& path);
 
 }  // namespace dorvane

@@ -64,20 +64,54 @@ bool WriteAll(int fd, std::string_view bytes) {
 // DOS colour (IBM order: blue 1, green 2, red 4) to ANSI colour (red 1, green 2, blue 4).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string AttributeText(int attr, int colours) {
-  const int fg = attr & 7, bg = (attr >> 4) & 7;
-  const bool bright = attr & 0x08, blink = attr & 0x80;
-  std::string s = terminfo::String("sgr0");
-  const bool has_colour = colours >= 8 && !terminfo::String("setaf").empty();
-  if (bright && !(has_colour && colours >= 16)) s += terminfo::String("bold");
-  if (blink) s += terminfo::String("blink");
-  if (has_colour) {
-    s += terminfo::Parameterized("setaf", kAnsiColour[fg] + (bright && colours >= 16 ? 8 : 0));
-    s += terminfo::Parameterized("setab", kAnsiColour[bg]);
-  } else if (bg != 0 && fg == 0) {
-    s += terminfo::String("rev");
+// The pieces of every attribute's text, each looked up once (a lookup and
+// its parameters cost more than all the rest of starting up).
+struct Renditions {
+  int colours = 0;
+  bool colour = false;
+  std::string sgr0, bold, blink, rev;
+  std::array<std::string, 16> foreground;
+  std::array<std::string, 8> background;
+
+  explicit Renditions(int colours_) : colours(colours_) {
+    sgr0 = terminfo::String("sgr0");
+    bold = terminfo::String("bold");
+    blink = terminfo::String("blink");
+    rev = terminfo::String("rev");
+    colour = colours >= 8 && !terminfo::String("setaf").empty();
+    if (!colour) return;
+    for (int c = 0; c < (colours >= 16 ? 16 : 8); ++c) foreground[c] = terminfo::Parameterized("setaf", c);
+    for (int c = 0; c < 8; ++c) background[c] = terminfo::Parameterized("setab", c);
   }
-  return s;
+
+  std::string Text(int attr) const {
+    const int fg = attr & 7, bg = (attr >> 4) & 7;
+    const bool bright = attr & 0x08, blinking = attr & 0x80;
+    std::string s = sgr0;
+    if (bright && !(colour && colours >= 16)) s += bold;
+    if (blinking) s += blink;
+    if (colour) {
+      s += foreground[kAnsiColour[fg] + (bright && colours >= 16 ? 8 : 0)];
+      s += background[kAnsiColour[bg]];
+    } else if (bg != 0 && fg == 0) {
+      s += rev;
+    }
+    return s;
+  }
+};
+
+// The cursor address of nearly every terminal, written without terminfo's
+// parameter machine; any other form goes through it.
+constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k > 0) out += digits[--k];
 }
 
 }  // namespace
@@ -103,25 +137,34 @@ bool HostLocaleIsUtf8() {
   return utf8;
 }
 
-std::function<void(std::string_view)> PlainOutput(int fd) {
-  const bool utf8 = HostLocaleIsUtf8();
-  return [fd, utf8](std::string_view bytes) {
-    if (!utf8) {
-      WriteAll(fd, bytes);
-      return;
-    }
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-      const auto b = static_cast<uint8_t>(c);
-      if (b < 0x80) {
-        out += c;
+std::string PlainScreenText(const VirtualDisplay& d, bool utf8) {
+  std::string out, pending;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string line;
+    for (int c = 1; c <= kColumns; ++c) {
+      const uint8_t b = d.at(r, c).ch;
+      if (b >= 0x20 && b < 0x7F) {
+        line += static_cast<char>(b);
+      } else if (utf8) {
+        line += b == 0 ? std::string_view(" ") : GlyphUtf8(b);
       } else {
-        out += GlyphUtf8(b);
+        line += AsciiLookalike(b);
       }
     }
-    WriteAll(fd, out);
-  };
+    line.erase(line.find_last_not_of(' ') + 1);
+    pending += line + "\n";
+    if (!line.empty()) {
+      out += pending;
+      pending.clear();
+    }
+  }
+  return out;
+}
+
+std::string NoDisplayAdvice(const std::string& program, const std::string& reason) {
+  return program + ": cannot show its 80x25 screen here (" + reason +
+         "); run it in a terminal window of at least 80x25, with TERM naming that terminal"
+         " (such as TERM=xterm-256color) and a UTF-8 locale (such as LANG=C.UTF-8)";
 }
 
 HostScreen::HostScreen(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -168,8 +211,9 @@ void HostScreen::load_capabilities() {
   cnorm_ = terminfo::String("cnorm");
   bel_ = terminfo::String("bel");
   if (bel_.empty()) bel_ = "\a";
-  const int colours = terminfo::Number("colors");
-  for (int a = 0; a < 256; ++a) attr_text_[a] = AttributeText(a, colours);
+  ansi_cup_ = terminfo::String("cup") == kAnsiCursorAddress;
+  const Renditions renditions(terminfo::Number("colors"));
+  for (int a = 0; a < 256; ++a) attr_text_[a] = renditions.Text(a);
 
   // Without UTF-8, lines come from the terminal's own line-drawing set.
   smacs_ = terminfo::String("smacs");
@@ -273,7 +317,7 @@ void HostScreen::give_back_terminal(int cursor_row) {
   in_acs_ = false;
   out += sgr0_;
   const int row = std::clamp(cursor_row, 1, std::max(1, term_rows_));
-  out += terminfo::Parameterized("cup", row - 1, 0);
+  append_cup(out, row - 1, 0);
   out += "\n";
   out += rmkx_;
   out += cnorm_;
@@ -286,6 +330,7 @@ void HostScreen::give_back_terminal(int cursor_row) {
 
 void HostScreen::suspend(int cursor_row) {
   if (!started_ || suspended_) return;
+  bell_pending_ = false;
   give_back_terminal(cursor_row);
   suspended_ = true;
 }
@@ -316,7 +361,12 @@ void HostScreen::shutdown(int cursor_row) {
 }
 
 void HostScreen::bell() {
-  if (started_ && !suspended_) write_all(bel_);
+  if (started_ && !suspended_) bell_pending_ = true;
+}
+
+bool HostScreen::stale(const VirtualDisplay& d) const {
+  if (!started_ || suspended_ || dead_) return false;
+  return full_redraw_ || resized || bell_pending_ || d.generation != drawn_generation_;
 }
 
 void HostScreen::write_all(const std::string& bytes) {
@@ -339,12 +389,24 @@ void HostScreen::append_cell(std::string& out, const Cell& cell) {
   out += glyph_text_[cell.ch];
 }
 
+void HostScreen::append_cup(std::string& out, int row, int column) {
+  if (!ansi_cup_) {
+    out += terminfo::Parameterized("cup", row, column);
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, column + 1);
+  out += 'H';
+}
+
 void HostScreen::append_size_note(std::string& out) {
   if (term_rows_ >= kRows && term_columns_ >= kColumns) return;
   std::string note = "dorvane needs 80x25: this terminal is " + std::to_string(term_columns_) + "x" +
                      std::to_string(term_rows_) + ", showing what fits";
   note.resize(std::min<size_t>(note.size(), static_cast<size_t>(std::max(term_columns_ - 1, 0))));
-  out += terminfo::Parameterized("cup", visible_rows_, 0);
+  append_cup(out, visible_rows_, 0);
   out += sgr0_ + terminfo::String("rev") + note + sgr0_;
   current_attr_ = -1;
   cursor_r_ = -1;
@@ -362,7 +424,7 @@ void HostScreen::draw(const VirtualDisplay& d) {
     measure();
     full_redraw_ = true;
   }
-  if (!full_redraw_ && d.generation == drawn_generation_) return;
+  if (!full_redraw_ && !bell_pending_ && d.generation == drawn_generation_) return;
   std::string out;
   if (full_redraw_) {
     out += sgr0_ + clear_;
@@ -378,7 +440,7 @@ void HostScreen::draw(const VirtualDisplay& d) {
       if (!full_redraw_ && shown == cell) continue;
       shown = cell;
       if (skip_last_cell_ && r == term_rows_ - 1 && c == term_columns_ - 1) continue;
-      if (cursor_r_ != r || cursor_c_ != c) out += terminfo::Parameterized("cup", r, c);
+      if (cursor_r_ != r || cursor_c_ != c) append_cup(out, r, c);
       append_cell(out, cell);
       cursor_r_ = r;
       cursor_c_ = c + 1;
@@ -389,10 +451,12 @@ void HostScreen::draw(const VirtualDisplay& d) {
   in_acs_ = false;
   if (d.row <= visible_rows_ && d.column <= visible_columns_ &&
       (cursor_r_ != d.row - 1 || cursor_c_ != d.column - 1)) {
-    out += terminfo::Parameterized("cup", d.row - 1, d.column - 1);
+    append_cup(out, d.row - 1, d.column - 1);
     cursor_r_ = d.row - 1;
     cursor_c_ = d.column - 1;
   }
+  if (bell_pending_) out += bel_;
+  bell_pending_ = false;
   write_all(out);
   drawn_generation_ = d.generation;
   full_redraw_ = false;

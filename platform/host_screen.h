@@ -29,9 +29,14 @@ HostTerminalCheck CheckHostTerminal(int out_fd = STDOUT_FILENO);
 // True when the user's locale (LC_ALL / LC_CTYPE / LANG) uses UTF-8.
 bool HostLocaleIsUtf8();
 
-// A console output sink for a console without a display: the bytes as they
-// are, those above 127 as their UTF-8 glyphs when the locale is UTF-8.
-std::function<void(std::string_view)> PlainOutput(int fd = STDOUT_FILENO);
+// The display as plain text, for output that is no terminal: rows 1 to
+// the last that holds anything, trailing blanks cut, each ended by LF;
+// glyphs in UTF-8 in a UTF-8 locale, ASCII look-alikes in any other. Never
+// an escape or other control byte.
+std::string PlainScreenText(const VirtualDisplay& d, bool utf8);
+
+// What to tell the user when the terminal cannot show the display.
+std::string NoDisplayAdvice(const std::string& program, const std::string& reason);
 
 class HostScreen {
  public:
@@ -47,7 +52,10 @@ class HostScreen {
 
   // Draws what changed since the last call; after a resize, everything.
   void draw(const VirtualDisplay& d);
+  // Rings with the next frame: any number of bells between two frames is one.
   void bell();
+  // True when draw(d) has something to send.
+  bool stale(const VirtualDisplay& d) const;
 
   // Gives the terminal back (around a shell) and takes it again; the screen
   // is redrawn whole on the next draw.
@@ -78,12 +86,16 @@ class HostScreen {
   void write_all(const std::string& bytes);
   void arm_emergency(int bottom_row);
   void append_cell(std::string& out, const Cell& cell);
+  // Cursor to (row, column), both 0-based.
+  void append_cup(std::string& out, int row, int column);
   void append_size_note(std::string& out);
 
   int in_fd_, out_fd_;
   bool started_ = false, suspended_ = false, dead_ = false;
   bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
   bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
+  bool bell_pending_ = false;
+  bool ansi_cup_ = false;
   termios saved_{};
   bool have_saved_ = false;
   int wake_read_ = -1, wake_write_ = -1;

@@ -24,7 +24,11 @@ std::string Keyboard::poll_key() {
     return key;
   }
   std::string key = read_key();
-  if (!key.empty() || answers_.empty()) return key;
+  if (!key.empty()) {
+    ++typed_;
+    return key;
+  }
+  if (answers_.empty()) return key;
   return answer_key();
 }
 

@@ -39,6 +39,8 @@ class Keyboard {
   virtual bool ready() const { return !answers_.empty() || !typed_ahead_.empty(); }
   // True when no key can ever arrive again (keyboard gone).
   virtual bool closed() const { return false; }
+  // Keys typed so far (the bytes put in by inject() are not typed).
+  unsigned long typed() const { return typed_; }
 
  protected:
   virtual std::string read_key() = 0;
@@ -48,6 +50,7 @@ class Keyboard {
   std::deque<std::string> answers_;
   size_t answer_keys_ = 0;  // keys of answers_ not yet handed out
   size_t answer_used_ = 0;  // keys of answers_.front() already handed out
+  unsigned long typed_ = 0;
 };
 
 // Keys from a queue, for tests.

@@ -13,9 +13,38 @@ constexpr int kKeyLookMs = 50;
 
 }  // namespace
 
-void Platform::idle(WakeOn wake) {
+namespace {
+
+int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
+  int ready;
+  while ((ready = poll(fds, n, timeout_ms)) < 0 && errno == EINTR) {
+  }
+  return ready;
+}
+
+}  // namespace
+
+void Platform::draw() {
   console.refresh();
+  end_frame();
+}
+
+void Platform::end_frame() {
+  frames.drawn(FramePacer::Clock::now());
+  if (keyboard) typed_at_frame_ = keyboard->typed();
+  received_last_frame_ = received_this_frame_;
+  received_this_frame_ = 0;
+}
+
+void Platform::received(size_t bytes) {
+  received_this_frame_ += bytes;
+  if (keyboard && keyboard->typed() != typed_at_frame_) frames.hurry();
+  if (console.refresh_pending() && frames.wait_ms(FramePacer::Clock::now()) == 0) draw();
+}
+
+void Platform::idle(WakeOn wake) {
   if (idle_hook) {
+    console.refresh();
     if (!idle_hook(wake)) throw Deadlock{"nothing can arrive"};
     return;
   }
@@ -23,12 +52,36 @@ void Platform::idle(WakeOn wake) {
   pollfd fds[2];
   nfds_t n = 0;
   if (keyboard && keyboard->fd() >= 0 && !keyboard->closed()) fds[n++] = {keyboard->fd(), POLLIN, 0};
-  if (wake == WakeOn::KeysAndLine && link && link->fd() >= 0 && !link->hung_up())
-    fds[n++] = {link->fd(), POLLIN, 0};
+  const nfds_t keys_only = n;
+  if (wake != WakeOn::Keys && link && link->fd() >= 0 && !link->hung_up()) fds[n++] = {link->fd(), POLLIN, 0};
   int timeout = keyboard ? keyboard->decode_timeout_ms() : -1;
   if (n == 0 && timeout < 0) timeout = 1000;  // nothing to watch: sleep, never spin
-  while (poll(fds, n, timeout) < 0 && errno == EINTR) {
+
+  // A key typed, or a wait that the line cannot end: the frame is due now.
+  const bool typed = keyboard && keyboard->typed() != typed_at_frame_;
+  if (wake == WakeOn::Keys || typed) frames.hurry();
+  const bool pending = console.refresh_pending();
+  // The terminal's wait on a line that brought bytes in this frame or the
+  // last: keys at once, the line when the frame is due. Not after a key (its
+  // echo is read at once), nor for a flood.
+  const size_t received = std::max(received_this_frame_, received_last_frame_);
+  const bool line_by_frames = wake == WakeOn::KeysAndLineAtFrames && received > 0 && received < kBusyLine && !typed;
+  if (pending || line_by_frames) {
+    const int collect = frames.wait_ms(FramePacer::Clock::now());
+    if (collect > 0) {
+      const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
+      // Something came (more of the stream, or a key): it is drawn with the
+      // rest; or the key decoder's wait ended first.
+      if (Poll(fds, line_by_frames ? keys_only : n, first) != 0 || first < collect) return;
+    }
+    if (pending) {
+      draw();
+    } else {
+      end_frame();  // nothing to draw: the frame ends all the same
+    }
+    if (line_by_frames) return;  // what the line brought meanwhile is read now
   }
+  Poll(fds, n, timeout);
 }
 
 

@@ -8,8 +8,10 @@
 #include "platform/byte_link.h"
 #include "platform/channels.h"
 #include "platform/console.h"
+#include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/session_log.h"
 
 namespace dorvane {
 
@@ -20,17 +22,36 @@ struct Platform {
   ChannelTable channels;
   // Opens the serial channel's device from the serial open string.
   std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = OpenByteLink;
-  // The open serial link, once the serial channel is open (owned by channels).
+  // The open serial link, once the serial channel is open (owned by channels),
+  // and the serial open string it was opened with.
   ByteLink* link = nullptr;
+  std::string link_open_string;
+  // What the board sends, kept in files when the user asked for them.
+  SessionLog log;
 
   // What a wait is waiting for: a key or received bytes, or a key alone (the
   // waits that leave received bytes on the line must not wake for them).
-  enum class WakeOn { KeysAndLine, Keys };
+  // KeysAndLineAtFrames is the terminal's own wait: a key at once; while the
+  // line is sending, its bytes once a frame (a board sending steadily wakes
+  // the program once a frame, not once a piece), unless it brings more than
+  // kBusyLine a frame: a flood is read at once, never held to the frame
+  // rate. A quiet line is watched as by KeysAndLine.
+  enum class WakeOn { KeysAndLine, Keys, KeysAndLineAtFrames };
   // Called by every polling loop when a pass found nothing to do: blocks in
-  // poll(2) until what it waits for may have come. Tests set idle_hook
-  // instead; it returns false when nothing can ever arrive.
+  // poll(2) until what it waits for may have come. The display is drawn
+  // before it blocks; a wait for the line first goes on collecting for the
+  // rest of the frame (see FramePacer), so a line that goes quiet is drawn
+  // within a frame. Tests set idle_hook instead; it returns false when
+  // nothing can ever arrive.
   void idle(WakeOn wake = WakeOn::KeysAndLine);
   std::function<bool(WakeOn)> idle_hook;
+  // Counts bytes received and draws when a frame is due: for loops that
+  // keep receiving and never idle.
+  void received(size_t bytes);
+  FramePacer frames;
+  // Half what a pseudo-terminal holds: well above what a steady board sends
+  // in a frame (1 MB/s is 17 KB), and reached in one frame by a flood.
+  static constexpr size_t kBusyLine = 32 * 1024;
 
   // Makes l the open serial link; its writes read keys while they wait.
   void adopt_link(ByteLink& l);
@@ -44,6 +65,12 @@ struct Platform {
     channels.close_all();
     link = nullptr;
   }
+
+ private:
+  void draw();
+  void end_frame();
+  unsigned long typed_at_frame_ = 0;
+  size_t received_this_frame_ = 0, received_last_frame_ = 0;
 };
 
 // Thrown out of a write that waits for the line when the user presses Alt-X.

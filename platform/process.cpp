@@ -6,18 +6,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "platform/hand_over_record.h"
 #include "platform/run_time_error.h"
 
 extern char** environ;
 
 namespace dorvane {
 namespace {
+
+constexpr const char* kDorvaneArguments = "DORVANE_ARGV";
 
 // Signals a started program must see at their defaults, whatever dorvane
 // does with them.
@@ -138,9 +143,9 @@ int RunAndWait(const std::string& program) {
 
 }  // namespace
 
-SystemProcess::SystemProcess(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail_ += ' ';
+SystemProcess::SystemProcess(int argc, char** argv, int first_operand) {
+  for (int i = first_operand; i < argc; ++i) {
+    if (i > first_operand) tail_ += ' ';
     tail_ += argv[i];
   }
   tail_.erase(0, tail_.find_first_not_of(' '));
@@ -156,12 +161,19 @@ std::string SystemProcess::today() const {
 }
 
 void SystemProcess::shell() {
+  constexpr const char* kFallback = "/bin/sh";
   const char* env = getenv("SHELL");
-  std::string program = env && *env ? env : "/bin/sh";
+  std::string program = env && *env ? env : kFallback;
   if (suspend_) suspend_();
   int error;
   try {
     error = RunAndWait(program);
+    // A $SHELL that is gone or broken must not cost the user the shell.
+    if (error != 0 && program != kFallback) {
+      std::fprintf(stderr, "dorvane: cannot start the shell %s (SHELL): %s; starting %s instead.\n", program.c_str(),
+                   std::strerror(error), kFallback);
+      error = RunAndWait(kFallback);
+    }
   } catch (...) {
     if (resume_) resume_();
     throw;
@@ -175,20 +187,47 @@ void SystemProcess::set_terminal_hooks(std::function<void()> suspend, std::funct
   resume_ = std::move(resume);
 }
 
-std::string ExecHandOver(const std::string& command, const std::string& self_path) {
-  std::vector<std::string> words = SplitAtBlanks(command);
-  if (words.empty()) return "dorvane: nothing to start (the command is empty)";
-  std::string program = ResolveProgram(words[0], self_path);
+std::string HandOver::command() const {
+  std::string text = program;
+  for (const std::string& a : arguments) text += " " + a;
+  return text;
+}
+
+void Process::run(const std::string& command) {
+  size_t blank = command.find(' ');
+  if (blank == std::string::npos) throw HandOver{command, {}};
+  throw HandOver{command.substr(0, blank), {command.substr(blank + 1)}};
+}
+
+void Process::return_to_dorvane(const std::string& command_line) {
+  if (std::optional<std::vector<std::string>> recorded = RecordedDorvaneArguments())
+    throw HandOver{"DORVANE.EXE", *recorded};
+  throw HandOver{"DORVANE.EXE", SplitAtBlanks(command_line)};
+}
+
+std::string ExecHandOver(const HandOver& hand_over, const std::string& self_path) {
+  const std::string& word = hand_over.program;
+  if (word.empty()) return "dorvane: nothing to start (the command is empty)";
+  std::string program = ResolveProgram(word, self_path);
   if (program.empty())
-    return "dorvane: cannot start " + words[0] + ": no program \"" + ProgramName(words[0]) + "\" beside dorvane (" +
+    return "dorvane: cannot start " + word + ": no program \"" + ProgramName(word) + "\" beside dorvane (" +
            SelfDirectory(self_path) + ") or on PATH";
+  std::vector<std::string> arguments = hand_over.arguments;
   std::vector<char*> argv;
   argv.push_back(program.data());
-  for (size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].data());
+  for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   ResetSignalsForExec();
   execv(program.c_str(), argv.data());
-  return "dorvane: cannot start " + words[0] + " (" + program + "): " + std::strerror(errno);
+  return "dorvane: cannot start " + word + " (" + program + "): " + std::strerror(errno);
 }
+
+void RecordDorvaneArguments(int argc, char** argv) {
+  WriteHandOverRecord(kDorvaneArguments, std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+std::optional<std::vector<std::string>> RecordedDorvaneArguments() { return ReadHandOverRecord(kDorvaneArguments); }
+
+void ForgetDorvaneArguments() { EraseHandOverRecord(kDorvaneArguments); }
 
 }  // namespace dorvane

@@ -1,13 +1,16 @@
 #include "platform/run_time_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace dorvane {
 
-RunTimeError::RunTimeError(int number)
-    : number_(number), text_("run-time error " + std::to_string(number)) {}
+RunTimeError::RunTimeError(int number, std::string cause)
+    : number_(number), cause_(std::move(cause)),
+      text_("run-time error " + std::to_string(number) + (cause_.empty() ? "" : ": " + cause_)) {}
 
 void raise(int number) { throw RunTimeError(number); }
+void raise(int number, std::string cause) { throw RunTimeError(number, std::move(cause)); }
 
 namespace {
 
@@ -53,6 +56,10 @@ constexpr ErrnoMapping kErrnoTable[] = {
 // does; the numbers, above the system's own 150, are this program's:
 //   151 host name not found (resolver failure, no errno; kHostNameNotFound)
 //   152 connection refused, 153 connection timed out, 154 no route to the board.
+// A board reached over SSH has the same four, as its client reports them, and:
+//   155 host key not accepted (changed since it was recorded, or refused at
+//       the client's question), 156 authentication failed, 157 the SSH client
+//       could not start or ended before the session began for another reason.
 struct NetworkMapping {
   int errno_value;
   int number;
@@ -92,5 +99,9 @@ int DosNetworkErrorFromErrno(int e) {
 }
 
 void raise_from_errno(int errno_value) { raise(DosErrorFromErrno(errno_value)); }
+
+void raise_from_errno(int errno_value, const std::string& subject) {
+  raise(DosErrorFromErrno(errno_value), subject + ": " + std::strerror(errno_value));
+}
 
 }  // namespace dorvane

@@ -29,17 +29,23 @@ inline constexpr int kAbandon = 150;             // the system's own: Esc abando
 
 class RunTimeError : public std::exception {
  public:
-  explicit RunTimeError(int number);
+  explicit RunTimeError(int number, std::string cause = "");
   int number() const { return number_; }
+  // The cause in the system's own terms, for the user once the error
+  // screen has ended the program ("/dev/ttyUSB0: No such file or
+  // directory"); empty when the service knew no more than the number.
+  const std::string& cause() const { return cause_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int number_;
+  std::string cause_;
   std::string text_;
 };
 
 // raise(n): raises run-time error n.
 [[noreturn]] void raise(int number);
+[[noreturn]] void raise(int number, std::string cause);
 
 // The DOS error number for an operating-system errno (see run_time_error.cpp).
 int DosErrorFromErrno(int errno_value);
@@ -51,8 +57,15 @@ int DosDeviceErrorFromErrno(int errno_value);
 int DosNetworkErrorFromErrno(int errno_value);
 // A board's host name that does not resolve (the resolver has no errno).
 inline constexpr int kHostNameNotFound = 151;
+// A board reached over SSH fails in two more ways, and its client may fail
+// in ways of its own (see run_time_error.cpp).
+inline constexpr int kHostKeyNotAccepted = 155;
+inline constexpr int kAuthenticationFailed = 156;
+inline constexpr int kSshClientFailed = 157;
 
-// raise(DosErrorFromErrno(errno)).
+// raise(DosErrorFromErrno(errno)); with a subject, the cause is the subject
+// and the system's message for errno ("DORVANE.CFG: Permission denied").
 [[noreturn]] void raise_from_errno(int errno_value);
+[[noreturn]] void raise_from_errno(int errno_value, const std::string& subject);
 
 }  // namespace dorvane

@@ -3,7 +3,10 @@
 
 #include <string_view>
 
+#include "platform/line_hand_over.h"
 #include "platform/run_time_error.h"
+#include "platform/ssh_address.h"
+#include "platform/ssh_link.h"
 #include "platform/telnet_address.h"
 #include "platform/telnet_link.h"
 
@@ -27,22 +30,28 @@ constexpr SpeedEntry kSpeeds[] = {
 };
 
 // A whole decimal number, digits only (leading zeros read as usual).
+[[noreturn]] void RaiseBadSpeed(std::string_view text) {
+  raise(kBadFileName, "speed \"" + std::string(text) +
+                          "\": use 75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400 or 57600");
+}
+
 const SpeedEntry& Speed(std::string_view text) {
   long value = 0;
-  if (text.empty() || text.size() > 9) raise(kBadFileName);
+  if (text.empty() || text.size() > 9) RaiseBadSpeed(text);
   for (char c : text) {
-    if (c < '0' || c > '9') raise(kBadFileName);
+    if (c < '0' || c > '9') RaiseBadSpeed(text);
     value = value * 10 + (c - '0');
   }
   for (const SpeedEntry& entry : kSpeeds)
     if (entry.bits_per_second == value) return entry;
-  raise(kBadFileName);
+  RaiseBadSpeed(text);
 }
 
 std::string DevicePath(std::string_view port) {
   if (port.size() == 1 && port[0] >= '1' && port[0] <= '4') return "/dev/ttyS" + std::string(1, port[0] - 1);
   if (!port.empty() && port[0] == '/' && port.find('\0') == std::string_view::npos) return std::string(port);
-  raise(kBadFileName);
+  raise(kBadFileName, "port \"" + std::string(port) +
+                          "\": use 1 to 4, a device path such as /dev/ttyUSB0, or a board's HOST:PORT");
 }
 
 struct OpenStringParts {
@@ -65,14 +74,24 @@ SerialSettings ParseSerialOpenString(const std::string& serial_open_string) {
   return {DevicePath(parts.port), Speed(parts.speed).constant};
 }
 
-// A port text that names a board on the network opens a telnet link; the
-// speed is checked all the same, before anything is connected.
+// A port text that names a board on the network opens a telnet or SSH link;
+// the speed is checked all the same, before anything is connected.
 std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
   OpenStringParts parts = SplitOpenString(serial_open_string);
-  if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
-    long bits_per_second = Speed(parts.speed).bits_per_second;
-    return OpenTelnetLink(*board, TelnetSettingsFor(bits_per_second));
+  if (std::optional<SshAddress> board = ParseSshAddress(parts.port)) {
+    Speed(parts.speed);
+    SshLinkSettings settings;
+    if (std::optional<LineHandOver> line = TakeInheritedLine(kSshLineKind, serial_open_string))
+      if (std::unique_ptr<ByteLink> link = AdoptSshLink(*line, *board, settings)) return link;
+    return OpenSshLink(*board, settings);
   }
+  if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
+    TelnetLinkSettings settings = TelnetSettingsFor(Speed(parts.speed).bits_per_second);
+    if (std::optional<LineHandOver> line = TakeInheritedLine(kTelnetLineKind, serial_open_string))
+      return AdoptTelnetLink(*line, settings);
+    return OpenTelnetLink(*board, settings);
+  }
+  TakeInheritedLine("", serial_open_string);  // a serial port is opened again, never inherited
   return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(),
                           kHandshakeLimit);
 }

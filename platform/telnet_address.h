@@ -2,16 +2,13 @@
 // A port text that names a board on the network instead of a COM port:
 // "bbs.example.org:23", "10.0.0.5:2323", "[::1]:23", "telnet://host[:port]".
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/network_address.h"
 
 namespace dorvane {
 
-struct TelnetAddress {
-  std::string host;     // the name or address, without brackets
-  std::string port;     // decimal, 1 to 65535
-  bool numeric = false;  // given in brackets: an IPv6 address, never looked up
-};
+using TelnetAddress = NetworkAddress;
 
 // The board a port text names, or nothing when it names none (a COM port,
 // a device path, a text that is no address). A host needs its port unless

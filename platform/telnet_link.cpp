@@ -2,6 +2,7 @@
 // queue and the bytes already decoded form the receive buffer.
 #include "platform/telnet_link.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -75,13 +77,14 @@ int Connect(const TelnetAddress& address, std::chrono::milliseconds limit) {
   hints.ai_flags = AI_NUMERICSERV | (address.numeric ? AI_NUMERICHOST : 0);
   addrinfo* found = nullptr;
   int rc = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
-  if (rc == EAI_SYSTEM) raise(DosNetworkErrorFromErrno(errno));
-  if (rc != 0) raise(kHostNameNotFound);
+  if (rc == EAI_SYSTEM) raise(DosNetworkErrorFromErrno(errno), address.host + ": " + std::strerror(errno));
+  if (rc != 0) raise(kHostNameNotFound, address.host + ": " + gai_strerror(rc));
   auto deadline = Clock::now() + limit;
   int fd = -1, error = ETIMEDOUT;
   for (addrinfo* ai = found; ai && fd < 0 && Clock::now() < deadline; ai = ai->ai_next) fd = ConnectTo(*ai, deadline, error);
   freeaddrinfo(found);
-  if (fd < 0) raise(DosNetworkErrorFromErrno(error));
+  if (fd < 0)
+    raise(DosNetworkErrorFromErrno(error), address.host + " port " + address.port + ": " + std::strerror(error));
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // a key goes out as it is typed
   return fd;
@@ -153,16 +156,32 @@ class PaceWakeup {
 
 class TelnetLink : public ByteLink {
  public:
-  TelnetLink(int fd, const TelnetLinkSettings& settings)
+  // A new connection opens the negotiation; a handed-over one (resumed) goes
+  // on with what was agreed and the bytes that were held, sending nothing.
+  TelnetLink(int fd, const TelnetLinkSettings& settings, const LineHandOver* resumed = nullptr)
       : fd_(fd), send_limit_(settings.send_limit), codec_(TerminalProfile()) {
     if (settings.pace_bits_per_second > 0) {
       pacer_.emplace(settings.pace_bits_per_second);
       wakeup_.emplace(fd);
     }
+    if (resumed) {
+      codec_.resume(resumed->state);
+      inbox_ = resumed->held;
+      return;
+    }
     codec_.open();
     flush_output();
   }
   ~TelnetLink() override { close(); }
+
+  std::optional<LineHandOver> release_for_hand_over() override {
+    if (fd_ < 0 || board_gone_) return std::nullopt;
+    LineHandOver line{std::string(kTelnetLineKind), fd_, codec_.agreed(), std::exchange(inbox_, std::string())};
+    released_ = 0;
+    wakeup_.reset();
+    fd_ = -1;
+    return line;
+  }
 
   size_t waiting() override {
     take_input();
@@ -275,6 +294,16 @@ TelnetLinkSettings TelnetSettingsFor(long bits_per_second) {
   const char* pace = std::getenv("DORVANE_PACE");
   if (pace && std::string_view(pace) == "1") settings.pace_bits_per_second = bits_per_second;
   return settings;
+}
+
+std::unique_ptr<ByteLink> AdoptTelnetLink(const LineHandOver& line, const TelnetLinkSettings& settings) {
+  fcntl(line.fd, F_SETFL, fcntl(line.fd, F_GETFL) | O_NONBLOCK);
+  try {
+    return std::make_unique<TelnetLink>(line.fd, settings, &line);
+  } catch (...) {
+    ::close(line.fd);
+    throw;
+  }
 }
 
 std::unique_ptr<ByteLink> OpenTelnetLink(const TelnetAddress& address, const TelnetLinkSettings& settings) {

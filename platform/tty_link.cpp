@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/marked_input.h"
 #include "platform/run_time_error.h"
@@ -45,18 +47,19 @@ bool SameLine(const termios& want, const termios& got) {
 class TtyLink : public ByteLink {
  public:
   TtyLink(int fd, std::unique_ptr<PortControl> control, std::chrono::milliseconds limit,
-          std::chrono::milliseconds stall_limit)
-      : fd_(fd), control_(std::move(control)), limit_(limit), stall_limit_(stall_limit) {}
+          std::chrono::milliseconds stall_limit, std::string device)
+      : fd_(fd), control_(std::move(control)), limit_(limit), stall_limit_(stall_limit), device_(std::move(device)) {}
   ~TtyLink() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   void open(speed_t speed) {
     termios now;
-    if (tcgetattr(fd_, &now) < 0) raise(kDeviceUnavailable);  // not a serial line
+    if (tcgetattr(fd_, &now) < 0) raise(kDeviceUnavailable, device_ + ": not a serial line (" + std::strerror(errno) + ")");
     termios want = RawLine(now, speed), got;
-    if (tcsetattr(fd_, TCSANOW, &want) < 0) raise(DosDeviceErrorFromErrno(errno));
-    if (tcgetattr(fd_, &got) < 0 || !SameLine(want, got)) raise(kBadFileName);
+    if (tcsetattr(fd_, TCSANOW, &want) < 0) raise(DosDeviceErrorFromErrno(errno), device_ + ": " + std::strerror(errno));
+    if (tcgetattr(fd_, &got) < 0 || !SameLine(want, got))
+      raise(kBadFileName, device_ + ": does not take 8 data bits, no parity, 1 stop bit at this speed");
     has_modem_lines_ = control_->set_lines(fd_, TIOCM_DTR | TIOCM_RTS, true);
     await_handshake();
     tcflush(fd_, TCIFLUSH);
@@ -99,7 +102,7 @@ class TtyLink : public ByteLink {
         await_room(fd_, deadline);
       } else if (errno != EINTR) {
         if (errno == EIO) hung_up_ = true;
-        raise_from_errno(errno);
+        raise_from_errno(errno, device_);
       }
     }
     stalled_ = false;
@@ -127,7 +130,9 @@ class TtyLink : public ByteLink {
     for (;;) {
       int bits = 0;
       if (!control_->get_lines(fd_, bits) || (bits & kHandshake) == kHandshake) return;
-      if (std::chrono::steady_clock::now() >= deadline) raise(kDeviceTimeout);
+      if (std::chrono::steady_clock::now() >= deadline)
+        raise(kDeviceTimeout, device_ + ": Clear To Send and Data Set Ready were not both raised within 1 second" +
+                                  " (is the modem on and cabled?)");
       pause(kHandshakePollMs);
     }
   }
@@ -139,7 +144,7 @@ class TtyLink : public ByteLink {
     if (!control_->counters(fd_, now)) return;
     LineCounters before = counted_;
     counted_ = now;
-    if (now.buffer_overrun != before.buffer_overrun) raise(kBufferOverflow);
+    if (now.buffer_overrun != before.buffer_overrun) raise(kBufferOverflow, device_ + ": the receive buffer overflowed");
     if (now.overrun != before.overrun) line_error_ = true;
   }
 
@@ -171,12 +176,13 @@ class TtyLink : public ByteLink {
       hung_up_ = true;  // a hung-up line answers everything with EIO
       return;
     }
-    raise_from_errno(e);
+    raise_from_errno(e, device_);
   }
 
   int fd_;
   std::unique_ptr<PortControl> control_;
   std::chrono::milliseconds limit_, stall_limit_;
+  std::string device_;    // for the causes of errors
   bool stalled_ = false;  // a write was left unfinished
   bool has_modem_lines_ = false;
   bool has_counters_ = false;
@@ -205,8 +211,8 @@ std::unique_ptr<ByteLink> OpenSerialDevice(const SerialSettings& settings, std::
                                            std::chrono::milliseconds handshake_limit,
                                            std::chrono::milliseconds stall_limit) {
   int fd = ::open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) raise(DosDeviceErrorFromErrno(errno));
-  auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit, stall_limit);
+  if (fd < 0) raise(DosDeviceErrorFromErrno(errno), settings.device + ": " + std::strerror(errno));
+  auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit, stall_limit, settings.device);
   link->open(settings.speed);
   return link;
 }

@@ -1,9 +1,17 @@
 # The Debian packages the build, the tests and the demo need (busybox-static
 # for its telnetd: the telnet test's run against a server we did not write;
 # libvterm-dev for the benchmark that measures the console against libvterm,
-# which builds without it).
+# which builds without it; groff-base and man-db to check that the manual
+# pages render without warnings; dpkg-dev and file for cpack's computed
+# Depends of the Debian package; openssh-client, the SSH client that ssh://
+# boards run on; openssh-server and libnss-wrapper for the SSH test's own
+# server and the throwaway home its client reads from the user database).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev)
+                  libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev
+                  groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper)
+# For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
+# the peer for start-up, idle, steady-rate, key echo and memory figures.
+DORVANE_BENCH_PACKAGES=(picocom)
 
 ensure_packages() {
   local missing=()
@@ -12,6 +20,11 @@ ensure_packages() {
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   if [[ $(id -u) -eq 0 ]]; then
+    # openssh-server is here for the SSH test's own sshd: installed for it, the
+    # system's service stays off (now and at boot), listening nowhere.
+    if [[ " ${missing[*]} " == *" openssh-server "* ]]; then
+      mkdir -p /etc/ssh && touch /etc/ssh/sshd_not_to_be_run
+    fi
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   else
     echo "Missing packages. Install them with:" >&2

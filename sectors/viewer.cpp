@@ -151,11 +151,12 @@ void ShowSectorInformation(Session& s) {
   }
   Text path = SectorFilePath(s, name);
   s.FilesInUse[3] = path;
-  if (ltrim(find_file(path)).empty()) {
+  std::string on_disk = existing_file(path);
+  if (on_disk.empty()) {
     ShowMissingFileMessage(s);
     ResumeMainLoop(s);
   }
-  SectorFile file(s, path);
+  SectorFile file(s, on_disk);
   for (;;) {
     DisplaySector(s, file, viewed_sector);
     s.Write(E + "0;37;40m" + E + "24;1H" + "Sector number(0 to quit):");

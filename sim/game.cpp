@@ -249,6 +249,7 @@ Task<> Game::Play() {
       if (playing) CommandPrompt();
     }
     Say(std::string(kCrLf) + C(kText) + "Thanks for playing. Your ship waits in orbit for your return." + kCrLf);
+    player_left_ = true;
   }
 }
 

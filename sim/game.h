@@ -35,6 +35,8 @@ class Game {
   long experience() const { return experience_; }
   int turns() const { return turns_; }
   bool ansi() const { return ansi_; }
+  // The player has quit the game (and been said goodbye to) at least once.
+  bool player_left() const { return player_left_; }
   const std::array<int, 3>& cargo() const { return cargo_; }
   int interruptions() const { return interruptions_; }
 
@@ -134,6 +136,7 @@ class Game {
   std::coroutine_handle<> waiting_;
   bool last_was_cr_ = false;
   bool connected_ = false;
+  bool player_left_ = false;
   std::string out_;
   Task<> play_;
 };

@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include "startup/program_info.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -43,6 +45,7 @@ struct Parser {
     if (name == "--log") return o.log_path = v, true;
     if (name == "--chunk") return number(1, 1 << 20) && (o.chunk = n, true);
     if (name == "--chunk-delay-ms") return number(0, 60000) && (o.chunk_delay_ms = n, true);
+    if (name == "--reply-delay-ms") return number(0, 60000) && (o.reply_delay_ms = n, true);
     if (name == "--formfeed-before") {
       if (v.empty()) return error = "--formfeed-before wants a text", false;
       return o.formfeed_before = v, true;
@@ -111,6 +114,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     if (name == "--help" || name == "-h") return {std::nullopt, HelpText(), 0};
+    if (name == "--version") return {std::nullopt, dorvane::VersionLine("gamesim") + "\n", 0};
     std::string value;
     bool has_value = false;
     if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -137,13 +141,16 @@ Usage: gamesim (--pty | --listen PORT | --stdio) [options]
 
 Transport:
   --pty                 open a pseudo-terminal pair, print the slave's path on one line of
-                        stdout, then serve the game on the master; ends when the last user
-                        of the slave closes it (after the first byte has been received)
+                        stdout, then serve the game on the master; the line stays up (as a
+                        modem keeps a call) until SIGINT or SIGTERM, or the player quits
   --listen PORT         serve one TCP client on 127.0.0.1:PORT; ends when it disconnects
+                        or the player quits
   --stdio               play on standard input and output; ends at end of input
   --log FILE            write every byte received, in order, to FILE
   --chunk N             write the output in pieces of at most N bytes
   --chunk-delay-ms M    pause M milliseconds between two pieces
+  --reply-delay-ms M    wait M milliseconds before each reply, as a game on a slow board
+                        does (the demo's pace that a person can follow)
   --formfeed-before T   send a form feed (byte 12) before every occurrence of the text T
                         in a reply (e.g. --formfeed-before "<Re-Display>")
 
@@ -185,6 +192,10 @@ Interruptions:
                         then writes again whole); where and what comes from --seed
 
 Game commands: at the command prompt "?" lists them; in the computer "?" as well.
+
+  -h, --help            show this help and exit
+  --version             show the version and exit
+See gamesim(6).
 )HELP";
 }
 

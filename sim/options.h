@@ -19,6 +19,7 @@ struct Options {
   std::string log_path;
   size_t chunk = 0;          // 0: write every reply whole
   int chunk_delay_ms = 0;    // pause between chunks
+  int reply_delay_ms = 0;    // pause before each reply starts
   std::string formfeed_before;  // a form feed goes out before every occurrence
 
   // The universe and the ship.

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -63,7 +66,12 @@ class Pump {
     telnet_ = &telnet;
     pending_ += telnet.opening();
   }
-  void queue(const std::string& bytes) { pending_ += telnet_ ? telnet_->to_terminal(bytes) : bytes; }
+  void queue(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (!pending() && o_.reply_delay_ms > 0)
+      next_due_ = std::max(next_due_, Clock::now() + std::chrono::milliseconds(o_.reply_delay_ms));
+    pending_ += telnet_ ? telnet_->to_terminal(bytes) : bytes;
+  }
   void take(const char* buf, size_t n) {
     std::string data(buf, n);
     if (telnet_) data = telnet_->from_terminal(data, pending_);
@@ -71,6 +79,8 @@ class Pump {
     if (!data.empty()) queue(game_.receive(data));
   }
   bool pending() const { return sent_ < pending_.size(); }
+  // The player quit and the farewell has gone out: the session is over.
+  bool finished() const { return game_.player_left() && !pending(); }
   bool due() const { return pending() && Clock::now() >= next_due_; }
   // Milliseconds until the next chunk may go, -1 when nothing waits.
   int timeout_ms() const {
@@ -120,11 +130,9 @@ class Pump {
 
 enum class Kind { Pty, Stream, Stdio };
 
-// One loop for every transport. A pty master reports POLLHUP while no one has
-// the slave open: before the first client that means "not yet" (checked again
-// every 50 ms), afterwards "gone".
+// One loop for every transport. A pty never hangs up: ServePty holds its
+// slave open for the whole run.
 int Loop(Pump& pump, int in_fd, int out_fd, Kind kind) {
-  bool client_seen = kind != Kind::Pty;
   char buf[4096];
   while (!g_stop) {
     pollfd fds[2];
@@ -140,12 +148,6 @@ int Loop(Pump& pump, int in_fd, int out_fd, Kind kind) {
       return 1;
     }
     short rev = fds[0].revents;
-    if (kind == Kind::Pty && (rev & POLLHUP) && !(rev & POLLIN)) {
-      if (client_seen) return 0;
-      poll(nullptr, 0, 50);
-      continue;
-    }
-    if (kind == Kind::Pty && r > 0 && !(rev & POLLHUP)) client_seen = true;
     if (rev & POLLIN) {
       ssize_t got = read(in_fd, buf, sizeof buf);
       if (got > 0) {
@@ -153,20 +155,29 @@ int Loop(Pump& pump, int in_fd, int out_fd, Kind kind) {
       } else if (got == 0) {
         if (kind == Kind::Stdio) pump.flush_blocking(out_fd);
         return 0;
-      } else if (errno == EIO && kind == Kind::Pty) {
-        if (client_seen) return 0;
-        poll(nullptr, 0, 50);
-        continue;
       } else if (errno != EAGAIN && errno != EINTR) {
         return kind == Kind::Stdio ? 1 : 0;
       }
-    } else if (kind != Kind::Pty && (rev & (POLLHUP | POLLERR))) {
+    } else if (rev & (POLLHUP | POLLERR)) {
       if (kind == Kind::Stdio) pump.flush_blocking(out_fd);
       return 0;
     }
     if (!pump.write_due(out_fd)) return 0;
+    if (pump.finished()) return 0;
   }
   return 0;
+}
+
+// Hanging a pty up drops what its slave has not read yet: the farewell is
+// given up to two seconds to be read first. The kernel moves written bytes
+// to the slave a moment later, so the first look waits for that.
+void AwaitRead(int slave) {
+  poll(nullptr, 0, 50);
+  for (int i = 0; i < 100; ++i) {
+    int unread = 0;
+    if (ioctl(slave, FIONREAD, &unread) < 0 || unread == 0) return;
+    poll(nullptr, 0, 20);
+  }
 }
 
 int ServePty(Pump& pump, std::string& error) {
@@ -177,19 +188,26 @@ int ServePty(Pump& pump, std::string& error) {
   }
   const char* name = ptsname(master);
   // Raw from the start: the game sees the client's bytes exactly as sent.
-  int slave = open(name, O_RDWR | O_NOCTTY);
-  if (slave >= 0) {
-    termios t{};
-    if (tcgetattr(slave, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(slave, TCSANOW, &t);
-    }
-    close(slave);
+  // gamesim holds the slave open itself, as a modem holds a call: the line
+  // stays up while dorvane hands over to a tool and comes back, and ends
+  // with gamesim (a signal, or the player quitting the game).
+  int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) {
+    error = std::string("gamesim: cannot open ") + name + ": " + std::strerror(errno);
+    close(master);
+    return 1;
+  }
+  termios t{};
+  if (tcgetattr(slave, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
   }
   SetNonBlocking(master);
   std::printf("%s\n", name);
   std::fflush(stdout);
   int rc = Loop(pump, master, master, Kind::Pty);
+  if (pump.finished()) AwaitRead(slave);
+  close(slave);
   close(master);
   return rc;
 }
@@ -221,12 +239,14 @@ int ServeTcp(Pump& pump, Game& game, int port, std::string& error) {
   close(s);
   if (client < 0) return 0;
   SetNonBlocking(client);
+  std::printf("telnet: connection 1 opened\n");
+  std::fflush(stdout);
   BoardTelnet telnet;
   pump.use_telnet(telnet);
   pump.queue(game.connect());
   int rc = Loop(pump, client, client, Kind::Stream);
   close(client);
-  std::printf("%s\n", telnet.summary().c_str());
+  std::printf("telnet: connection 1 closed\n%s\n", telnet.summary().c_str());
   std::fflush(stdout);
   return rc;
 }
@@ -262,6 +282,9 @@ int ServeStdio(Pump& pump, Game& game) {
 
 int Serve(Game& game, const Options& options, std::string& error) {
   InstallSignals();
+  // A line that outlives every client must not outlive whoever started it
+  // (a script that died before its clean-up): its end is a SIGTERM.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   int log_fd = -1;
   if (!options.log_path.empty()) {
     log_fd = open(options.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -8,8 +8,9 @@
 
 namespace gamesim {
 
-// Runs until the other side goes away (or SIGINT/SIGTERM). Returns the exit
-// code; a setup failure writes its message to `error`.
+// Runs until SIGINT/SIGTERM/SIGHUP, the player quitting the game, or (TCP and
+// standard input) the other side going away; a pseudo-terminal stays up.
+// Returns the exit code; a setup failure writes its message to `error`.
 int Serve(Game& game, const Options& options, std::string& error);
 
 }  // namespace gamesim

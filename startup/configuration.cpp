@@ -1,14 +1,27 @@
 #include "startup/configuration.h"
 
 #include "platform/files.h"
+#include "platform/run_time_error.h"
 #include "startup/error_handler.h"
 
 namespace dorvane {
+namespace {
+
+// A failure names the file as the configuration file.
+std::unique_ptr<TextInput> OpenConfigurationFile(const Text& name) {
+  try {
+    return TextInput::open(name);
+  } catch (const RunTimeError& e) {
+    throw RunTimeError(e.number(), "configuration file " + (e.cause().empty() ? name : e.cause()));
+  }
+}
+
+}  // namespace
 
 void LoadConfiguration(Session& s) {
   int ch = s.p.channels.free_channel();
   s.FilesInUse[2] = s.ConfigFileName;
-  TextInput& file = s.p.channels.attach(ch, TextInput::open(s.ConfigFileName));
+  TextInput& file = s.p.channels.attach(ch, OpenConfigurationFile(s.ConfigFileName));
   int k = 1;
   while (!file.at_end()) {
     s.ConfigText(k) = file.read_line();
@@ -18,7 +31,7 @@ void LoadConfiguration(Session& s) {
     ++k;
     if (k > 50) {
       s.WriteLine("CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!");
-      ExitSequence(s, 1);
+      ExitSequence(s, 1, "dorvane: configuration file " + s.ConfigFileName + ": more than 49 lines");
     }
   }
   s.p.channels.close(ch);

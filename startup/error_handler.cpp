@@ -1,5 +1,6 @@
 #include "startup/error_handler.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/run_time_error.h"
@@ -10,9 +11,53 @@ namespace {
 
 Text Num(int n) { return std::to_string(n); }
 
-[[noreturn]] void End(Session& s) {
+[[noreturn]] void End(Session& s, std::string message) {
   s.p.close_all();
-  s.p.process->end(1);
+  s.p.process->end(1, std::move(message));
+}
+
+// What the numbers mean, for a cause line when the error brought none.
+struct Meaning {
+  int number;
+  const char* text;
+};
+
+constexpr Meaning kMeanings[] = {
+    {kIllegalFunctionCall, "illegal function call"},
+    {kOverflow, "overflow"},
+    {kSubscriptOutOfRange, "subscript out of range"},
+    {kOutOfStringSpace, "a text line too long"},
+    {kDeviceTimeout, "device timeout: Clear To Send or Data Set Ready stayed missing"},
+    {kFieldOverflow, "field overflow"},
+    {kBadFileNumber, "bad file number"},
+    {kFileNotFound, "file not found"},
+    {kBadFileMode, "bad file mode"},
+    {58, "file already exists"},
+    {61, "disk full"},
+    {kInputPastEnd, "input past end of file"},
+    {kBadRecordNumber, "bad record number"},
+    {kBadFileName, "bad file name"},
+    {kDeviceUnavailable, "device unavailable"},
+    {67, "too many files"},
+    {kBufferOverflow, "the receive buffer overflowed"},
+    {70, "permission denied (write-protected)"},
+    {kDiskMediaError, "disk-media error (an input/output error)"},
+    {kAccessError, "access denied"},
+    {kPathNotFound, "path not found"},
+    {kHostNameNotFound, "host name not found"},
+    {152, "connection refused"},
+    {153, "connection timed out"},
+    {154, "no route to the board"},
+    {kHostKeyNotAccepted, "the board's host key was not accepted"},
+    {kAuthenticationFailed, "authentication failed"},
+    {kSshClientFailed, "the SSH client failed"},
+};
+
+std::string MeaningOf(int number) {
+  for (const Meaning& m : kMeanings)
+    if (m.number == number) return m.text;
+  if (number > 200) return std::strerror(number - 200);  // an errno without a number of its own
+  return "";
 }
 
 // Entries 2, 3, ... of FilesInUse up to the first empty one, from row 6 on.
@@ -23,12 +68,12 @@ void ListFurtherFiles(Session& s, bool in_capitals) {
   }
 }
 
-[[noreturn]] void FileNotFoundScreen(Session& s) {
+[[noreturn]] void FileNotFoundScreen(Session& s, std::string message) {
   const Text& E = s.EscPrefix;
   s.Write(E + "1;31;40m" + E + "3;5H" + "A FILE WAS NOT FOUND!" + "\r\n");
   s.Write(E + "0;37;40m" + E + "5;5H" + "Current File(s): " + s.FilesInUse[1] + "\r\n");
   ListFurtherFiles(s, true);
-  ExitSequence(s, 1);
+  ExitSequence(s, 1, std::move(message));
 }
 
 // The screens of errors 64 and 68: the title bar, a heading, the lines of
@@ -58,7 +103,7 @@ constexpr ScreenLine kDeviceUnavailableLines[] = {
 };
 
 template <size_t N>
-[[noreturn]] void ErrorTypeScreen(Session& s, const ScreenLine (&lines)[N]) {
+[[noreturn]] void ErrorTypeScreen(Session& s, const ScreenLine (&lines)[N], std::string message) {
   const Text& E = s.EscPrefix;
   const Text normal = E + "0;37;40m", bright = E + "1;37;40m";
   s.Write(bright + E + "2J" + s.TitleBar);
@@ -66,12 +111,12 @@ template <size_t N>
     s.Write(E + line.position + "H" + (line.bright ? bright : normal) + line.text + "\r\n");
   s.Write(E + "16;1H" + normal + "Returning you to DOS");
   s.p.console.cursor_to(17, 1);
-  End(s);
+  End(s, std::move(message));
 }
 
 // ErrorDeviceText stays empty on this system: a failing device shows only as
 // the errno of the access, with nothing that names the device.
-[[noreturn]] void GeneralErrorScreen(Session& s, int number) {
+[[noreturn]] void GeneralErrorScreen(Session& s, int number, std::string message) {
   const Text& E = s.EscPrefix;
   s.Write(E + "1;37;40m" + E + "2J" + s.TitleBar + "\r\n");
   s.Write(E + "1;31;40m" + E + "3;5H" + "AN ERROR WAS ENCOUNTERED!!" + "\r\n");
@@ -79,35 +124,45 @@ template <size_t N>
   s.Write(E + "4;10H" + "ERROR CODE:" + " " + Num(number) + " " + " at line " + s.ErrorDeviceText + "\r\n");
   s.Write(E + "5;10H" + "   FILE(S): " + s.FilesInUse[1] + "\r\n");
   ListFurtherFiles(s, false);
-  ExitSequence(s, 1);
+  ExitSequence(s, 1, std::move(message));
 }
 
 }  // namespace
 
-void ErrorHandler(Session& s, int number) {
+std::string CauseLine(const Session& s, int number, const std::string& cause) {
+  const std::string n = " (error " + Num(number) + ")";
+  if (!cause.empty()) return "dorvane: " + cause + n;
+  std::string meaning = MeaningOf(number);
+  std::string line = "dorvane: " + (meaning.empty() ? "run-time error " + Num(number) : meaning + n);
+  int k = 1;  // the last file of the list the screens show
+  while (k < 10 && !s.FilesInUse[k + 1].empty()) ++k;
+  if (k >= 2) line += ", with " + s.FilesInUse[k];
+  return line;
+}
+
+void ErrorHandler(Session& s, int number, const std::string& cause) {
+  if (number == kAbandon || number == kDeviceIoError) return;
+  std::string message = CauseLine(s, number, cause);
   switch (number) {
-    case kAbandon:
-    case kDeviceIoError:
-      return;
     case kFileNotFound:
-      FileNotFoundScreen(s);
+      FileNotFoundScreen(s, std::move(message));
     case kBadFileName:
-      ErrorTypeScreen(s, kBadFileNameLines);
+      ErrorTypeScreen(s, kBadFileNameLines, std::move(message));
     case kDeviceUnavailable:
-      ErrorTypeScreen(s, kDeviceUnavailableLines);
+      ErrorTypeScreen(s, kDeviceUnavailableLines, std::move(message));
     default:
-      GeneralErrorScreen(s, number);
+      GeneralErrorScreen(s, number, std::move(message));
   }
 }
 
-void ExitSequence(Session& s, int exit_code) {
+void ExitSequence(Session& s, int exit_code, std::string message) {
   const Text& E = s.EscPrefix;
   s.Write("\r\r\n");
   s.Write(E + "25;1H" + E + "0;37;40m" + repeat_char(79, ' '));
   s.Write(E + "25;1H" + E + "0;37;40mReturning to DOS. . ." + "\r\n");
   s.p.close_all();
   s.p.console.cursor_to(24, 1);
-  s.p.process->end(exit_code);
+  s.p.process->end(exit_code, std::move(message));
 }
 
 }  // namespace dorvane

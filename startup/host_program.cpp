@@ -8,6 +8,7 @@
 
 #include "platform/host_keyboard.h"
 #include "platform/host_screen.h"
+#include "platform/line_hand_over.h"
 
 namespace dorvane {
 namespace {
@@ -40,7 +41,7 @@ std::string SelfPath(const char* argv0) {
 int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
   std::setlocale(LC_CTYPE, "");
   Platform p;
-  auto process = std::make_unique<SystemProcess>(argc, argv);
+  auto process = std::make_unique<SystemProcess>(argc, argv, program.first_operand);
   SystemProcess& system = *process;
   p.process = std::move(process);
 
@@ -53,18 +54,17 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     keyboard->add_terminfo_keys();
     p.keyboard = std::move(keyboard);
   } else if (program.teletype_without_display) {
+    // The console still runs (start-up's ANSI check fails as on a DOS
+    // machine without the driver); what it showed is written out as plain
+    // text at the end, so no escape byte reaches a file or a dumb terminal.
     p.console.set_ansi_driver(false);
-    p.console.on_output(PlainOutput());
     p.keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, -1, HostLocaleIsUtf8());
   } else {
-    std::fprintf(stderr, "%s: needs a terminal to draw its screen (%s)\n", program.name, reason.c_str());
+    std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
     return 1;
   }
   p.console.keep_transcript(false);
   p.console.on_report([&p](std::string_view answer) { p.keyboard->inject(answer); });
-  p.console.on_bell([&host] {
-    if (host.started()) host.bell();
-  });
   system.set_terminal_hooks(
       [&] {
         p.console.refresh();
@@ -76,9 +76,17 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   InstallSignalHandlers();
 
   auto give_back = [&] {
+    p.log.close();
     p.close_all();
     p.console.refresh();
-    if (host.started()) host.shutdown(p.console.display().row);
+    if (host.started()) {
+      host.shutdown(p.console.display().row);
+      return;
+    }
+    std::string text = PlainScreenText(p.console.display(), HostLocaleIsUtf8());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
   };
   Session s(p);
   try {
@@ -87,10 +95,16 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     return 0;
   } catch (const ProgramEnd& end) {
     give_back();
+    // Below the last screen, which stays as it was.
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
     return end.exit_code;
   } catch (const HandOver& hand_over) {
+    if (program.is_dorvane) {
+      if (p.link) KeepLineForHandOver(*p.link, p.link_open_string);
+      RecordDorvaneArguments(argc, argv);
+    }
     give_back();
-    std::string why = ExecHandOver(hand_over.command, SelfPath(argv[0]));
+    std::string why = ExecHandOver(hand_over, SelfPath(argv[0]));
     std::fprintf(stderr, "%s\n", why.c_str());
     return 127;
   } catch (const std::exception& e) {

@@ -12,6 +12,11 @@ struct HostProgram {
   // Without a terminal that can show the display: run as a teletype on
   // standard output (dorvane's ANSI check then fails), or refuse with a message.
   bool teletype_without_display;
+  // dorvane itself: at a hand-over it records its arguments (and leaves its
+  // line open) for the tool, which starts it again with them.
+  bool is_dorvane = false;
+  // argv index where the command tail starts (after the program's own options).
+  int first_operand = 1;
 };
 
 // Runs body until it returns (status 0), ends the program (its status), or

@@ -18,6 +18,7 @@ void OpenSerialLink(Session& s) {
   s.FilesInUse[2] = open_string;
   ByteLink& link = s.p.channels.attach(s.serial_channel, s.p.open_link(open_string));
   s.p.adopt_link(link);
+  s.p.link_open_string = open_string;
   s.Write(s.EscPrefix + "2h");
 }
 
@@ -29,6 +30,7 @@ void ReadChunk(Session& s) {
     size_t n = link.waiting();
     if (n == 0) return;
     s.RxChunk = link.read(n);
+    s.p.log.received(s.RxChunk);
   } catch (const RunTimeError& e) {
     // A line error is ignored: this read delivers nothing, the next one the rest.
     if (e.number() != kDeviceIoError) throw;

@@ -94,7 +94,7 @@ void StartUp(Session& s) {
   try {
     StartUpSteps(s);
   } catch (const RunTimeError& e) {
-    ErrorHandler(s, e.number());
+    ErrorHandler(s, e.number(), e.cause());
   }
   RunMainLoop(s, true);
 }

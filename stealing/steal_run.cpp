@@ -25,11 +25,11 @@ Single PointsPerHold(Session& s) {
   return number_of(s.ConfigText(39));
 }
 
-// The file itself must be there: a name holding a wildcard would let
-// find-file match some other file.
-bool SectorFileExists(const Text& path, const Text& typed_name) {
-  if (typed_name.find_first_of("*?") != Text::npos) return false;
-  return !find_file(path).empty();
+// The file the typed name names, its letters in any case, as on DOS: a
+// name holding a wildcard names no file.
+std::string ExistingSectorFile(const Text& path, const Text& typed_name) {
+  if (typed_name.find_first_of("*?") != Text::npos) return "";
+  return existing_file(path);
 }
 
 [[noreturn]] void RecordTheBust(Session& s) {
@@ -47,7 +47,8 @@ bool SectorFileExists(const Text& path, const Text& typed_name) {
   EditField(s, 1, 22, 6);
   Text path = SectorFilePath(s, s.MatchedText);
   s.FilesInUse[3] = path;
-  if (!SectorFileExists(path, s.MatchedText)) {
+  const std::string on_disk = ExistingSectorFile(path, s.MatchedText);
+  if (on_disk.empty()) {
     ShowMissingFileMessage(s);
     ReportAbort(s, s.AbortReason);
   }
@@ -56,7 +57,7 @@ bool SectorFileExists(const Text& path, const Text& typed_name) {
   Single sector = number_of(s.MatchedText);
   if (OutsideRange(sector, kFirstSector, kLastSector)) ReportAbort(s, s.AbortReason);
   s.Write(E + "3;1H" + E + "1;37;40m");
-  if (RecordBust(s, path, sector))
+  if (RecordBust(s, on_disk, sector))
     s.Write("DONE.\r\n");
   else
     s.Write("Sector " + ltrim(text_of(sector)) + " is not in the .ZAX file. Nothing recorded.\r\n");

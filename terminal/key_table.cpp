@@ -8,6 +8,7 @@
 #include "stealing/steal_run.h"
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
+#include "terminal/scrollback_view.h"
 #include "terminal/sibling_tools.h"
 #include "trading/port_trade.h"
 #include "trading/trade_runs.h"
@@ -41,6 +42,7 @@ const std::array kKeyTable = {
     KeyEntry{"Alt-X", 45, true, Exit},
     KeyEntry{"Alt-S", 31, false, Shell},
     KeyEntry{"Alt-C", 46, false, Clear},
+    KeyEntry{"Alt-B", 48, false, ScrollbackView},
 };
 
 }  // namespace

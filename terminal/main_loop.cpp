@@ -19,18 +19,25 @@ void DrawMainScreen(Session& s) {
   s.Write(E + "1;37;40mPRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n");
 }
 
+bool ShowReceivedText(Session& s) {
+  bool received = !SerialAtEnd(s);
+  if (received) {
+    ReadChunk(s);
+    s.Write(s.RxChunk);
+    s.p.received(s.RxChunk.size());  // a line that never pauses is still drawn
+  }
+  // A board that hangs up leaves the terminal usable: the user is told once.
+  if (s.p.link && s.p.link->take_hang_up_notice()) s.Write("\r\nConnection closed by the remote system.\r\n");
+  // So does a log that cannot be written.
+  if (const std::string notice = s.p.log.take_notice(); !notice.empty()) s.Write(notice);
+  return received;
+}
+
 void MainLoopPass(Session& s) {
   if (s.PendingKey.empty()) {
     s.PendingKey = s.p.keyboard->poll_key();
-    bool received = !SerialAtEnd(s);
-    if (received) {
-      ReadChunk(s);
-      s.Write(s.RxChunk);
-    }
-    // A board that hangs up leaves the terminal usable: the user is told once.
-    if (s.p.link && s.p.link->take_hang_up_notice())
-      s.Write("\r\nConnection closed by the remote system.\r\n");
-    if (s.PendingKey.empty() && !received) s.p.idle();
+    bool received = ShowReceivedText(s);
+    if (s.PendingKey.empty() && !received) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames);
     return;
   }
   DispatchKey(s);
@@ -55,7 +62,7 @@ void RunMainLoop(Session& s, bool show_main_screen) {
       s.PendingKey = " ";
       ExitSequence(s);
     } catch (const RunTimeError& e) {
-      ErrorHandler(s, e.number());  // returns for 150 and 57 only: resume
+      ErrorHandler(s, e.number(), e.cause());  // returns for 150 and 57 only: resume
       // A device error that gets here (a line refusing every write once it
       // has hung up) has abandoned what the pending key started; the key is
       // dropped, as by a write that did nothing: dispatched again it would

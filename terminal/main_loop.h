@@ -16,6 +16,9 @@ struct ResumeMainLoopJump {};
 
 // The main screen's writes.
 void DrawMainScreen(Session& s);
+// Shows a chunk of received text when one is waiting, and tells once of a
+// hang-up or a log that cannot be written. True when text came.
+bool ShowReceivedText(Session& s);
 // One pass of the main loop.
 void MainLoopPass(Session& s);
 // Runs the loop from the given entry until the program ends.

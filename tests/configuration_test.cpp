@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
@@ -91,7 +92,8 @@ TEST_F(Configuration, LineEndsAndTheEndOfTheFile) {
   const Case cases[] = {
       {"", {""}},
       {"a\rb\r\nc", {"a", "b", "c"}},
-      {"a\nb\nc\r\n", {"a\nb\nc", ""}},  // LF alone is not a line end
+      {"a\nb\nc\r\n", {"a", "b", "c", ""}},  // LF alone ends a line too
+      {"a\n\nb", {"a", "", "b"}},
       {"a\r\nb\x1a" "c\r\n", {"a", "b", ""}},
       {"a\r\n\r\nb", {"a", "", "b"}},
   };
@@ -99,6 +101,34 @@ TEST_F(Configuration, LineEndsAndTheEndOfTheFile) {
     Rig rig;
     ASSERT_EQ(Load(rig, c.bytes).ending, Ending::Returned);
     for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(rig.s.ConfigText(int(i) + 1), c.lines[i]) << i;
+  }
+}
+
+// The shipped file written with each line end: every line reads the same,
+// so F2's factors come out right (115 is 1.15, not the 0 of one long line).
+TEST_F(Configuration, TheSameFileWithEveryKindOfLineEnd) {
+  std::ifstream sample(std::string(DORVANE_SOURCE_DIR) + "/DORVANE.CFG", std::ios::binary);
+  std::string crlf{std::istreambuf_iterator<char>(sample), {}};
+  ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+  auto with_ends = [&](const std::string& end) {
+    std::string out;
+    for (size_t at = 0, next; at < crlf.size(); at = next + 2) {
+      next = crlf.find("\r\n", at);
+      if (next == std::string::npos) next = crlf.size();
+      out += crlf.substr(at, next - at) + (next < crlf.size() ? end : "");
+    }
+    return out;
+  };
+  Rig reference;
+  ASSERT_EQ(Load(reference, crlf).ending, Ending::Returned);
+  ASSERT_EQ(reference.s.ConfigValue(21).stored(), 1.15f);
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    Rig rig;
+    ASSERT_EQ(Load(rig, with_ends(end)).ending, Ending::Returned) << end[0] + 0;
+    for (int k = 1; k <= 50; ++k) {
+      EXPECT_EQ(rig.s.ConfigText(k), reference.s.ConfigText(k)) << "line " << k;
+      EXPECT_EQ(rig.s.ConfigValue(k).stored(), reference.s.ConfigValue(k).stored()) << "line " << k;
+    }
   }
 }
 

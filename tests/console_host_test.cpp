@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +19,7 @@
 
 #include "platform/console.h"
 #include "platform/host_screen.h"
+#include "platform/platform.h"
 
 namespace dorvane {
 namespace {
@@ -265,20 +268,131 @@ TEST(ConsoleHost, WithoutUtf8LinesComeFromTheTerminalsSet) {
   EXPECT_TRUE(Contains(pty.take(), "LANG=C.UTF-8"));
 }
 
-TEST(ConsoleHost, PlainOutputForAConsoleWithoutDisplay) {
-  Environment env("dumb", "C.UTF-8");
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
+// Without a display the console's text comes out plain: the ANSI check's
+// ESC "[" cleared away as on the screen, glyphs as the locale can show them.
+TEST(ConsoleHost, PlainScreenTextForAConsoleWithoutDisplay) {
   Console console;
   console.set_ansi_driver(false);
-  console.on_output(PlainOutput(p[1]));
-  console.write("\x1b[\xc9X\r\n");
-  close(p[1]);
-  char buffer[64];
-  const ssize_t n = read(p[0], buffer, sizeof buffer);
-  close(p[0]);
-  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[\xe2\x95\x94X\r\n");
+  console.write("\x1b[");
   EXPECT_EQ(console.screen_char(1, 1), 27);
+  console.clear_screen();
+  console.write("On-Line\r\n\r\r\n\xc9\xcdX  \r\n");
+  console.cursor_to(13, 1);
+  EXPECT_EQ(PlainScreenText(console.display(), true), "On-Line\n\n\xe2\x95\x94\xe2\x95\x90X\n");
+  EXPECT_EQ(PlainScreenText(console.display(), false), "On-Line\n\n++X\n");
+  console.write("\x1b\x07\x01");
+  const std::string ascii = PlainScreenText(console.display(), false);
+  EXPECT_EQ(ascii.find_first_of(std::string("\x1b\x07\x01\r", 4)), std::string::npos) << ascii;
+}
+
+TEST(ConsoleHost, ManyBellsBetweenTwoFramesRingOnce) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  Console console;
+  console.attach_host(&screen);
+  console.refresh();
+  pty.take();
+  auto bells = [&] {
+    console.refresh();
+    const std::string out = pty.take();
+    return std::count(out.begin(), out.end(), '\a');
+  };
+  console.write(std::string(10000, '\a'));
+  EXPECT_EQ(bells(), 1);
+  console.write("A\aB\a");
+  EXPECT_EQ(bells(), 1) << "with the frame that draws the text";
+  EXPECT_EQ(bells(), 0);
+  screen.shutdown(1);
+}
+
+// A line whose bytes wait in a pipe until the test reads them: while they
+// wait, the line has more to give.
+class PipeLine : public ByteLink {
+ public:
+  PipeLine() { EXPECT_EQ(pipe(fds_), 0); }
+  ~PipeLine() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void send(std::string_view bytes) { EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  size_t waiting() override {
+    int n = 0;
+    ioctl(fds_[0], FIONREAD, &n);
+    return static_cast<size_t>(n);
+  }
+  std::string read(size_t n) override {
+    std::string out(n, '\0');
+    out.resize(static_cast<size_t>(std::max<ssize_t>(::read(fds_[0], out.data(), n), 0)));
+    return out;
+  }
+  void write(std::string_view) override {}
+  int fd() const override { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking) {
+  using namespace std::chrono_literals;
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  Platform p;
+  p.console.attach_host(&screen);
+  auto keyboard = std::make_unique<QueueKeyboard>();
+  QueueKeyboard& keys = *keyboard;
+  p.keyboard = std::move(keyboard);
+  PipeLine line;
+  p.link = &line;
+  p.frames = FramePacer(1h);
+
+  line.send("more");
+  p.console.write("FIRST");
+  p.idle();
+  EXPECT_TRUE(Contains(pty.take(), "FIRST")) << "the first frame is due at once";
+  p.console.write("SECOND");
+  p.idle();
+  p.received(0);
+  EXPECT_FALSE(Contains(pty.take(), "SECOND")) << "within a frame, with more waiting on the line";
+
+  keys.push("a");
+  EXPECT_EQ(keys.poll_key(), "a");
+  p.idle();
+  EXPECT_TRUE(Contains(pty.take(), "SECOND")) << "after a key its echo is drawn at once";
+
+  // The line goes quiet: drawn once the frame's time is up, and before the
+  // wait that then blocks until the line brings something.
+  p.frames = FramePacer(50ms);
+  p.frames.drawn(FramePacer::Clock::now());
+  line.read(line.waiting());
+  p.console.write("THIRD");
+  std::thread board([&] {
+    std::this_thread::sleep_for(400ms);
+    line.send("late");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  p.idle();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  board.join();
+  EXPECT_GE(waited, 300ms) << "the wait blocked until the line brought more";
+  EXPECT_TRUE(Contains(pty.take(), "THIRD"));
+
+  // The terminal's own wait on a line that keeps sending: the bytes waiting
+  // do not end it; it draws when the frame is due and returns to read them.
+  p.received(line.waiting());
+  p.frames.drawn(FramePacer::Clock::now());
+  p.console.write("FOURTH");
+  const auto framed = std::chrono::steady_clock::now();
+  p.idle(Platform::WakeOn::KeysAndLineAtFrames);
+  EXPECT_GE(std::chrono::steady_clock::now() - framed, 40ms);
+  EXPECT_TRUE(Contains(pty.take(), "FOURTH"));
+  EXPECT_GT(line.waiting(), 0u) << "left for the main loop to read";
+  screen.shutdown(1);
 }
 
 }  // namespace

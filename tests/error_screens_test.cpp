@@ -69,6 +69,37 @@ TEST(ErrorHandler, BadFileNameScreenListsTheSelections) {
             std::string::npos);
 }
 
+// Each screen that ends the program leaves one line for standard error: the
+// error's own cause, or what its number means and the last file in use.
+TEST(ErrorHandler, EveryEndingScreenLeavesTheCauseLine) {
+  struct Case {
+    int number;
+    const char* cause;
+    const char* file3;
+    const char* line;
+  };
+  const Case cases[] = {
+      {53, "configuration file X.CFG: No such file or directory", "",
+       "dorvane: configuration file X.CFG: No such file or directory (error 53)"},
+      {64, "speed \"2000\": use 75 ... 57600", "", "dorvane: speed \"2000\": use 75 ... 57600 (error 64)"},
+      {68, "/dev/null: not a serial line", "", "dorvane: /dev/null: not a serial line (error 68)"},
+      {152, "h port 23: Connection refused", "", "dorvane: h port 23: Connection refused (error 152)"},
+      {61, "", "/data/ALPHA.TMP", "dorvane: disk full (error 61), with /data/ALPHA.TMP"},
+      {24, "", "",
+       "dorvane: device timeout: Clear To Send or Data Set Ready stayed missing (error 24), with "
+       "COM1:2400,N,8,1,DT"},
+      {99, "", "", "dorvane: run-time error 99, with COM1:2400,N,8,1,DT"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.s.FilesInUse[2] = "COM1:2400,N,8,1,DT";
+    rig.s.FilesInUse[3] = c.file3;
+    Outcome out = rig.run([&] { ErrorHandler(rig.s, c.number, c.cause); });
+    EXPECT_EQ(out.ending, Ending::ProgramEnd);
+    EXPECT_EQ(out.message, c.line) << c.number;
+  }
+}
+
 TEST(ErrorHandler, AbandonAndDeviceErrorsReturnSilently) {
   for (int number : {150, 57}) {
     Rig rig;

@@ -59,8 +59,8 @@ TEST_F(FilesTest, TextInputLineEnds) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},                      // CR alone ends a line; so does the end
-      {"a\nb\r\n", {"a\nb"}},                    // LF alone stays in the line
-      {"a\r\n\nb", {"a", "\nb"}},                // only the LF right after CR is the line end's
+      {"a\nb\r\n", {"a", "b"}},                   // LF alone ends a line
+      {"a\r\n\nb", {"a", "", "b"}},              // the LF right after CR is the line end's
       {"a\r\r\nb\r\n", {"a", "", "b"}},
       {"a\r\n\r\n", {"a", ""}},
       {"a\r\n\x1a" "b\r\n", {"a"}},              // Ctrl-Z ends the file
@@ -219,9 +219,31 @@ TEST_F(FilesTest, FindFileTakesOrdinaryFilesOnly) {
       {path("*.TMP"), ""},
       {path("MISSING.ZAX"), ""},
       {path("nodir/*.ZAX"), ""},
+      {path("b.zax"), "B.ZAX"},  // the case of the letters does not matter, as on DOS
+      {path("c*.zax"), "CC.ZAX"},
+      {path("d.zax"), ""},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(find_file(c.spec), c.found) << c.spec;
+}
+
+TEST_F(FilesTest, ExistingFileWhateverTheCase) {
+  make("alpha.zax", "");
+  make("Beta.ZAX", "");
+  make("BETA.ZAX", "");
+  make("*.ZAX", "");
+  struct Case { std::string path, found; };
+  const Case cases[] = {
+      {path("ALPHA.ZAX"), path("alpha.zax")},
+      {path("alpha.zax"), path("alpha.zax")},
+      {path("beta.zax"), path("BETA.ZAX")},  // name order: capitals first
+      {path("Beta.ZAX"), path("Beta.ZAX")},  // as written, when there is one
+      {path("?.zax"), ""},                   // no wildcards
+      {path("*.zax"), path("*.ZAX")},
+      {path("GAMMA.ZAX"), ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(existing_file(c.path), c.found) << c.path;
 }
 
 }  // namespace

@@ -44,8 +44,19 @@ class ProcessTest : public ::testing::Test {
   std::string old_shell_;
 };
 
-// Runs ExecHandOver in a child with `path_env` as PATH; what the started
-// program printed, or the failure message ExecHandOver returned.
+// The hand-over that run(command) asks for.
+HandOver HandOverFor(const std::string& command) {
+  char* argv[] = {const_cast<char*>("dorvane")};
+  try {
+    SystemProcess(1, argv).run(command);
+  } catch (const HandOver& h) {
+    return h;
+  }
+  return {};
+}
+
+// Runs the hand-over of command in a child with `path_env` as PATH; what the
+// started program printed, or the failure message ExecHandOver returned.
 std::string HandOverOutput(const std::string& command, const std::string& self_path, const std::string& path_env) {
   int out[2];
   if (pipe(out) < 0) return "pipe failed";
@@ -54,7 +65,7 @@ std::string HandOverOutput(const std::string& command, const std::string& self_p
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     setenv("PATH", path_env.c_str(), 1);
-    std::string message = ExecHandOver(command, self_path);
+    std::string message = ExecHandOver(HandOverFor(command), self_path);
     (void)!write(STDOUT_FILENO, ("FAILED " + message).data(), message.size() + 7);
     _exit(127);
   }
@@ -111,66 +122,120 @@ TEST_F(ProcessTest, ShellRunsWithTheTerminalGivenBack) {
   in >> word;
   EXPECT_EQ(word, "yes");  // shell() returned after the shell had finished
 
-  events.clear();
-  setenv("SHELL", path("no-such-shell").c_str(), 1);
-  try {
-    process.shell();
-    ADD_FAILURE() << "a missing shell was reported as started";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), 53);
-  }
-  EXPECT_EQ(events, "suspend resume");  // the terminal is taken back even then
 }
 
-TEST_F(ProcessTest, HandOverStartsTheSiblingWithPlainArguments) {
+// A $SHELL that cannot be started gives /bin/sh, and the user is told why.
+TEST_F(ProcessTest, ShellFallsBackToBinShWhenShellCannotStart) {
+  char* argv[] = {const_cast<char*>("dorvane")};
+  SystemProcess process(1, argv);
+  std::string events;
+  process.set_terminal_hooks([&] { events += "suspend "; }, [&] { events += "resume"; });
+  std::string marker = path("ran");
+  std::ofstream(path("typed")) << "echo fallback > " << marker << "\n";
+  setenv("SHELL", path("no-such-shell").c_str(), 1);
+
+  // /bin/sh reads its commands from standard input: what the user types.
+  int saved_in = dup(STDIN_FILENO), saved_err = dup(STDERR_FILENO);
+  FILE* typed = fopen(path("typed").c_str(), "r");
+  FILE* err = fopen(path("stderr").c_str(), "w");
+  ASSERT_TRUE(typed && err);
+  dup2(fileno(typed), STDIN_FILENO);
+  dup2(fileno(err), STDERR_FILENO);
+  process.shell();
+  dup2(saved_in, STDIN_FILENO);
+  dup2(saved_err, STDERR_FILENO);
+  close(saved_in);
+  close(saved_err);
+  fclose(typed);
+  fclose(err);
+
+  EXPECT_EQ(events, "suspend resume");
+  std::string word;
+  std::ifstream(marker) >> word;
+  EXPECT_EQ(word, "fallback");
+  std::string told;
+  std::getline(std::ifstream(path("stderr")), told);
+  EXPECT_EQ(told, "dorvane: cannot start the shell " + path("no-such-shell") +
+                      " (SHELL): No such file or directory; starting /bin/sh instead.");
+}
+
+// The program word names the sibling; the rest of the command reaches it as
+// one argument, byte for byte: runs of blanks, leading and trailing ones.
+TEST_F(ProcessTest, HandOverGivesTheSiblingTheRestOfTheCommandWhole) {
   fs::create_directory(path("bin"));
   fs::create_directory(path("path"));
   std::string self = path("bin/dorvane");
-  fs::copy_file("/bin/echo", path("bin/zaxcon"));
-  fs::copy_file("/bin/echo", path("path/zaxinfo"));
-  script("bin/zaxset", "echo \"[$0]\"; for a in \"$@\"; do echo \"<$a>\"; done");
-  std::string touched = path("touched");
+  script("bin/zaxcon", "for a in \"$@\"; do echo \"<$a>\"; done");
+  script("path/zaxinfo", "for a in \"$@\"; do echo \"<$a>\"; done");
+  script("bin/zaxset", "echo \"[$0] $#\"; for a in \"$@\"; do echo \"<$a>\"; done");
   struct Case { std::string command; std::string output; };
   const Case cases[] = {
-      {"ZAXCON.EXE ::1 2400 C:\\DATA\\GAME", "::1 2400 C:\\DATA\\GAME\n"},
-      {"zaxcon.exe ::1  2400", "::1 2400\n"},
-      {"ZAXINFO.EXE ::1 2400 X", "::1 2400 X\n"},  // not beside dorvane: from PATH
-      {"ZAXCON.EXE a;b | c $(touch " + touched + ") `x` > out", "a;b | c $(touch " + touched + ") `x` > out\n"},
-      {"ZAXSET.EXE ::1 'q' \"r\" *", "[" + path("bin/zaxset") + "]\n<::1>\n<'q'>\n<\"r\">\n<*>\n"},
+      {"ZAXCON.EXE ::1 2400 C:\\DATA\\GAME", "<::1 2400 C:\\DATA\\GAME>\n"},
+      {"zaxcon.exe ::1  2400 my  board.cfg", "<::1  2400 my  board.cfg>\n"},
+      {"ZAXCON.EXE ::1 2400  lead and trail  ", "<::1 2400  lead and trail  >\n"},
+      {"ZAXINFO.EXE ::1 2400 X", "<::1 2400 X>\n"},  // not beside dorvane: from PATH
+      {"ZAXSET.EXE ::", "[" + path("bin/zaxset") + "] 1\n<::>\n"},
+      {"ZAXSET.EXE", "[" + path("bin/zaxset") + "] 0\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(HandOverOutput(c.command, self, path("path")), c.output) << c.command;
-  EXPECT_FALSE(fs::exists(touched));
-  EXPECT_FALSE(fs::exists(path("bin/out")) || fs::exists("out"));
 }
 
 // Shell characters and blanks in the folder dorvane lies in and in the
-// command's words: the sibling is found and started directly, each word one
-// argument, nothing interpreted.
+// command: the sibling is found and started directly, nothing interpreted.
 TEST_F(ProcessTest, HandOverNeverGoesThroughAShell) {
   std::string touched = path("touched");
   std::string folder = path("my bin; $(touch " + touched + ") | `touch " + touched + "` & x");
   fs::create_directories(folder);
   script(folder.substr(dir_.size() + 1) + "/zaxcon", "for a in \"$@\"; do echo \"<$a>\"; done");
   std::string self = folder + "/dorvane";
-  struct Case { std::string command, output; };
-  const Case cases[] = {
-      {"ZAXCON.EXE ::1 2400 /data dir/BBS; touch " + touched,
-       "<::1>\n<2400>\n</data>\n<dir/BBS;>\n<touch>\n<" + touched + ">\n"},
-      {"ZAXCON.EXE ::$(touch " + touched + ")|x;y>z", "<::$(touch>\n<" + touched + ")|x;y>z>\n"},
-      {"ZAXCON.EXE ::$HOME ~ \"a b\"", "<::$HOME>\n<~>\n<\"a>\n<b\">\n"},
+  const std::string commands[] = {
+      "::1 2400 /data dir/BBS; touch " + touched,
+      "::$(touch " + touched + ")|x;y>z `touch " + touched + "`",
+      "::$HOME ~ \"a b\" 'q' * > out",
   };
-  for (const Case& c : cases) EXPECT_EQ(HandOverOutput(c.command, self, path("empty")), c.output) << c.command;
+  for (const std::string& c : commands) EXPECT_EQ(HandOverOutput("ZAXCON.EXE " + c, self, path("empty")), "<" + c + ">\n");
   EXPECT_FALSE(fs::exists(touched));
-  EXPECT_FALSE(fs::exists(path("z")) || fs::exists(folder + "/z") || fs::exists("z"));
+  EXPECT_FALSE(fs::exists(path("z")) || fs::exists(folder + "/z") || fs::exists("z") || fs::exists("out"));
+}
+
+// A tool goes back to dorvane with dorvane's own arguments when this process
+// recorded them before its exec; a record from any other process (one left
+// in a shell's environment) is not taken, and the command line's words are.
+TEST_F(ProcessTest, ToolReturnsToDorvaneWithTheRecordedArguments) {
+  char* argv[] = {const_cast<char*>("dorvane"), const_cast<char*>("--log"), const_cast<char*>("a  b.log"),
+                  const_cast<char*>(""), const_cast<char*>("1"), const_cast<char*>("2400"),
+                  const_cast<char*>(" my  board.cfg ")};
+  auto back = [](const std::string& command_line) {
+    char* tool[] = {const_cast<char*>("zaxset")};
+    try {
+      SystemProcess(1, tool).return_to_dorvane(command_line);
+    } catch (const HandOver& h) {
+      return h;
+    }
+    return HandOver{};
+  };
+  RecordDorvaneArguments(7, argv);
+  HandOver h = back("1 2400 my board.cfg");
+  EXPECT_EQ(h.program, "DORVANE.EXE");
+  EXPECT_EQ(h.arguments, (std::vector<std::string>{"--log", "a  b.log", "", "1", "2400", " my  board.cfg "}));
+
+  std::string record = getenv("DORVANE_ARGV");
+  setenv("DORVANE_ARGV", ("1" + record).c_str(), 1);  // another process's id
+  EXPECT_EQ(back("1  2400 X.CFG").arguments, (std::vector<std::string>{"1", "2400", "X.CFG"}));
+  setenv("DORVANE_ARGV", (record + " zz").c_str(), 1);  // garbled
+  EXPECT_EQ(back("1 2400").arguments, (std::vector<std::string>{"1", "2400"}));
+  ForgetDorvaneArguments();
+  EXPECT_EQ(getenv("DORVANE_ARGV"), nullptr);
+  EXPECT_EQ(back("2 9600").arguments, (std::vector<std::string>{"2", "9600"}));
 }
 
 TEST_F(ProcessTest, HandOverThatCannotStartSaysWhy) {
-  std::string message = ExecHandOver("NOSUCH.EXE ::1 2400", path("dorvane"));
+  std::string message = ExecHandOver(HandOverFor("NOSUCH.EXE ::1 2400"), path("dorvane"));
   EXPECT_NE(message.find("NOSUCH.EXE"), std::string::npos) << message;
   EXPECT_NE(message.find("nosuch"), std::string::npos) << message;
-  EXPECT_FALSE(ExecHandOver("   ", path("dorvane")).empty());
+  EXPECT_FALSE(ExecHandOver(HandOver{}, path("dorvane")).empty());
   std::ofstream(path("notexec")) << "x";
-  message = ExecHandOver(path("notexec") + " a", path("dorvane"));
+  message = ExecHandOver(HandOverFor(path("notexec") + " a"), path("dorvane"));
   EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
 }
 

@@ -61,6 +61,19 @@ TEST(SiblingTools, SectorInformationToolFindsTheUpperCaseName) {
   EXPECT_EQ(rig.sent, "");
 }
 
+// A sector file named in small letters is found as on DOS; the tool gets the
+// name in capitals and finds the file the same way.
+TEST(SiblingTools, SectorInformationToolFindsTheFileInAnyCase) {
+  DataDirectory data({"abc.zax"});
+  Rig rig;
+  rig.s.ConfigText(1) = data.prefix();
+  rig.process->tail = "1 2400";
+  Type(rig, {"A", "b", "C", "\r"});
+  Outcome out = rig.run([&] { StartSectorInformationTool(rig.s); });
+  EXPECT_EQ(out.ending, Ending::HandOver);
+  EXPECT_EQ(out.command, "ZAXINFO.EXE ::1 2400 " + data.prefix() + "ABC");
+}
+
 TEST(SiblingTools, SectorInformationToolNameIsNotCheckedForLetters) {
   DataDirectory data({"A;B $.ZAX"});
   Rig rig;

@@ -1,6 +1,8 @@
 // The gamesim program: its transports carry the game unchanged, its log holds
-// every byte received, and it ends by itself when the other side goes away.
+// every byte received, and it ends when the player quits, at a signal, or
+// (standard input) at the end of input.
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -90,7 +92,15 @@ std::string TempPath(const char* name) {
   return testing::TempDir() + "/" + name + std::to_string(getpid());
 }
 
-TEST(GamesimProgram, PtyServesUntilTheClientHangsUp) {
+bool Running(Child& c) {
+  int status = 0;
+  return waitpid(c.pid, &status, WNOHANG) == 0;
+}
+
+// The pty is a line that a modem holds: closing the slave (a hand-over) does
+// not end it, the next opener finds the same game, and it ends when the
+// player quits or at SIGTERM.
+TEST(GamesimProgram, PtyHoldsTheLineUntilThePlayerQuitsOrASignal) {
   std::string log = TempPath("gamesim_pty_log");
   Child c = Spawn({"--pty", "--ansi", "off", "--log", log});
   std::string line = ReadUntil(c.out, "\n");
@@ -104,10 +114,27 @@ TEST(GamesimProgram, PtyServesUntilTheClientHangsUp) {
   seen = ReadUntil(fd, "(?=Help)?", seen.substr(seen.find("<Re-Display>")));
   EXPECT_NE(seen.find(": 1 in "), std::string::npos) << seen;
   close(fd);
+  usleep(200000);
+  EXPECT_TRUE(Running(c)) << "the line went down with its user";
+
+  fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << slave;
+  ASSERT_EQ(write(fd, "QY", 2), 2);
+  EXPECT_NE(ReadUntil(fd, "Thanks for playing.").find("Thanks for playing."), std::string::npos);
   EXPECT_EQ(ExitStatus(c), 0);
-  EXPECT_EQ(FileText(log), std::string("\rD\0D", 4));
+  close(fd);
+  EXPECT_EQ(FileText(log), std::string("\rD\0DQY", 6));
   close(c.in);
   close(c.out);
+
+  Child d = Spawn({"--pty"});
+  ASSERT_FALSE(ReadUntil(d.out, "\n").empty());
+  usleep(100000);
+  EXPECT_TRUE(Running(d));
+  kill(d.pid, SIGTERM);
+  EXPECT_EQ(ExitStatus(d), 0);
+  close(d.in);
+  close(d.out);
   std::remove(log.c_str());
 }
 
@@ -125,6 +152,20 @@ TEST(GamesimProgram, StdioInChunksCarriesTheSameGame) {
   EXPECT_EQ(FileText(log), script);
   close(c.out);
   std::remove(log.c_str());
+}
+
+// The demo's pace: nothing of a reply comes before its delay is over.
+TEST(GamesimProgram, ReplyDelayHoldsEachReplyBack) {
+  Child c = Spawn({"--stdio", "--reply-delay-ms", "400"});
+  pollfd p{c.out, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "the greeting came at once";
+  EXPECT_NE(ReadUntil(c.out, "(?=Help)?").find("(?=Help)?"), std::string::npos);
+  ASSERT_EQ(write(c.in, "D", 1), 1);
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "the answer came at once";
+  EXPECT_NE(ReadUntil(c.out, "<Re-Display>").find("<Re-Display>"), std::string::npos);
+  close(c.in);
+  EXPECT_EQ(ExitStatus(c), 0);
+  close(c.out);
 }
 
 TEST(GamesimProgram, BadCommandLineSaysWhy) {

@@ -325,6 +325,19 @@ TEST_F(StealBust, YesRecordsTodayInTheTypedSector) {
   EXPECT_EQ(rig.p.channels.free_channel(), 3);
 }
 
+// As on DOS the name finds the file whatever the case of its letters; the
+// error screens still list it as typed.
+TEST_F(StealBust, ANameInSmallLettersFindsTheFile) {
+  std::string before = MakeFile();
+  rig.process->date = "12-22-2026";
+  ASSERT_EQ(Bust({"y", "alpha\r", "7\r"}).ending, Ending::ResumeMainLoop);
+  std::string expected = before;
+  expected.replace(6 * 147 + 87, 10, "12-22-2026");
+  EXPECT_EQ(File(), expected);
+  EXPECT_EQ(rig.s.FilesInUse[3], rig.s.ConfigText(1) + "alpha.ZAX");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no second file";
+}
+
 TEST_F(StealBust, AnythingButYesOrABadSectorWritesNothing) {
   struct Case {
     std::vector<std::string> keys;

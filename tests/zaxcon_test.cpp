@@ -124,17 +124,51 @@ TEST(ZaxconRecords, UnreadableCapturesNameTheLine) {
 }
 
 TEST(ZaxconRecords, ProgressLineForLargeCaptures) {
-  std::string warps = "WARPS 1000\r\n";
-  for (int n = 1; n <= 1000; ++n) warps += std::to_string(n) + " " + std::to_string(n % 1000 + 1) + "\r\n";
-  std::string big = Capture(warps + "END WARPS\r\n", "PORTS 0\r\nEND PORTS\r\n");
-  for (int i = 0; i < 2000; ++i) big += "\r\n";
+  std::string big = Capture(kWarps, kPorts);
+  big += std::string(3 << 20, ' ') + "\r\n";  // echoes and blanks: 3 MiB that hold nothing
   std::vector<std::pair<long, long>> seen;
-  ParseCapture(big, [&](long done, long total) { seen.emplace_back(done, total); });
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back().first, seen.back().second);
+  zaxcon::CaptureParser parser(static_cast<long>(big.size()),
+                               [&](long done, long total) { seen.emplace_back(done, total); });
+  for (size_t at = 0; at < big.size(); at += 65536) parser.feed(std::string_view(big).substr(at, 65536));
+  parser.finish();
+  ASSERT_GE(seen.size(), 3u);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
+  EXPECT_EQ(seen.back(), std::make_pair(long(big.size()), long(big.size())));
   seen.clear();
   ParseCapture(Capture(kWarps, kPorts), [&](long done, long total) { seen.emplace_back(done, total); });
   EXPECT_TRUE(seen.empty());
+}
+
+// The capture fed in pieces of any size reads as it does whole: a piece
+// border may fall between CR and LF or inside a paging erasure.
+TEST(ZaxconRecords, PiecesReadAsTheWholeCapture) {
+  std::string capture = Capture(kWarps, kPorts, kGazetteer);
+  capture.insert(capture.find("END PORTS"), "[PAUSE]\r       \r");
+  zaxcon::SectorMap whole = ParseCapture(capture);
+  for (size_t size : {1, 2, 3, 7, 64}) {
+    zaxcon::CaptureParser parser(static_cast<long>(capture.size()));
+    for (size_t at = 0; at < capture.size(); at += size) parser.feed(std::string_view(capture).substr(at, size));
+    zaxcon::SectorMap pieces = parser.finish();
+    for (int n = 1; n <= zaxcon::kSectors; ++n) {
+      EXPECT_EQ(pieces.sector[n].warps, whole.sector[n].warps) << n << " in pieces of " << size;
+      EXPECT_EQ(pieces.sector[n].port.has_value(), whole.sector[n].port.has_value()) << n;
+      EXPECT_EQ(pieces.sector[n].fighters, whole.sector[n].fighters) << n;
+    }
+  }
+}
+
+// A line too long to keep is cut, and never reads as the listing line its
+// beginning looks like.
+TEST(ZaxconRecords, AnOverlongLineIsNoListingLine) {
+  std::string header_then_junk = "WARPS 4" + std::string(2000, ' ') + "x\r\n";
+  try {
+    ParseCapture("I\r\n" + header_then_junk + kWarps.substr(kWarps.find('\n') + 1) + kPorts);
+    ADD_FAILURE() << "the cut line read as a header";
+  } catch (const CaptureError& e) {
+    EXPECT_NE(std::string(e.what()).find("no warp index"), std::string::npos) << e.what();
+  }
+  zaxcon::SectorMap map = ParseCapture(Capture(kWarps, kPorts) + std::string(1 << 20, 'z') + "\r\n");
+  EXPECT_FALSE(map.sector[1].warps.empty());
 }
 
 TEST(ZaxconInvocation, SplitsTheCommandLineFromTheCaptureName) {
@@ -160,6 +194,29 @@ TEST(ZaxconInvocation, SplitsTheCommandLineFromTheCaptureName) {
     if (!got) continue;
     EXPECT_EQ(got->dorvane_command_line, c.command_line);
     EXPECT_EQ(got->base, c.base);
+  }
+}
+
+// After a hand-over the command line is dorvane's own arguments (behind its
+// options), so the capture's name is known even when no capture is there.
+TEST(ZaxconInvocation, AfterAHandOverDorvanesArgumentsMarkTheCommandLine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> dorvane;
+    std::string command_line, base;
+  };
+  const Case cases[] = {
+      {"::1 2400 my  board.cfg /data  dir/ALPHA", {"1", "2400", "my  board.cfg"}, "1 2400 my  board.cfg",
+       "/data  dir/ALPHA"},
+      {"::1 2400 ./GONE", {"--log", "a b.log", "1", "2400"}, "1 2400", "./GONE"},
+      {"::1 2400 x.cfg  lead", {"", "1", "2400", "x.cfg"}, "1 2400 x.cfg", " lead"},
+      {"::2 9600 ./A B", {"1", "2400"}, "2 9600 ./A", "B"},  // not dorvane's: the words decide
+  };
+  for (const Case& c : cases) {
+    auto got = zaxcon::ParseInvocation({c.text}, [](const std::string&) { return false; }, c.dorvane);
+    ASSERT_TRUE(got) << c.text;
+    EXPECT_EQ(got->dorvane_command_line, c.command_line) << c.text;
+    EXPECT_EQ(got->base, c.base) << c.text;
   }
 }
 
@@ -240,6 +297,21 @@ TEST_F(ZaxconFiles, ASymbolicLinkIsWrittenThroughToItsTarget) {
   EXPECT_EQ(ReadAll(dir_ / "elsewhere" / "REAL.ZAX").substr(147 + 2, 40), Pad("   2    1    3    9", 40));
 }
 
+// The sector file already there under small letters is the one rebuilt,
+// with its bust dates; no second file in capitals appears beside it.
+TEST_F(ZaxconFiles, TheSectorFileInOtherLettersIsTheOneReplaced) {
+  std::string old(147 * 2, ' ');
+  old.replace(147 + 87, 10, "12-22-2026");
+  Write("alpha.zax", old);
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream out;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "alpha.zax"}));
+  std::string zax = ReadAll(dir_ / "alpha.zax");
+  ASSERT_EQ(zax.size(), 147u * 1000);
+  EXPECT_EQ(zax.substr(147 + 87, 10), "12-22-2026");
+}
+
 TEST_F(ZaxconFiles, AnUnreadableCaptureLeavesTheOldFileUntouched) {
   Write("ALPHA.ZAX", "old sector file");
   Write("ALPHA.TMP", Capture("WARPS 2\r\n   1    2\r\n   2  two\r\nEND WARPS\r\n", kPorts));
@@ -250,9 +322,29 @@ TEST_F(ZaxconFiles, AnUnreadableCaptureLeavesTheOldFileUntouched) {
   EXPECT_NE(out.str().find(base_ + ".ZAX was left as it was."), std::string::npos) << out.str();
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
 
-  std::ostringstream missing;
-  EXPECT_FALSE(zaxcon::CompileCapture((dir_ / "BETA").string(), missing));
-  EXPECT_NE(missing.str().find("BETA.TMP: no such capture file"), std::string::npos) << missing.str();
+}
+
+// A capture that cannot be read at all: gone, a directory, a read that fails
+// with an I/O error (the kernel's own, from /proc/self/mem at address 0).
+TEST_F(ZaxconFiles, ACaptureThatCannotBeReadIsReportedAndChangesNothing) {
+  Write("ALPHA.ZAX", "old sector file");
+  std::filesystem::create_directory(dir_ / "DIR.TMP");
+  std::filesystem::create_symlink("/proc/self/mem", dir_ / "BAD.TMP");
+  struct Case { const char* base; const char* says; };
+  const Case cases[] = {
+      {"GONE", "GONE.TMP: no such capture file."},
+      {"DIR", "DIR.TMP: Is a directory."},
+      {"BAD", "BAD.TMP: Input/output error."},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    std::string base = (dir_ / c.base).string();
+    EXPECT_FALSE(zaxcon::CompileCapture(base, out)) << c.base;
+    EXPECT_NE(out.str().find("cannot read " + (dir_ / c.says).string()), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(base + ".ZAX was left as it was."), std::string::npos) << out.str();
+  }
+  EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX"), "old sector file");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.ZAX", "BAD.TMP", "DIR.TMP"}));
 }
 
 TEST_F(ZaxconFiles, AFailedWriteIsReportedAndLeavesNothingBehind) {
@@ -284,10 +376,7 @@ TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
   ASSERT_EQ(out.ending, Ending::HandOver);
   ASSERT_EQ(out.command, "ZAXCON.EXE ::/dev/pts/9 2400 DORVANE.CFG " + base_);
 
-  std::vector<std::string> words;
-  std::istringstream split(out.command);
-  for (std::string w; split >> w;) words.push_back(w);
-  auto inv = zaxcon::ParseInvocation({words.begin() + 1, words.end()},
+  auto inv = zaxcon::ParseInvocation({out.command.substr(out.command.find(' ') + 1)},
                                      [](const std::string& p) { return std::filesystem::exists(p); });
   ASSERT_TRUE(inv);
   EXPECT_EQ(inv->dorvane_command_line, "/dev/pts/9 2400 DORVANE.CFG");

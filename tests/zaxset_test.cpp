@@ -106,25 +106,44 @@ TEST(ZaxsetConfigFile, LinesAreSplitAsDorvaneSplitsThem) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
-    bool unix_line_ends;
     std::string after_end;
   };
   const Case cases[] = {
-      {"", {}, false, ""},
-      {"a\r\nb\rc", {"a", "b", "c"}, false, ""},
-      {"a\r\n\r\n", {"a", ""}, false, ""},
-      {"a\r\nb\nc\r\n", {"a", "b\nc"}, false, ""},  // a stray LF in a CR file belongs to its line
-      {"a\nb\n", {"a", "b"}, true, ""},             // a file written with LF alone is repaired
-      {"a\r\n\x1a junk\r\n", {"a"}, false, "\x1a junk\r\n"},
+      {"", {}, ""},
+      {"a\r\nb\rc", {"a", "b", "c"}, ""},
+      {"a\r\n\r\n", {"a", ""}, ""},
+      {"a\r\nb\nc\r\n", {"a", "b", "c"}, ""},
+      {"a\nb\n", {"a", "b"}, ""},
+      {"a\r\n\x1a junk\r\n", {"a"}, "\x1a junk\r\n"},
   };
   for (const Case& c : cases) {
     ConfigFile f = ParseConfig(c.bytes);
     EXPECT_EQ(f.lines, c.lines) << c.bytes;
-    EXPECT_EQ(f.unix_line_ends, c.unix_line_ends) << c.bytes;
     EXPECT_EQ(f.after_end, c.after_end) << c.bytes;
+    EXPECT_EQ(ConfigBytes(f), c.bytes) << "read and written back unchanged";
   }
-  EXPECT_EQ(ConfigBytes(ParseConfig("a\nb\n")), "a\r\nb\r\n");
+}
 
+// A changed value keeps its line's end; an added line takes the file's own.
+TEST(ZaxsetConfigFile, SavingKeepsTheFilesLineEnds) {
+  struct Case {
+    std::string bytes, saved;
+  };
+  const Case cases[] = {
+      {"1;a\n2;b\n", "1;a\n9;b\n\n\n5;new\n"},
+      {"1;a\r2;b", "1;a\r9;b\r\r\r5;new\r"},
+      {"1;a\r\n2;b\r\n", "1;a\r\n9;b\r\n\r\n\r\n5;new\r\n"},
+      {"1;a\r\n2;b\n", "1;a\r\n9;b\n\r\n\r\n5;new\r\n"},  // mixed: each line its own
+  };
+  for (const Case& c : cases) {
+    ConfigFile f = ParseConfig(c.bytes);
+    f.set_value(2, "9", "unused");
+    f.set_value(5, "5", "new");
+    EXPECT_EQ(ConfigBytes(f), c.saved) << c.bytes;
+  }
+}
+
+TEST(ZaxsetConfigFile, NoMoreLinesThanDorvaneReads) {
   ConfigFile long_file;
   for (int k = 1; k <= 52; ++k) long_file.lines.push_back(std::to_string(k));
   ConfigFile written = ParseConfig(ConfigBytes(long_file));

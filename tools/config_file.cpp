@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,8 +57,11 @@ Text ConfigFile::value(int k) const {
 void ConfigFile::set_value(int k, std::string_view value, std::string_view new_comment) {
   if (k < 1) return;
   if (!has(k)) {
+    ends.resize(lines.size(), line_end);
     lines.resize(static_cast<size_t>(k) - 1);
+    ends.resize(lines.size(), line_end);
     lines.push_back(Text(value) + (new_comment.empty() ? "" : ";" + Text(new_comment)));
+    ends.push_back(line_end);
     return;
   }
   Text& line = lines[static_cast<size_t>(k) - 1];
@@ -71,28 +75,32 @@ ConfigFile ParseConfig(std::string_view bytes) {
     file.after_end = Text(bytes.substr(end));
     bytes = bytes.substr(0, end);
   }
-  file.unix_line_ends = bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos;
-  const char line_end = file.unix_line_ends ? '\n' : '\r';
   size_t at = 0;
   while (at < bytes.size()) {
-    size_t stop = bytes.find(line_end, at);
+    size_t stop = bytes.find_first_of("\r\n", at);
     if (stop == std::string_view::npos) {
       file.lines.emplace_back(bytes.substr(at));
+      file.ends.emplace_back();
       break;
     }
+    size_t next = stop + 1;
+    if (bytes[stop] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;  // CR LF is one line end
     file.lines.emplace_back(bytes.substr(at, stop - at));
-    at = stop + 1;
-    if (!file.unix_line_ends && at < bytes.size() && bytes[at] == '\n') ++at;  // CR LF is one line end
+    file.ends.emplace_back(bytes.substr(stop, next - stop));
+    if (file.lines.size() == 1) file.line_end = file.ends.back();
+    at = next;
   }
   return file;
 }
 
 Text ConfigBytes(const ConfigFile& file) {
   Text bytes;
-  int written = 0;
-  for (const Text& line : file.lines) {
-    if (++written > kConfigLineLimit) break;
-    bytes += line + "\r\n";
+  const size_t count = std::min(file.lines.size(), static_cast<size_t>(kConfigLineLimit));
+  for (size_t i = 0; i < count; ++i) {
+    bool last = i + 1 == file.lines.size();
+    Text end = i < file.ends.size() ? file.ends[i] : file.line_end;
+    if (end.empty() && !last) end = file.line_end;
+    bytes += file.lines[i] + end;
   }
   return bytes + file.after_end;
 }

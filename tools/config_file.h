@@ -17,9 +17,13 @@ namespace dorvane {
 constexpr int kConfigLineLimit = 49;
 
 struct ConfigFile {
-  std::vector<Text> lines;      // line k is lines[k - 1], without its line end
-  Text after_end;               // a Ctrl-Z and whatever follows it: never read, kept
-  bool unix_line_ends = false;  // read with LF alone as the line end (see ParseConfig)
+  std::vector<Text> lines;  // line k is lines[k - 1], without its line end
+  // ends[k - 1]: the bytes that ended line k in the file (CR LF, CR or LF;
+  // empty for a last line without one). A line without an entry, or one
+  // that stops being the last, gets line_end.
+  std::vector<Text> ends;
+  Text line_end = "\r\n";  // the file's own: the first line end in it
+  Text after_end;           // a Ctrl-Z and whatever follows it: never read, kept
 
   int count() const { return static_cast<int>(lines.size()); }
   bool has(int k) const { return k >= 1 && k <= count(); }
@@ -31,12 +35,11 @@ struct ConfigFile {
   void set_value(int k, std::string_view value, std::string_view new_comment);
 };
 
-// Lines end at CR LF or at CR alone; a Ctrl-Z ends the file. A file with no
-// CR at all before its end but LF bytes in it was written with LF line ends
-// (dorvane would read it as one line): its lines are split at the LFs, and
-// writing it back gives them CR LF.
+// Lines end as dorvane ends them: at CR LF, CR alone or LF alone; a Ctrl-Z
+// ends the file.
 ConfigFile ParseConfig(std::string_view bytes);
-// Every line with CR LF, up to the limit; then whatever followed a Ctrl-Z.
+// Every line with its own line end, up to the limit; then whatever followed
+// a Ctrl-Z. A file read and not changed gives back its own bytes.
 Text ConfigBytes(const ConfigFile& file);
 
 struct ConfigFileError : std::runtime_error {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,10 +39,28 @@ struct CaptureError : std::runtime_error {
   long line;
 };
 
-// Called now and then while a capture is read: lines done, lines in all.
+// Called now and then while a large capture is read: bytes done, in all.
 using Progress = std::function<void(long done, long total)>;
 
-// Parses the data-mode listings of a capture file's bytes.
+// Parses the data-mode listings of a capture fed piece by piece, line by
+// line as each completes: memory stays that of one line, whatever the size.
+class CaptureParser {
+ public:
+  explicit CaptureParser(long total_bytes, Progress progress = {});
+  ~CaptureParser();
+  void feed(std::string_view bytes);
+  // The map, or CaptureError when the capture is not a complete listing.
+  SectorMap finish();
+
+ private:
+  struct Lines;
+  SectorMap map_;
+  std::unique_ptr<Lines> lines_;
+  long total_, done_ = 0;
+  Progress progress_;
+};
+
+// The same on a capture held whole.
 SectorMap ParseCapture(std::string_view capture, const Progress& progress = {});
 
 // The 147-byte record of sector n. old_note is the NoteField (60 bytes) of
@@ -60,16 +79,21 @@ struct Invocation {
   std::string dorvane_command_line;
   std::string base;
 };
-// The base is the shortest blank-separated tail naming an existing .TMP
-// file (names may hold blanks), else the last word. Empty without "::".
+// After a hand-over dorvane's arguments are known: its command line is the
+// longest run of their last ones, joined by blanks, that the text after "::"
+// starts with, and the base is everything behind it, capture there or not.
+// Otherwise the base is the shortest blank-separated tail naming an existing
+// .TMP (names may hold blanks), else the last word. Empty without "::".
 std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
-                                          const std::function<bool(const std::string&)>& exists);
+                                          const std::function<bool(const std::string&)>& exists,
+                                          const std::optional<std::vector<std::string>>& dorvane_arguments = {});
 
 // Reads base.TMP, writes base.ZAX and tells `out` what it did; false,
 // after a message naming the file and line, when nothing was written.
 bool CompileCapture(const std::string& base, std::ostream& out);
 
-// The whole tool: compile, report, then start dorvane in its place.
+// The whole tool: compile, report, then start dorvane in its place (with
+// dorvane's own arguments after a hand-over, else the command line's words).
 int ZaxconMain(int argc, char** argv);
 
 }  // namespace dorvane::zaxcon

@@ -8,22 +8,18 @@
 namespace dorvane::zaxcon {
 namespace {
 
-constexpr long kProgressEvery = 500;
-constexpr long kProgressFrom = 2000;  // lines; smaller captures need no progress line
+constexpr long kProgressEvery = 1 << 20;  // bytes between two progress calls
+constexpr long kProgressFrom = 1 << 20;   // bytes; smaller captures need no progress line
+// The longest visible line kept; a longer one is no listing line, and is
+// cut and marked so that it never reads as one.
+constexpr size_t kLongestLine = 1024;
+constexpr std::string_view kCutMark = " ...";
 constexpr size_t kMaxWarps = 6;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-// The line as the screen would show it: after a CR inside it (the paging
-// erasure "\r       \r"), what follows overwrote what came before.
-std::string_view Visible(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  size_t cr = line.rfind('\r');
-  return cr == std::string_view::npos ? line : line.substr(cr + 1);
 }
 
 std::vector<std::string_view> Words(std::string_view s) {
@@ -71,9 +67,8 @@ class Reader {
  public:
   explicit Reader(SectorMap& map) : map_(map) {}
 
-  void line(long number, std::string_view raw) {
+  void line(long number, std::string_view text) {
     number_ = number;
-    std::string_view text = Visible(raw);
     std::string_view t = Trim(text);
     switch (section_) {
       case Section::None: return outside(t);
@@ -187,26 +182,63 @@ class Reader {
 
 }  // namespace
 
-SectorMap ParseCapture(std::string_view capture, const Progress& progress) {
-  SectorMap map;
-  Reader reader(map);
-  long total = 0;
-  for (char c : capture) total += c == '\n';
-  if (capture.empty() || capture.back() != '\n') ++total;  // a last line without its LF
+struct CaptureParser::Lines {
+  explicit Lines(SectorMap& map) : reader(map) {}
+  Reader reader;
+  std::string visible;  // the current line as the screen shows it so far
+  bool cut = false;     // it went on beyond kLongestLine
+  bool after_cr = false;
+  bool open = false;    // bytes since the last LF
   long number = 0;
-  size_t at = 0;
-  while (at <= capture.size()) {
-    size_t lf = capture.find('\n', at);
-    size_t end = lf == std::string_view::npos ? capture.size() : lf;
-    if (lf == std::string_view::npos && at == capture.size() && at > 0) break;  // nothing after the last LF
-    reader.line(++number, capture.substr(at, end - at));
-    if (progress && total >= kProgressFrom && (number % kProgressEvery == 0 || number == total))
-      progress(number, total);
-    if (lf == std::string_view::npos) break;
-    at = lf + 1;
+
+  void end_line() {
+    if (cut) visible += kCutMark;
+    reader.line(++number, visible);
+    visible.clear();
+    cut = after_cr = open = false;
   }
-  reader.finish();
-  return map;
+  // A CR inside a line (the paging erasure "\r       \r") lets what follows
+  // overwrite what came before; a CR right before the LF ends the line.
+  void take(char c) {
+    open = true;
+    if (c == '\n') return end_line();
+    if (after_cr) {
+      visible.clear();
+      cut = false;
+    }
+    after_cr = c == '\r';
+    if (after_cr) return;
+    if (visible.size() < kLongestLine)
+      visible += c;
+    else
+      cut = true;
+  }
+};
+
+CaptureParser::CaptureParser(long total_bytes, Progress progress)
+    : lines_(std::make_unique<Lines>(map_)), total_(total_bytes), progress_(std::move(progress)) {}
+
+CaptureParser::~CaptureParser() = default;
+
+void CaptureParser::feed(std::string_view bytes) {
+  for (char c : bytes) lines_->take(c);
+  long before = done_;
+  done_ += static_cast<long>(bytes.size());
+  if (progress_ && total_ >= kProgressFrom && done_ / kProgressEvery != before / kProgressEvery)
+    progress_(done_, total_);
+}
+
+SectorMap CaptureParser::finish() {
+  if (lines_->open || lines_->number == 0) lines_->end_line();  // a last line without its LF
+  lines_->reader.finish();
+  if (progress_ && total_ >= kProgressFrom) progress_(done_, total_);
+  return map_;
+}
+
+SectorMap ParseCapture(std::string_view capture, const Progress& progress) {
+  CaptureParser parser(static_cast<long>(capture.size()), progress);
+  parser.feed(capture);
+  return parser.finish();
 }
 
 }  // namespace dorvane::zaxcon

@@ -1,22 +1,41 @@
 // The tool's run: what the hand-over told it, the compile, what it did, and
 // dorvane started again with its own command line.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
+#include "startup/program_info.h"
 #include "tools/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {
 
-bool IsFile(const std::string& path) {
+constexpr size_t kReadPiece = 64 * 1024;
+
+constexpr const char* kUsage =
+    "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
+    "Compiles PATH/NAME.TMP (the capture of a sector download) into the sector file\n"
+    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces, then starts dorvane\n"
+    "again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "See zaxcon(1).\n";
+
+// Any capture that is there, readable or not: its name is the base, and the
+// compile then says what is wrong with it.
+bool Exists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(path.c_str(), &st) == 0;
 }
 
 struct Summary {
@@ -33,35 +52,80 @@ Summary Summarise(const SectorMap& map) {
   return s;
 }
 
+// Why a capture cannot be read, in words for the user.
+std::string ReadFailure(int error) {
+  if (error == ENOENT) return "no such capture file";
+  return std::strerror(error);
+}
+
+// The capture, read piece by piece into the parser. Returns 0 or the errno
+// of the failed open or read.
+int ReadCapture(const std::string& path, const Progress& progress, std::optional<SectorMap>& map) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) < 0 || S_ISDIR(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return error;
+  }
+  CaptureParser parser(static_cast<long>(st.st_size), progress);
+  std::vector<char> piece(kReadPiece);
+  for (;;) {
+    ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    try {
+      parser.feed({piece.data(), static_cast<size_t>(n)});
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+  map = parser.finish();
+  return 0;
+}
+
 }  // namespace
 
 bool CompileCapture(const std::string& base, std::ostream& out) {
-  const std::string capture_path = base + ".TMP", zax_path = base + ".ZAX";
+  // A sector file already there in other letters is the one to replace (its bust dates kept).
+  const std::string capture_path = base + ".TMP", existing = existing_file(base + ".ZAX");
+  const std::string zax_path = existing.empty() ? base + ".ZAX" : existing;
   out << "ZAXCON: compiling " << capture_path << " into " << zax_path << "\n" << std::flush;
-  std::ifstream in(capture_path, std::ios::binary);
-  if (!in) {
-    out << "ZAXCON: cannot read " << capture_path << ": no such capture file.\n";
-    return false;
-  }
-  std::string capture{std::istreambuf_iterator<char>(in), {}};
   bool shown = false;
   Progress progress = [&](long done, long total) {
-    out << "\r  reading line " << done << " of " << total << std::flush;
+    out << "\r  reading " << done / 1024 << " of " << total / 1024 << " kB" << std::flush;
     shown = true;
   };
+  auto end_progress = [&] {
+    if (shown) out << "\n";
+    shown = false;
+  };
   try {
-    SectorMap map = ParseCapture(capture, progress);
-    if (shown) out << "\n";
-    WriteSectorFile(zax_path, map);
-    Summary s = Summarise(map);
-    out << "ZAXCON: " << s.listed << " sectors with warps, " << s.ports << " ports, " << s.blocked
-              << " blocked by fighters; " << kSectors << " records written to " << zax_path << "\n";
-    return true;
+    std::optional<SectorMap> map;
+    if (int error = ReadCapture(capture_path, progress, map)) {
+      end_progress();
+      out << "ZAXCON: cannot read " << capture_path << ": " << ReadFailure(error) << ".\n";
+    } else {
+      end_progress();
+      WriteSectorFile(zax_path, *map);
+      Summary s = Summarise(*map);
+      out << "ZAXCON: " << s.listed << " sectors with warps, " << s.ports << " ports, " << s.blocked
+          << " blocked by fighters; " << kSectors << " records written to " << zax_path << "\n";
+      return true;
+    }
   } catch (const CaptureError& e) {
-    if (shown) out << "\n";
+    end_progress();
     out << "ZAXCON: " << capture_path << " line " << e.line << ": " << e.what() << "\n";
   } catch (const std::exception& e) {
-    if (shown) out << "\n";
+    end_progress();
     out << "ZAXCON: " << e.what() << "\n";
   }
   out << "ZAXCON: " << zax_path << " was left as it was.\n";
@@ -69,13 +133,23 @@ bool CompileCapture(const std::string& base, std::ostream& out) {
 }
 
 std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
-                                          const std::function<bool(const std::string&)>& exists) {
+                                          const std::function<bool(const std::string&)>& exists,
+                                          const std::optional<std::vector<std::string>>& dorvane_arguments) {
   std::string line;
   for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
   if (line.rfind("::", 0) != 0) return std::nullopt;
   std::string rest = line.substr(2);
   while (!rest.empty() && rest.back() == ' ') rest.pop_back();
   if (rest.empty()) return std::nullopt;
+  if (dorvane_arguments) {
+    for (size_t first = 0; first < dorvane_arguments->size(); ++first) {
+      std::string tail;
+      for (size_t i = first; i < dorvane_arguments->size(); ++i) tail += (i > first ? " " : "") + (*dorvane_arguments)[i];
+      tail = ltrim(rtrim(tail));
+      if (!tail.empty() && rest.size() > tail.size() + 1 && rest.rfind(tail + " ", 0) == 0)
+        return Invocation{tail, rest.substr(tail.size() + 1)};
+    }
+  }
   size_t last_blank = rest.rfind(' ');
   for (size_t at = last_blank; at != std::string::npos && at > 0; at = rest.rfind(' ', at - 1)) {
     if (exists(rest.substr(at + 1) + ".TMP")) return Invocation{rest.substr(0, at), rest.substr(at + 1)};
@@ -85,12 +159,11 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 }
 
 int ZaxconMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxcon", kUsage)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::optional<Invocation> inv = ParseInvocation(args, IsFile);
+  std::optional<Invocation> inv = ParseInvocation(args, Exists, RecordedDorvaneArguments());
   if (!inv) {
-    std::cerr << "usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
-                 "  compiles PATH/NAME.TMP (a sector download) into PATH/NAME.ZAX, then starts\n"
-                 "  dorvane again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n";
+    std::cerr << kUsage;
     return 2;
   }
   if (!CompileCapture(inv->base, std::cout) && isatty(STDIN_FILENO)) {
@@ -99,7 +172,12 @@ int ZaxconMain(int argc, char** argv) {
     std::getline(std::cin, ignored);
   }
   std::cout << std::flush;
-  std::string message = ExecHandOver("DORVANE.EXE " + inv->dorvane_command_line, argv[0]);
+  std::string message;
+  try {
+    SystemProcess(argc, argv).return_to_dorvane(inv->dorvane_command_line);
+  } catch (const HandOver& back) {
+    message = ExecHandOver(back, argv[0]);
+  }
   std::cerr << message << "\n";
   return 1;
 }

@@ -1,10 +1,10 @@
 #include "tools/zaxinfo_command.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/process.h"
+#include "startup/program_info.h"
 #include "tools/zaxinfo_screens.h"
 #include "tools/zaxset_host.h"
 
@@ -13,10 +13,20 @@ namespace {
 
 constexpr const char* kExtension = ".ZAX";
 
-bool IsFile(const Text& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+constexpr const char* kUsage =
+    "Usage: zaxinfo PATH/NAME[.ZAX]\n"
+    "Browses a sector file built by zaxcon: a sector and its neighbours, every port, and the\n"
+    "pair-port trade routes. The name is found whatever the case of its letters.\n"
+    "\n"
+    "dorvane's Alt-F key starts it as zaxinfo ::COMMAND-LINE PATH/NAME; leaving it starts\n"
+    "dorvane again with its command line.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "See zaxinfo(1).\n";
+
+// dorvane passes the board's name in capitals; the file may be in any case.
+bool IsFile(const Text& path) { return !existing_file(path).empty(); }
 
 bool EndsWithExtension(const Text& name) { return name.size() > 4 && upper(right(name, 4)) == kExtension; }
 
@@ -39,19 +49,17 @@ std::optional<InfoStart> ParseInfoCommandLine(const Text& tail, const std::funct
 }
 
 int ZaxinfoMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxinfo", kUsage)) return *answered;
   Text tail = SystemProcess(argc, argv).command_tail();
   std::optional<InfoStart> start = ParseInfoCommandLine(tail, IsFile);
-  if (!start || tail == "-h" || tail == "--help") {
-    std::fprintf(start ? stdout : stderr,
-                 "usage: zaxinfo PATH/NAME[.ZAX]\n"
-                 "  browses a sector file: a sector and its neighbours, every port, and the\n"
-                 "  pair-port trade routes. dorvane's Alt-F key starts it as\n"
-                 "  zaxinfo ::COMMAND-LINE PATH/NAME and is started again when it ends.\n");
-    return start ? 0 : 2;
+  if (!start) {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
+  if (std::string on_disk = existing_file(start->sector_file); !on_disk.empty()) start->sector_file = on_disk;
   return RunToolOnTerminal(argc, argv, "zaxinfo", [&](Session& s) {
     BrowseSectorFile(s, start->sector_file, start->from_dorvane ? "Esc returns to dorvane." : "Esc leaves.");
-    if (start->from_dorvane) s.p.process->run("DORVANE.EXE " + start->dorvane_command_line);
+    if (start->from_dorvane) s.p.process->return_to_dorvane(start->dorvane_command_line);
   });
 }
 

@@ -9,7 +9,7 @@ namespace dorvane {
 
 struct InfoStart {
   bool from_dorvane = false;  // started by dorvane's Alt-F
-  Text dorvane_command_line;  // what dorvane is started with again on leaving
+  Text dorvane_command_line;  // dorvane is started with its words when zaxinfo was started by hand
   Text sector_file;           // the .ZAX file's path
 };
 

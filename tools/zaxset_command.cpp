@@ -1,8 +1,9 @@
 #include "tools/zaxset_command.h"
 
-#include <cstdio>
+#include <optional>
 
 #include "platform/process.h"
+#include "startup/program_info.h"
 #include "tools/zaxset_host.h"
 #include "tools/zaxset_setup.h"
 
@@ -10,6 +11,19 @@ namespace dorvane {
 namespace {
 
 constexpr const char* kDefaultConfig = "DORVANE.CFG";
+
+constexpr const char* kUsage =
+    "Usage: zaxset [FILE]\n"
+    "Shows and changes dorvane's configuration FILE (default DORVANE.CFG), creating it when\n"
+    "there is none. F10 saves, Esc leaves without saving; the file keeps its own line ends\n"
+    "(CR LF, CR or LF) and every line it does not change.\n"
+    "\n"
+    "dorvane's F6 key starts it as zaxset ::COMMAND-LINE (dorvane's own port, speed and\n"
+    "configuration file); leaving it starts dorvane again with that command line.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "See zaxset(1).\n";
 
 // As dorvane splits its command line: port, speed, then everything after
 // the first blank behind the speed.
@@ -37,19 +51,12 @@ SetupStart ParseSetupCommandLine(const Text& tail) {
 }
 
 int ZaxsetMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxset", kUsage)) return *answered;
   Text tail = SystemProcess(argc, argv).command_tail();
-  if (tail == "-h" || tail == "--help") {
-    std::printf(
-        "usage: zaxset [FILE]\n"
-        "  shows and changes dorvane's configuration FILE (default DORVANE.CFG), creating\n"
-        "  it when there is none. dorvane's F6 key starts it as zaxset ::COMMAND-LINE and\n"
-        "  is started again with that command line when zaxset ends.\n");
-    return 0;
-  }
   SetupStart start = ParseSetupCommandLine(tail);
   return RunToolOnTerminal(argc, argv, "zaxset", [&](Session& s) {
     SetupEnd end = RunSetup(s, start.config_path);
-    if (start.from_dorvane) s.p.process->run("DORVANE.EXE " + start.dorvane_command_line);
+    if (start.from_dorvane) s.p.process->return_to_dorvane(start.dorvane_command_line);
     s.Write(At(s, 24, 1) + s.EscPrefix + "0;37;40m" +
             Fit(end == SetupEnd::Saved ? start.config_path + " holds the values shown." : "Nothing was saved.", 79));
   });

@@ -6,7 +6,7 @@ namespace dorvane {
 
 struct SetupStart {
   bool from_dorvane = false;  // started by dorvane's F6: "::" + dorvane's command line
-  Text dorvane_command_line;  // what dorvane is started with again on leaving
+  Text dorvane_command_line;  // after "::": dorvane is started with its words when zaxset was started by hand
   Text config_path;
 };
 

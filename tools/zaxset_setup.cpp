@@ -217,8 +217,6 @@ void NoteTheFile(Setup& setup) {
     return;
   }
   const ConfigFile& f = setup.file;
-  if (f.unix_line_ends)
-    setup.notices.push_back("Its lines end in LF alone (dorvane reads one line); F10 writes CR LF.");
   if (f.count() > kConfigLineLimit)
     setup.notices.push_back("It has " + std::to_string(f.count()) +
                             " lines, dorvane reads 49 at most; F10 leaves out lines 50 on.");

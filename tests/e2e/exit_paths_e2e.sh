@@ -104,7 +104,7 @@ check_ended() {
   [[ $rc == "$want_rc" ]] || fail "$name: exit status $rc, expected $want_rc"
   has_mode "$CASE/stty" echo && has_mode "$CASE/stty" icanon ||
     fail "$name: terminal left in raw mode: $(tr '\n' ' ' < "$CASE/stty")"
-  for text in "$@"; do screen | grep -qF -- "$text" || fail "$name: the last screen lacks: $text"; done
+  for text in "$@"; do screen_and_history | grep -qF -- "$text" || fail "$name: the last screen lacks: $text"; done
   echo "ok: $name (status $rc, echo icanon, screen readable)"
 }
 

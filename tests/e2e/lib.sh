@@ -28,18 +28,29 @@ e2e_init() {
   GAME_LOG=$E2E_TMP/game.log
   GAMESIM_PID=
   LOG_MARK=0
+  E2E_ENV=()  # more NAME=value entries for the shell dorvane is typed into
+  E2E_SERVER_PID=  # a board's server the scenario started (a telnetd, an sshd)
   trap e2e_cleanup EXIT
 }
 
 e2e_cleanup() {
   local rc=$?
   tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
+  stop_server
   if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then
     kill "$GAMESIM_PID" 2> /dev/null || true
     wait "$GAMESIM_PID" 2> /dev/null || true
   fi
   if [[ ${E2E_KEEP:-0} == 1 ]]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
   exit "$rc"
+}
+
+stop_server() {
+  if [[ -n ${E2E_SERVER_PID:-} ]] && kill -0 "$E2E_SERVER_PID" 2> /dev/null; then
+    kill "$E2E_SERVER_PID" 2> /dev/null || true
+    wait "$E2E_SERVER_PID" 2> /dev/null || true
+  fi
+  E2E_SERVER_PID=
 }
 
 fail() {
@@ -84,17 +95,67 @@ start_gamesim() {
   fail "gamesim printed no slave path"
 }
 
-# dorvane SLAVE 2400 CONFIG, typed into a shell in a detached 80x25 tmux session.
-start_dorvane() {
-  local config=${1:-$E2E_TMP/DORVANE.CFG}
-  [[ -f $config ]] || write_sample_config "$config"
+# A shell in a detached 80x25 tmux session, in the temp dir, at its prompt.
+start_shell() {
   printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n' > "$E2E_TMP/tmux.conf"
   tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
     env -i PATH="$PATH" HOME="$E2E_TMP" HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='e2e$ ' \
-    bash --norc --noprofile -i
+    "${E2E_ENV[@]}" bash --norc --noprofile -i
   wait_screen 'e2e$'
-  type_text "$E2E_BIN/dorvane $SLAVE 2400 $config"
+}
+
+# dorvane SLAVE 2400 CONFIG, typed into that shell; DORVANE_OPTIONS (such as
+# "--log game.txt") go before the port.
+start_dorvane() {
+  local config=${1:-$E2E_TMP/DORVANE.CFG}
+  [[ -f $config ]] || write_sample_config "$config"
+  start_shell
+  type_text "$E2E_BIN/dorvane ${DORVANE_OPTIONS:+$DORVANE_OPTIONS }$SLAVE 2400 $config"
   keys Enter
+}
+
+random_port() { echo $((20000 + RANDOM % 30000)); }
+
+# The dorvane running in the tmux shell.
+dorvane_pid() {
+  local shell
+  shell=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
+  pgrep -P "$shell" -x dorvane
+}
+
+# CPU ticks (user + system) the process used.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# After the board has hung up, dorvane waits without spinning.
+assert_idle_after_hang_up() {
+  local pid before after
+  pid=$(dorvane_pid) || fail "dorvane is not running"
+  sleep 1.5
+  before=$(cpu_ticks "$pid")
+  sleep 2
+  after=$(cpu_ticks "$pid")
+  ((after - before < 20)) || fail "dorvane used $((after - before)) ticks in 2 s after the hang-up"
+}
+
+# gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
+# It serves one connection and then stops listening.
+start_gamesim_telnet() {
+  local try i
+  for ((try = 0; try < 10; try++)); do
+    PORT=$(random_port)
+    "$E2E_BIN/gamesim" --listen "$PORT" --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
+    GAMESIM_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      if grep -q "listening on 127.0.0.1:$PORT" "$E2E_TMP/gamesim.out" 2> /dev/null; then
+        SLAVE=127.0.0.1:$PORT
+        return 0
+      fi
+      kill -0 "$GAMESIM_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    wait "$GAMESIM_PID" 2> /dev/null || true
+  done
+  fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
 }
 
 # Keys by tmux name (Enter, Escape, F2, M-x, C-c) or literal words.
@@ -102,6 +163,9 @@ keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 # Text typed character by character, with no key names.
 type_text() { tmux -L "$E2E_SOCKET" send-keys -t e2e -l "$1"; }
 screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
+# The screen and the 25 rows above it: a last screen that lines below it
+# (a shell prompt, a message on stderr) scrolled up.
+screen_and_history() { tmux -L "$E2E_SOCKET" capture-pane -p -S -25 -t e2e; }
 
 # Waits until the screen shows the text (default 10 s).
 wait_screen() {
@@ -179,6 +243,22 @@ start_at_command_prompt() {
   wait_screen "(?=Help)?"
 }
 
+# F2 at the game's command prompt: the trade begins and ends with the game
+# setting's switch, and goods are traded. Leaves what gamesim received in $got.
+trade_with_f2() {
+  log_mark
+  keys F2
+  wait_screen "Agreed, "
+  wait_screen "ANSI graphics are now ON."
+  wait_screen "<Re-Display>"
+  wait_log 'CNQD'
+  sleep 0.5
+  got=$(log_since_mark)
+  [[ $got == "$(hex_of 'CNQPT')"* ]] || fail "F2 began with:$got"
+  [[ $got == *"$(hex_of '\rCNQD')" ]] || fail "F2 ended with:$got"
+  screen | grep -q "Agreed, [0-9]* units" || fail "no goods traded"
+}
+
 # F1 with its three fields: trade type, alternate sector, times to port.
 start_trade_run() {
   keys F1
@@ -188,4 +268,27 @@ start_trade_run() {
   type_text "$2"; keys Enter
   wait_screen "TIMES TO PORT:"
   type_text "$3"; keys Enter
+}
+
+# F5 on the sector file NAME, up to the stats of sector N.
+show_sector() {
+  keys F5
+  wait_screen "Sector Information Filename:"
+  type_text "$1"
+  keys Enter
+  wait_screen "Sector for information:"
+  type_text "$2"
+  keys Enter
+  wait_screen "Stats for Sector $2 at last sector download"
+}
+
+# Alt-F on the sector file NAME: zaxinfo's menu, then Esc back to dorvane.
+zaxinfo_and_back() {
+  keys M-f
+  wait_screen "Sector Information Filename:"
+  type_text "$1"
+  keys Enter
+  wait_screen "Sector  Information"
+  keys Escape
+  wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 }

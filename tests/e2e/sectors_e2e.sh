@@ -2,15 +2,13 @@
 # The sector database the whole way: F4 downloads the game's sector data,
 # zaxcon compiles it and starts dorvane again, F5 shows a sector with the
 # warps and port directions the game listed, and F3 with a forced bust
-# records today's date in that sector's record.
+# records today's date in that sector's record. Then zaxcon on a capture it
+# cannot read.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 [[ -x $E2E_BIN/zaxcon ]] || fail "no zaxcon in $E2E_BIN"
 
 start_gamesim --tame --bust 1 --page-lines 50 --chunk 200
-# The line stays up while dorvane hands over to zaxcon and comes back, as a
-# modem call would: this script holds the slave open too.
-exec 9<> "$SLAVE"
 start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
@@ -33,14 +31,7 @@ unset 'warps[0]'
 [[ ${#warps[@]} -ge 1 ]] || fail "no warp index line for sector 1: '$warps_line'"
 
 # F5: sector 1 and its neighbours.
-keys F5
-wait_screen "Sector Information Filename:"
-type_text "alpha"
-keys Enter
-wait_screen "Sector for information:"
-type_text "1"
-keys Enter
-wait_screen "Stats for Sector 1 at last sector download"
+show_sector alpha 1
 wait_screen "Fuel Ore: B"
 wait_screen "Organics: S"
 wait_screen "Equipment: B"
@@ -85,7 +76,26 @@ changed=$(cmp -l "$E2E_TMP/before.ZAX" "$E2E_TMP/ALPHA.ZAX" | awk '$1 < 88 || $1
 
 keys M-x
 wait_screen "Returning to DOS. . ."
-exec 9>&-
+
+# zaxcon on a capture it cannot read (here a directory): its message, the
+# old sector file kept, and dorvane started again on the same line.
+mv "$E2E_TMP/ALPHA.TMP" "$E2E_TMP/saved.TMP"
+mkdir "$E2E_TMP/ALPHA.TMP"
+cp "$E2E_TMP/ALPHA.ZAX" "$E2E_TMP/kept.ZAX"
+keys C-l
+type_text "$E2E_BIN/zaxcon '::$SLAVE 2400 $E2E_TMP/DORVANE.CFG $E2E_TMP/ALPHA'"
+keys Enter
+wait_screen "Is a directory."
+wait_screen "ALPHA.ZAX was left as it was."
+wait_screen "Press Enter to return to dorvane."
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+cmp -s "$E2E_TMP/kept.ZAX" "$E2E_TMP/ALPHA.ZAX" || fail "ALPHA.ZAX changed"
+log_mark
+keys D
+wait_screen "<Re-Display>"
+keys M-x
+wait_screen "Returning to DOS. . ."
 # The shell must not write its history into the temp dir while it is removed.
 type_text 'unset HISTFILE; echo sectors-e2e-$((6 * 7))'
 keys Enter

@@ -9,47 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-TELNETD_PID=
-stop_telnetd() {
-  if [[ -n $TELNETD_PID ]] && kill -0 "$TELNETD_PID" 2> /dev/null; then
-    kill "$TELNETD_PID" 2> /dev/null || true
-    wait "$TELNETD_PID" 2> /dev/null || true
-  fi
-  TELNETD_PID=
-}
-trap 'rc=$?; stop_telnetd; (exit $rc); e2e_cleanup' EXIT
-
-random_port() { echo $((20000 + RANDOM % 30000)); }
-
-# gamesim --listen on a free port; sets SLAVE to its address for start_dorvane.
-start_gamesim_telnet() {
-  local try i
-  for ((try = 0; try < 10; try++)); do
-    PORT=$(random_port)
-    "$E2E_BIN/gamesim" --listen "$PORT" --log "$GAME_LOG" "$@" > "$E2E_TMP/gamesim.out" 2> "$E2E_TMP/gamesim.err" &
-    GAMESIM_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      if grep -q "listening on 127.0.0.1:$PORT" "$E2E_TMP/gamesim.out" 2> /dev/null; then
-        SLAVE=127.0.0.1:$PORT
-        return 0
-      fi
-      kill -0 "$GAMESIM_PID" 2> /dev/null || break
-      sleep 0.1
-    done
-    wait "$GAMESIM_PID" 2> /dev/null || true
-  done
-  fail "gamesim --listen did not start: $(cat "$E2E_TMP/gamesim.err")"
-}
-
-dorvane_pid() {
-  local shell
-  shell=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
-  pgrep -P "$shell" -x dorvane
-}
-
-# CPU ticks (user + system) the process used.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-
 # --- 1. F2 over telnet against gamesim ---
 start_gamesim_telnet --tame --ansi on --chunk 7
 start_dorvane
@@ -59,18 +18,8 @@ keys Enter
 wait_log '\r'
 wait_screen "(?=Help)?"
 
-log_mark
-keys F2
-wait_screen "Agreed, "
-wait_screen "ANSI graphics are now ON."
-wait_screen "<Re-Display>"
-wait_log 'CNQD'
-sleep 0.5
-got=$(log_since_mark)
-[[ $got == "$(hex_of 'CNQPT')"* ]] || fail "F2 began with:$got"
-[[ $got == *"$(hex_of '\rCNQD')" ]] || fail "F2 ended with:$got"
+trade_with_f2
 [[ $got != *" ff "* && $got != *" 0d 00 "* ]] || fail "telnet bytes reached the game:$got"
-screen | grep -q "Agreed, [0-9]* units" || fail "no goods traded"
 
 keys M-x
 wait_screen "Returning to DOS. . ."
@@ -105,12 +54,12 @@ echo "Welcome to the loopback board" > "$E2E_TMP/issue"
 for ((try = 0; try < 10; try++)); do
   PORT=$(random_port)
   busybox telnetd -F -K -p "$PORT" -b 127.0.0.1 -f "$E2E_TMP/issue" -l "$E2E_TMP/board.sh" 2> "$E2E_TMP/telnetd.err" &
-  TELNETD_PID=$!
+  E2E_SERVER_PID=$!
   sleep 0.5
-  kill -0 "$TELNETD_PID" 2> /dev/null && break
-  TELNETD_PID=
+  kill -0 "$E2E_SERVER_PID" 2> /dev/null && break
+  E2E_SERVER_PID=
 done
-[[ -n $TELNETD_PID ]] || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
+[[ -n $E2E_SERVER_PID ]] || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
 
 keys C-l
 type_text "$E2E_BIN/dorvane telnet://127.0.0.1:$PORT 2400 $E2E_TMP/DORVANE.CFG"
@@ -123,12 +72,7 @@ keys Enter
 wait_screen "hello, Ann!"
 
 # The board hangs up: dorvane goes idle, not busy, and Alt-X still works.
-pid=$(dorvane_pid) || fail "dorvane is not running"
-sleep 1.5
-before=$(cpu_ticks "$pid")
-sleep 2
-after=$(cpu_ticks "$pid")
-((after - before < 20)) || fail "dorvane used $((after - before)) ticks in 2 s after the hang-up"
+assert_idle_after_hang_up
 keys M-x
 wait_screen "Returning to DOS. . ."
 pass

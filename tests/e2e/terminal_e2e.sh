@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The plain terminal: keys pass through to the game unchanged, the game's text
 # is drawn, a form feed clears the screen, Alt-X ends dorvane and leaves a
-# usable shell, and gamesim ends when dorvane lets go of the line.
+# usable shell, and the line (gamesim) stays up after dorvane has ended.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -33,8 +33,8 @@ wait_screen_gone "Rank and Exp."
 log_mark
 keys M-x
 wait_screen "Returning to DOS. . ."
-wait_gamesim_exit
 assert_log_since_mark ''
+kill -0 "$GAMESIM_PID" || fail "the line went down with dorvane: a modem keeps the call"
 type_text 'echo shell-ok-$((6 * 7))'
 keys Enter
 wait_screen "shell-ok-42"

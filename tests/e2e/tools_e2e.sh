@@ -20,7 +20,6 @@ record() { printf '%-2s%-40s%-45s%-60s' "" "$1" "     $2" "$3"; }
 write_sample_config "$E2E_TMP/DORVANE.CFG"
 cp "$E2E_TMP/DORVANE.CFG" "$E2E_TMP/before.CFG"
 start_gamesim --tame --ansi on --turns 40
-exec 9<> "$SLAVE"  # the line stays up while dorvane hands over and comes back
 start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
@@ -65,7 +64,6 @@ wait_screen "Reason: Turn counter reported close to 50 turns." 30
 
 keys M-x
 wait_screen "Returning to DOS. . ."
-exec 9>&-
 type_text 'unset HISTFILE; echo tools-e2e-$((6 * 7))'
 keys Enter
 wait_screen "tools-e2e-42"

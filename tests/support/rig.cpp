@@ -52,7 +52,7 @@ Rig::Rig(bool started) {
   };
   p.idle_hook = [this](Platform::WakeOn wake) {
     if (keys->ready()) return true;
-    if (wake == Platform::WakeOn::KeysAndLine && line && p.link == line && line->has_chunks()) return true;
+    if (wake != Platform::WakeOn::Keys && line && p.link == line && line->has_chunks()) return true;
     if (idle_steps_.empty()) return false;
     auto step = std::move(idle_steps_.front());
     idle_steps_.pop_front();
@@ -69,10 +69,10 @@ Outcome Rig::run(const std::function<void()>& fn) {
     return {Ending::ShowMainScreen, {}, 0};
   } catch (const ResumeMainLoopJump&) {
     return {Ending::ResumeMainLoop, {}, 0};
-  } catch (const ProgramEnd&) {
-    return {Ending::ProgramEnd, {}, 0};
+  } catch (const ProgramEnd& end) {
+    return {Ending::ProgramEnd, {}, 0, end.message};
   } catch (const HandOver& h) {
-    return {Ending::HandOver, h.command, 0};
+    return {Ending::HandOver, h.command(), 0};
   } catch (const Deadlock&) {
     return {Ending::Deadlock, {}, 0};
   } catch (const RunTimeError& e) {

@@ -58,6 +58,7 @@ struct Outcome {
   Ending ending = Ending::Returned;
   std::string command;  // HandOver
   int error = 0;        // RunTimeError
+  std::string message;  // ProgramEnd: the line for standard error
 };
 
 class Rig {

@@ -1,0 +1,314 @@
+// The serial channel on the system's SSH client. The client's terminal (the
+// pty master) carries the session; its stderr carries what it has to say
+// about the connection, which the user sees until the session begins and
+// which names the cause when it fails.
+#include "platform/ssh_link.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "platform/line_hand_over.h"
+#include "platform/pty_child.h"
+#include "platform/run_time_error.h"
+#include "platform/ssh_diagnosis.h"
+
+namespace dorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kReadPiece = 4096;
+// Beyond this much undelivered text the terminal is left unread: the client,
+// and through it the board, is held back and nothing is lost.
+constexpr size_t kHoldLimit = 64 * 1024;
+// What is kept of the client's messages to tell the cause.
+constexpr size_t kMessagesKept = 4096;
+// How long a client that is told to end may take before it is killed.
+constexpr int kEndGraceMs = 1000;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A descriptor that is readable once the process has ended, or -1 where
+// the kernel has none.
+int ProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  return -1;
+#endif
+}
+
+// What the link's line carries across a hand-over beside the terminal: the
+// client's process, its stderr (with that file's identity) and whether the
+// session had begun.
+std::string HandOverState(const PtyChild& child, bool session) {
+  return std::to_string(child.pid) + " " + std::to_string(child.diagnostics) + " " +
+         DescriptorIdentity(child.diagnostics) + " " + (session ? "1" : "0");
+}
+
+struct HandedOverClient {
+  PtyChild child;
+  bool session = false;
+};
+
+std::optional<HandedOverClient> ParseHandOverState(const LineHandOver& line) {
+  std::istringstream words(line.state);
+  long pid = -1;
+  int diagnostics = -1, session = -1;
+  std::string identity;
+  if (!(words >> pid >> diagnostics >> identity >> session) || pid <= 0 || (session != 0 && session != 1))
+    return std::nullopt;
+  HandedOverClient client{{static_cast<pid_t>(pid), line.fd, -1}, session == 1};
+  if (diagnostics >= 0 && DescriptorIdentity(diagnostics) == identity) {
+    client.child.diagnostics = diagnostics;
+    SetCloseOnExec(diagnostics, true);
+  }
+  return client;
+}
+
+class SshLink : public ByteLink {
+ public:
+  // A new client, or one a hand-over left (its session as it was, the bytes
+  // that were held delivered first).
+  SshLink(PtyChild child, std::string name, std::chrono::milliseconds send_limit, bool session = false,
+          std::string held = {})
+      : child_(child), name_(std::move(name)), send_limit_(send_limit), inbox_(std::move(held)), session_(session) {
+    process_ = ProcessDescriptor(child_.pid);
+    wakeup_ = epoll_create1(EPOLL_CLOEXEC);
+    if (wakeup_ < 0) {
+      int e = errno;
+      close();
+      raise_from_errno(e);
+    }
+    for (int fd : {child_.terminal, child_.diagnostics, process_}) watch(fd);
+  }
+  ~SshLink() override { close(); }
+
+  // The client stays our child across exec (the process id is kept); its
+  // terminal and stderr stay open for the program that takes the line up.
+  std::optional<LineHandOver> release_for_hand_over() override {
+    if (ended_ || child_.pid <= 0 || child_.terminal < 0) return std::nullopt;
+    if (child_.diagnostics >= 0) SetCloseOnExec(child_.diagnostics, false);
+    LineHandOver line{std::string(kSshLineKind), child_.terminal, HandOverState(child_, session_),
+                      std::exchange(inbox_, std::string())};
+    for (int fd : {child_.terminal, child_.diagnostics})
+      if (fd >= 0 && wakeup_ >= 0) epoll_ctl(wakeup_, EPOLL_CTL_DEL, fd, nullptr);
+    child_ = PtyChild{};
+    release();
+    return line;
+  }
+
+  size_t waiting() override {
+    take_input();
+    if (failure_) raise(failure_->number(), failure_->cause());
+    return inbox_.size();
+  }
+
+  std::string read(size_t n) override {
+    n = std::min(n, inbox_.size());
+    std::string bytes = inbox_.substr(0, n);
+    inbox_.erase(0, n);
+    return bytes;
+  }
+
+  // Once the client has gone, whatever is sent is dropped, as on a telnet
+  // line whose board has gone. A client that takes nothing for the send
+  // limit is a device timeout.
+  void write(std::string_view bytes) override {
+    auto deadline = Clock::now() + send_limit_;
+    while (!bytes.empty() && child_.terminal >= 0) {
+      ssize_t sent = ::write(child_.terminal, bytes.data(), bytes.size());
+      if (sent > 0) {
+        bytes.remove_prefix(static_cast<size_t>(sent));
+        deadline = Clock::now() + send_limit_;
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && errno == EAGAIN) {
+        pollfd room{child_.terminal, POLLOUT, 0};
+        int ready = poll(&room, 1, MillisecondsLeft(deadline));
+        if (ready == 0) raise(kDeviceTimeout);
+      } else {
+        return;  // the client's side has closed: its end is seen at the next look
+      }
+    }
+  }
+
+  int fd() const override { return wakeup_; }
+
+  bool hung_up() const override { return ended_ && !failure_ && inbox_.empty(); }
+
+  void close() override {
+    if (child_.pid > 0) {
+      close_descriptor(child_.terminal);  // the client's terminal hangs up
+      kill(child_.pid, SIGTERM);
+      if (process_ >= 0) {
+        pollfd ended{process_, POLLIN, 0};
+        while (poll(&ended, 1, kEndGraceMs) < 0 && errno == EINTR) {
+        }
+        if (!(ended.revents & POLLIN)) kill(child_.pid, SIGKILL);
+      }
+      while (waitpid(child_.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      child_.pid = -1;
+    }
+    release();
+  }
+
+ private:
+  void watch(int fd) {
+    if (fd < 0 || wakeup_ < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    epoll_ctl(wakeup_, EPOLL_CTL_ADD, fd, &event);
+  }
+
+  void close_descriptor(int& fd) {
+    if (fd < 0) return;
+    if (wakeup_ >= 0) epoll_ctl(wakeup_, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    fd = -1;
+  }
+
+  void release() {
+    close_descriptor(child_.terminal);
+    close_descriptor(child_.diagnostics);
+    close_descriptor(process_);
+    if (wakeup_ >= 0) ::close(wakeup_);
+    wakeup_ = -1;
+  }
+
+  void take_input() {
+    if (ended_) return;
+    note_session();
+    read_terminal();
+    read_messages();
+    int status = 0;
+    pid_t done = waitpid(child_.pid, &status, WNOHANG);
+    // Without a process descriptor the terminal's hang-up is the cue: the
+    // client closes it as it exits.
+    if (done == 0 && child_.terminal < 0 && process_ < 0) done = waitpid(child_.pid, &status, 0);
+    if (done != child_.pid) return;
+    child_.pid = -1;
+    read_terminal();  // what it wrote before it ended
+    read_messages();
+    finish(status);
+  }
+
+  // The client puts its terminal in raw mode once the board has given it
+  // the session: from then on its messages are no longer the user's business
+  // on the screen, and its end is the board's.
+  void note_session() {
+    termios mode;
+    if (session_ || child_.terminal < 0 || tcgetattr(child_.terminal, &mode) < 0) return;
+    if (mode.c_lflag & ICANON) return;
+    session_ = true;
+    messages_.clear();
+  }
+
+  void read_terminal() {
+    char piece[kReadPiece];
+    while (child_.terminal >= 0 && inbox_.size() < kHoldLimit) {
+      ssize_t got = ::read(child_.terminal, piece, sizeof piece);
+      if (got > 0) {
+        inbox_.append(piece, static_cast<size_t>(got));
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else if (got < 0 && errno == EAGAIN) {
+        break;
+      } else {
+        close_descriptor(child_.terminal);  // EIO: no one holds the terminal any more
+      }
+    }
+  }
+
+  void read_messages() {
+    char piece[kReadPiece];
+    while (child_.diagnostics >= 0) {
+      ssize_t got = ::read(child_.diagnostics, piece, sizeof piece);
+      if (got > 0) {
+        std::string_view text(piece, static_cast<size_t>(got));
+        if (!session_) inbox_ += text;
+        messages_ += text;
+        if (messages_.size() > kMessagesKept) messages_.erase(0, messages_.size() - kMessagesKept);
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else if (got < 0 && errno == EAGAIN) {
+        break;
+      } else {
+        close_descriptor(child_.diagnostics);
+      }
+    }
+  }
+
+  // A client that ends on its own error (255, also when it could not be
+  // started) or a signal before the session began has failed to reach the
+  // board; any other end is the board's (the status of its command). A
+  // session too short for its raw mode to be seen still says it closed.
+  void finish(int status) {
+    ended_ = true;
+    bool own_error = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    if (!session_ && own_error && !SshSessionClosed(messages_)) {
+      SshFailure f = DiagnoseSshFailure(messages_);
+      std::string cause = name_ + ": " + f.cause;
+      if (!f.said.empty()) cause += ": " + f.said;
+      failure_.emplace(f.number, cause);
+      inbox_.clear();
+    }
+    release();
+  }
+
+  PtyChild child_;
+  std::string name_;
+  std::chrono::milliseconds send_limit_;
+  int process_ = -1, wakeup_ = -1;
+  std::string inbox_;     // received bytes, in arrival order
+  std::string messages_;  // the tail of what the client said on stderr
+  bool session_ = false, ended_ = false;
+  std::optional<RunTimeError> failure_;
+};
+
+}  // namespace
+
+std::vector<std::string> SshCommand(const SshAddress& address, const std::string& client) {
+  std::vector<std::string> argv = {client, "-tt", "-e", "none"};
+  if (!address.user.empty()) argv.insert(argv.end(), {"-l", address.user});
+  if (!address.board.port.empty()) argv.insert(argv.end(), {"-p", address.board.port});
+  argv.insert(argv.end(), {"--", address.board.host});
+  return argv;
+}
+
+std::unique_ptr<ByteLink> AdoptSshLink(const LineHandOver& line, const SshAddress& address,
+                                       const SshLinkSettings& settings) {
+  std::optional<HandedOverClient> client = ParseHandOverState(line);
+  // Only a child of ours can be watched and reaped: anything else is not the
+  // client that was left.
+  siginfo_t info{};
+  if (!client || waitid(P_PID, static_cast<id_t>(client->child.pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    if (client && client->child.diagnostics >= 0) ::close(client->child.diagnostics);
+    ::close(line.fd);
+    return nullptr;
+  }
+  return std::make_unique<SshLink>(client->child, SshAddressText(address), settings.send_limit, client->session,
+                                   line.held);
+}
+
+std::unique_ptr<ByteLink> OpenSshLink(const SshAddress& address, const SshLinkSettings& settings) {
+  PtyChild child = StartOnPty({SshCommand(address, settings.client), {"TERM=ansi"}, 25, 80});
+  return std::make_unique<SshLink>(child, SshAddressText(address), settings.send_limit);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,55 @@
+#include "startup/command_options.h"
+
+#include <string_view>
+
+namespace dorvane {
+namespace {
+
+// One row per option. An option with a value takes the next word.
+struct OptionRow {
+  std::string_view name, alias;
+  bool takes_value;
+  void (*apply)(CommandOptions& options, const char* value);
+};
+
+constexpr OptionRow kOptions[] = {
+    {"--help", "-h", false, [](CommandOptions& o, const char*) { o.help = true; }},
+    {"--version", "", false, [](CommandOptions& o, const char*) { o.version = true; }},
+    {"--log", "", true, [](CommandOptions& o, const char* file) { o.log_path = file; }},
+    {"--log-raw", "", true, [](CommandOptions& o, const char* file) { o.raw_log_path = file; }},
+};
+
+const OptionRow* FindOption(std::string_view word) {
+  for (const OptionRow& row : kOptions)
+    if (word == row.name || (!row.alias.empty() && word == row.alias)) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+CommandOptions ParseCommandOptions(int argc, char** argv) {
+  CommandOptions options;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string_view word = argv[i];
+    if (word == "--") {
+      ++i;
+      break;
+    }
+    const OptionRow* row = FindOption(word);
+    if (!row) break;  // the port: a wrong one still gets the usage screen or an error screen
+    const char* value = nullptr;
+    if (row->takes_value) {
+      if (i + 1 >= argc) {
+        options.error = std::string(word) + " needs a value";
+        break;
+      }
+      value = argv[++i];
+    }
+    row->apply(options, value);
+  }
+  options.first_operand = i;
+  return options;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,24 @@
+#pragma once
+// dorvane's own options, which come before the port:
+//   dorvane [OPTION]... PORT SPEED [CONFIG]
+// Everything from the first word that is not one of them on (or after
+// "--") is the command line proper, split as it always was.
+#include <string>
+
+namespace dorvane {
+
+struct CommandOptions {
+  bool help = false;
+  bool version = false;
+  std::string log_path;      // --log FILE: readable text of what the board sent
+  std::string raw_log_path;  // --log-raw FILE: the received bytes exactly
+  int first_operand = 1;  // argv index of the port: the command tail starts here
+  std::string error;      // an option that wants a value and has none
+};
+
+CommandOptions ParseCommandOptions(int argc, char** argv);
+
+// The text of dorvane --help.
+const std::string& DorvaneUsage();
+
+}  // namespace dorvane

@@ -1,0 +1,36 @@
+#pragma once
+// Alt-B: the console's history over the screen, until Esc or Alt-B brings
+// the live screen back as it is by then. The line is read and shown on the
+// live screen underneath all the while; nothing is sent to the game.
+#include <string>
+
+#include "platform/screen_history.h"
+#include "startup/session.h"
+
+namespace dorvane {
+
+[[noreturn]] void ScrollbackView(Session& s);
+
+// Which rows of the history the view shows and how they are drawn; the
+// view's place is a row number, so it stays on the same text while rows
+// arrive, until they push it out of the history.
+class HistoryView {
+ public:
+  static constexpr int kViewRows = kRows - 1;  // the bottom row tells where the view is
+
+  explicit HistoryView(const ScreenHistory& history);
+  // Carries out a key; false for the keys that leave (Esc, Alt-B).
+  bool key(const std::string& key);
+  void render(VirtualDisplay& screen);
+
+ private:
+  // The top row with the end-of-history marker on the last row of the view
+  // (or the oldest row, when everything fits).
+  uint64_t last_top() const;
+  void move_by(int64_t rows);
+
+  const ScreenHistory& history_;
+  uint64_t top_;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A board on telnet keeps its one connection while dorvane hands over: F6 to
+# zaxset and back, Alt-F to zaxinfo and back, F4 to zaxcon and back. The
+# configuration file's name and the data path hold two blanks in a row, and
+# each reaches the tool and the dorvane that comes back as typed. What the
+# board sends while a tool runs is shown after the return; the Alt-S shell
+# inherits nothing of the hand-over.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+[[ -x $E2E_BIN/zaxset && -x $E2E_BIN/zaxinfo && -x $E2E_BIN/zaxcon ]] || fail "no zaxset, zaxinfo or zaxcon in $E2E_BIN"
+
+# Still the first connection, and gamesim has seen no close.
+assert_one_connection() {
+  [[ $(grep -c "^telnet: connection .* opened" "$E2E_TMP/gamesim.out") == 1 ]] ||
+    fail "gamesim saw $(grep -c opened "$E2E_TMP/gamesim.out") connections ($1)"
+  ! grep -q "closed" "$E2E_TMP/gamesim.out" || fail "the connection was closed ($1)"
+  kill -0 "$GAMESIM_PID" 2> /dev/null || fail "gamesim ended ($1)"
+}
+
+# The configuration "my  board.cfg" with the data path "./data  dir/".
+config="$E2E_TMP/my  board.cfg"
+write_sample_config "$config"
+sed -i '1s|^\./;|./data  dir/;|' "$config"
+mkdir "$E2E_TMP/data  dir"
+{
+  printf '%-2s%-40s%-45s%-60s' "" "   1    2" "" ""
+  printf '%-2s%-40s%-45s%-60s' "" "   2    1" "" ""
+} > "$E2E_TMP/data  dir/ALPHA.ZAX"
+
+# Each reply a moment after its key: long enough for a tool to have started.
+start_gamesim_telnet --tame --page-lines 100 --reply-delay-ms 300
+start_shell
+type_text "\"$E2E_BIN/dorvane\" $SLAVE 2400 'my  board.cfg'"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+keys Enter
+wait_screen "(?=Help)?"
+assert_one_connection "before any hand-over"
+
+# F6 right behind a key for the game: its answer comes while zaxset runs.
+log_mark
+keys D F6
+wait_screen "Setup  Dorvane"
+wait_screen "Configuration file: my  board.cfg"
+wait_log 'D'
+sleep 1
+keys Escape
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+wait_screen "<Re-Display>"
+assert_log_since_mark 'D'
+assert_one_connection "after F6"
+
+# Alt-S: the shell sees neither the hand-over's records nor the connection.
+keys M-s
+wait_screen 'e2e$'
+type_text 'echo "records:[${DORVANE_LINE-}${DORVANE_ARGV-}]" sockets:$(ls -l /proc/self/fd | grep -c socket:)'
+keys Enter
+wait_screen "records:[] sockets:0"
+type_text "exit"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+
+# Alt-F: zaxinfo on the sector file in the data path with two blanks.
+zaxinfo_and_back alpha
+log_mark
+keys I
+wait_screen "Rank and Exp."
+assert_one_connection "after Alt-F"
+
+# F4: the download into "data  dir/", zaxcon, and back on the same connection.
+keys F4
+wait_screen "Sector Information Filename:"
+type_text "alpha"
+keys Enter
+for ((i = 0; i < 600; i++)); do
+  [[ $(stat -c %s "$E2E_TMP/data  dir/ALPHA.ZAX") == 147000 ]] && break
+  sleep 0.1
+done
+[[ $(stat -c %s "$E2E_TMP/data  dir/ALPHA.ZAX") == 147000 ]] || fail "zaxcon did not write data  dir/ALPHA.ZAX"
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+grep -q "END GAZETTEER" "$E2E_TMP/data  dir/ALPHA.TMP" || fail "the capture is incomplete"
+keys D
+wait_screen "<Re-Display>"
+assert_one_connection "after F4"
+
+keys M-x
+wait_screen "Returning to DOS. . ."
+wait_gamesim_exit
+grep -q "telnet: connection 1 closed" "$E2E_TMP/gamesim.out" || fail "gamesim did not see the end of the call"
+type_text 'unset HISTFILE; echo hand-over-e2e-$((6 * 7))'
+keys Enter
+wait_screen "hand-over-e2e-42"
+pass

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# cmake --install into a DESTDIR, then the installed programs alone: the
+# installed dorvane hands over to the installed zaxset (found beside it,
+# not in the build tree) and comes back from it.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+build=$(cd "$E2E_BIN/.." && pwd)
+DESTDIR=$E2E_TMP/root cmake --install "$build" --prefix /usr > "$E2E_TMP/install.log" 2>&1 ||
+  fail "cmake --install: $(cat "$E2E_TMP/install.log")"
+installed=$E2E_TMP/root/usr/bin
+for f in bin/dorvane bin/zaxset bin/zaxinfo bin/zaxcon bin/gamesim share/man/man1/dorvane.1 \
+         share/man/man1/zaxset.1 share/man/man1/zaxinfo.1 share/man/man1/zaxcon.1 share/man/man6/gamesim.6 \
+         share/doc/dorvane/README.md share/doc/dorvane/DORVANE.CFG; do
+  [[ -e $E2E_TMP/root/usr/$f ]] || fail "not installed: usr/$f"
+done
+cmp -s "$E2E_REPO/DORVANE.CFG" "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG" || fail "the sample configuration differs"
+
+E2E_BIN=$installed  # from here on, only what was installed
+cp "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG" "$E2E_TMP/DORVANE.CFG"
+start_gamesim --tame
+exec 9<> "$SLAVE"  # the line stays up while dorvane hands over and comes back
+start_dorvane
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+
+keys F6
+wait_screen "Setup  Dorvane"
+pane=$(tmux -L "$E2E_SOCKET" display -p -t e2e '#{pane_pid}')
+running=$(ps -o args= --ppid "$pane")
+[[ $running == "$installed/zaxset ::"* ]] || fail "the hand-over started: $running"
+keys Escape
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+running=$(ps -o args= --ppid "$pane")
+[[ $running == "$installed/dorvane "* ]] || fail "zaxset started again: $running"
+
+keys M-x
+wait_screen "Returning to DOS. . ."
+exec 9>&-
+pass

@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# dorvane on a board reached over SSH: a real OpenSSH server on 127.0.0.1,
+# started here as the user running the test, with throwaway host and user
+# keys, and the system's ssh client run by dorvane with a throwaway home
+# (.ssh with its config, key and known_hosts):
+# 1. the user's configuration is used (ssh://board is an alias there); the
+#    board sees terminal type "ansi" and a window of 25x80, code page 437
+#    arrives unchanged, and when the board ends the session dorvane says so
+#    and waits without spinning;
+# 2. an F2 trade against gamesim --stdio as the board's command, then F6 to
+#    zaxset and back on the same session, which the Alt-S shell never sees;
+# 3. a host key not known: the client's question on the dorvane screen,
+#    answered "no" (error 155) and then "yes";
+# 4. a key's passphrase asked on the dorvane screen and never shown;
+# 5. a key the board refuses (156), and a host key that has changed (155),
+#    each with its plain line after the end.
+# The client reads its home from the user database, never from $HOME, so
+# nss_wrapper gives the user a home of our own for dorvane's shell.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+SSHD=$(command -v sshd || echo /usr/sbin/sshd)
+[[ -x $SSHD ]] || fail "no sshd here: install openssh-server (scripts/packages.sh lists it)"
+command -v ssh > /dev/null || fail "no ssh client here: install openssh-client"
+NSS_WRAPPER=
+for lib in /usr/lib/*/libnss_wrapper.so /usr/lib/libnss_wrapper.so /usr/lib64/libnss_wrapper.so; do
+  [[ -f $lib ]] && NSS_WRAPPER=$lib && break
+done
+[[ -n $NSS_WRAPPER ]] || fail "no libnss_wrapper.so here: install libnss-wrapper"
+
+ME=$(id -un)
+IFS=: read -r _ _ MY_UID MY_GID _ _ MY_SHELL <<< "$(getent passwd "$ME")"
+
+# --- The board: sshd with its own keys, the user's only key, a forced command ---
+D=$E2E_TMP/sshd
+mkdir -m 700 "$D"
+ssh-keygen -q -t ed25519 -N '' -C board -f "$D/host_key"
+ssh-keygen -q -t ed25519 -N '' -C other -f "$D/other_host_key"
+mkdir -m 700 "$E2E_TMP/.ssh"
+ssh-keygen -q -t ed25519 -N '' -C player -f "$E2E_TMP/.ssh/id_ed25519"
+ssh-keygen -q -t ed25519 -N '' -C stranger -f "$D/stranger_key"
+ssh-keygen -q -t ed25519 -N 'open sesame' -C locked -f "$E2E_TMP/.ssh/id_locked"
+cat "$E2E_TMP/.ssh/id_ed25519.pub" "$E2E_TMP/.ssh/id_locked.pub" > "$D/authorized_keys"
+
+# What the board runs for every login, by the mode the test writes first.
+cat > "$D/board.sh" << EOF
+#!/bin/sh
+case \$(cat "$D/mode") in
+  game)
+    stty raw -echo
+    exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --chunk 7 --log "$GAME_LOG" ;;
+  hello)
+    echo "term=\$TERM window=\$(stty size)"
+    printf 'blocks: \262\333\r\n'
+    printf 'name? '
+    read name
+    echo "hello, \$name!"
+    sleep 0.5 ;;
+esac
+EOF
+chmod 755 "$D/board.sh"
+board_mode() { echo "$1" > "$D/mode"; }
+
+# Root's sshd needs its privilege separation directory, and root a login
+# shell to run the board's command. As anyone else sshd runs unprivileged,
+# lets only that user in, and would hand each terminal to the group "tty",
+# which only root may: it reads a user database of ours with no such group
+# and /bin/sh for the shell.
+SSHD_ENV=()
+if [[ $(id -u) -eq 0 ]]; then
+  mkdir -p /run/sshd
+  chmod 755 /run/sshd
+  case $MY_SHELL in
+    */nologin | */false | "") fail "$ME has no login shell ($MY_SHELL): sshd runs the board's command through it" ;;
+  esac
+else
+  echo "$ME:x:$MY_UID:$MY_GID:$ME:$D:/bin/sh" > "$D/passwd"
+  echo "$(id -gn):x:$MY_GID:" > "$D/group"
+  SSHD_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$D/passwd" NSS_WRAPPER_GROUP="$D/group")
+fi
+start_sshd() {
+  local try i
+  for ((try = 0; try < 10; try++)); do
+    PORT=$(random_port)
+    cat > "$D/sshd_config" << EOF
+Port $PORT
+ListenAddress 127.0.0.1
+HostKey $D/host_key
+PidFile none
+AuthorizedKeysFile $D/authorized_keys
+StrictModes no
+UsePAM no
+PermitRootLogin prohibit-password
+PubkeyAuthentication yes
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+AllowUsers $ME
+ForceCommand $D/board.sh
+PrintMotd no
+PrintLastLog no
+EOF
+    env "${SSHD_ENV[@]}" "$SSHD" -D -e -f "$D/sshd_config" 2> "$D/sshd.err" &
+    E2E_SERVER_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      grep -q "Server listening on 127.0.0.1 port $PORT" "$D/sshd.err" 2> /dev/null && return 0
+      kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    stop_server
+    grep -q "Address already in use" "$D/sshd.err" || break
+  done
+  fail "sshd did not start: $(cat "$D/sshd.err")"
+}
+start_sshd
+
+# --- The player's side: a home of its own with the client's files ---
+cat > "$E2E_TMP/.ssh/config" << EOF
+Host board
+  HostName 127.0.0.1
+  Port $PORT
+  User $ME
+  IdentityFile ~/.ssh/id_ed25519
+  IdentitiesOnly yes
+  UpdateHostKeys no
+Host locked
+  HostName 127.0.0.1
+  Port $PORT
+  IdentityFile ~/.ssh/id_locked
+  IdentitiesOnly yes
+  UpdateHostKeys no
+EOF
+KNOWN_HOSTS=$E2E_TMP/.ssh/known_hosts
+knows_key() { echo "[127.0.0.1]:$PORT $(cut -d' ' -f1,2 "$1.pub")" > "$KNOWN_HOSTS"; }
+knows_key "$D/host_key"
+echo "$ME:x:$MY_UID:$MY_GID:$ME:$E2E_TMP:$MY_SHELL" > "$E2E_TMP/passwd"
+echo "$(id -gn):x:$MY_GID:" > "$E2E_TMP/group"
+# verify_asan_link_order: a sanitized dorvane otherwise refuses a preload.
+E2E_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$E2E_TMP/passwd" NSS_WRAPPER_GROUP="$E2E_TMP/group"
+         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+
+# The plain line after the end is wider than the screen: read it joined.
+wait_after_end() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    tmux -L "$E2E_SOCKET" capture-pane -p -J -t e2e | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "no line after the end: $1"
+}
+
+# dorvane typed again into the shell, once the last one has ended.
+run_dorvane() {
+  keys C-l
+  type_text "$E2E_BIN/dorvane $1 2400 $E2E_TMP/DORVANE.CFG"
+  keys Enter
+}
+
+# --- 1. The user's configuration, the terminal, the bytes, the board's end ---
+board_mode hello
+SLAVE=ssh://board
+start_dorvane
+wait_screen "term=ansi window=25 80"
+wait_screen "blocks: ▓█"
+wait_screen "name?"
+type_text "Ann"
+keys Enter
+wait_screen "hello, Ann!"
+wait_screen "Connection closed by the remote system."
+assert_idle_after_hang_up
+keys M-x
+wait_screen "Returning to DOS. . ."
+wait_screen 'e2e$'
+
+# --- 2. F2 over SSH against gamesim ---
+board_mode game
+run_dorvane "ssh://$ME@127.0.0.1:$PORT"
+# Keys typed before the session is up pass the client's terminal while it
+# is still a line for its questions (CR arrives as LF): wait for the board.
+wait_screen "(?=Help)?"
+log_mark
+keys Enter
+wait_log '\r'
+
+trade_with_f2
+
+# F6 to zaxset and back: the same client, still dorvane's child (exec keeps
+# the process), on the same session, which the board never saw end.
+client_of_dorvane() { pgrep -P "$(dorvane_pid)" -x ssh || fail "dorvane has no ssh client"; }
+client=$(client_of_dorvane)
+logins=$(grep -c "Accepted publickey" "$D/sshd.err")
+ends=$(grep -c "Disconnected from user" "$D/sshd.err" || true)
+keys F6
+wait_screen "Setup  Dorvane"
+keys Escape
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+log_mark
+keys D
+wait_log 'D'
+wait_screen "<Re-Display>"
+[[ $(client_of_dorvane) == "$client" ]] || fail "another ssh client after the hand-over"
+[[ $(grep -c "Accepted publickey" "$D/sshd.err") == "$logins" ]] || fail "the board saw a new login"
+[[ $(grep -c "Disconnected from user" "$D/sshd.err" || true) == "$ends" ]] ||
+  fail "the board saw the session end: $(cat "$D/sshd.err")"
+
+# Alt-S: the shell gets neither the client's terminal nor its stderr.
+keys M-s
+wait_screen 'e2e$'
+type_text "ls -l /proc/\$\$/fd | grep -e ptmx -e pipe: | wc -l | sed 's/^/held:/'"
+keys Enter
+wait_screen "held:0"
+type_text "exit"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+
+keys M-x
+wait_screen "Returning to DOS. . ."
+wait_screen 'e2e$'
+
+# --- 3. A host key not known: the client asks on the dorvane screen ---
+board_mode hello
+: > "$KNOWN_HOSTS"
+run_dorvane ssh://board
+wait_screen "Are you sure you want to continue connecting"
+type_text "no"
+keys Enter
+wait_screen "ERROR CODE: 155"
+wait_screen "COMssh://board:2400,N,8,1,DT"
+wait_after_end "dorvane: ssh://board: the board's host key was not accepted: Host key verification failed. (error 155)"
+[[ ! -s $KNOWN_HOSTS ]] || fail "a refused key was recorded: $(cat "$KNOWN_HOSTS")"
+
+run_dorvane ssh://board
+wait_screen "Are you sure you want to continue connecting"
+type_text "yes"
+keys Enter
+wait_screen "Warning: Permanently added '[127.0.0.1]:$PORT'"
+wait_screen "term=ansi window=25 80"
+grep -qF "$(cut -d' ' -f2 "$D/host_key.pub")" "$KNOWN_HOSTS" || fail "the accepted key was not recorded"
+type_text "Bo"
+keys Enter
+wait_screen "hello, Bo!"
+wait_screen "Connection closed by the remote system."
+keys M-x
+wait_screen 'e2e$'
+
+# --- 4. A key with a passphrase: asked on the dorvane screen, never shown ---
+run_dorvane ssh://locked
+wait_screen "Enter passphrase for key"
+type_text "open sesame"
+keys Enter
+wait_screen "term=ansi window=25 80"
+screen | grep -q "sesame" && fail "the passphrase was shown"
+type_text "Cy"
+keys Enter
+wait_screen "hello, Cy!"
+keys M-x
+wait_screen 'e2e$'
+
+# --- 5. A key the board refuses; a host key that has changed ---
+cp "$D/stranger_key.pub" "$D/authorized_keys"
+run_dorvane ssh://board
+wait_screen "ERROR CODE: 156"
+wait_after_end "dorvane: ssh://board: authentication failed: $ME@127.0.0.1: Permission denied (publickey). (error 156)"
+cat "$E2E_TMP/.ssh/id_ed25519.pub" "$E2E_TMP/.ssh/id_locked.pub" > "$D/authorized_keys"
+
+knows_key "$D/other_host_key"
+run_dorvane ssh://board
+wait_screen "ERROR CODE: 155"
+wait_after_end "dorvane: ssh://board: the board's host key has changed: Host key verification failed. (error 155)"
+pass

@@ -1,0 +1,126 @@
+// The logs of what the board sent: readable text, raw bytes, and a disk that
+// refuses them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/log_text.h"
+#include "platform/session_log.h"
+#include "terminal/main_loop.h"
+#include "tests/support/rig.h"
+
+namespace dorvane::testing {
+namespace {
+
+using namespace std::string_literals;
+
+struct TextCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  std::string text;
+};
+
+TEST(LogText, IsWhatAReaderWantsOfTheBoardsBytes) {
+  const TextCase cases[] = {
+      {"CR LF ends a line", {"one\r\ntwo\r\n"}, "one\ntwo\n"},
+      {"a lone CR ends a line", {"Working\rDone\r\n"}, "Working\nDone\n"},
+      {"a lone LF ends a line", {"one\ntwo\n"}, "one\ntwo\n"},
+      {"CR CR LF is one line end; an empty line stays", {"one\r\r\n\r\r\ntwo\r\n"}, "one\n\ntwo\n"},
+      {"CR LF split between chunks is one line end", {"one\r", "\ntwo\r", "\n"}, "one\ntwo\n"},
+      {"colours leave no trace", {"\x1b[1;33;44mGold\x1b[0m and \x1b[31mred\x1b[m\r\n"}, "Gold and red\n"},
+      {"a sequence split between chunks is still taken out", {"A\x1b[1;3", "2mB\r\n"}, "AB\n"},
+      {"code page 437 as UTF-8",
+       {"\xc9\xcd\xbb \xb0\xb1\xb2\xdb caf\x82 \x9c\xe3 \x01\x7f\r\n"},
+       "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88 caf\xc3\xa9 "
+       "\xc2\xa3\xcf\x80 \xe2\x98\xba\xe2\x8c\x82\n"},
+      {"placing the cursor elsewhere ends the line it leaves",
+       {"\x1b[2J\x1b[3;10HSector 1\x1b[4;10HSector 2\x1b[A\x1b[BPort\r\n"}, "Sector 1\nSector 2\nPort\n"},
+      {"a clear ends the line, a form feed too, and makes no empty line",
+       {"menu\x1b[2J\x1b[2Jtitle\fnext\r\n"}, "menu\ntitle\nnext\n"},
+      {"cursor forward steps over blanks", {"Fuel\x1b[4COre\x1b[COK\r\n"}, "Fuel    Ore OK\n"},
+      {"bell, backspace and NUL leave nothing; a tab stays", {"a\a\b\0b\tc\r\n"s}, "ab\tc\n"},
+      {"a line end still held is written at the end", {"last\r"}, "last\n"},
+  };
+  for (const TextCase& c : cases) {
+    LogText log;
+    std::string text;
+    for (const std::string& chunk : c.chunks) text += log.convert(chunk);
+    text += log.finish();
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/dorvane-log-test.XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string file(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(SessionLog, AppendsTextAndRawBytesAsTheyArrive) {
+  TempDir dir;
+  const std::string text = dir.file("board.txt"), raw = dir.file("board.raw");
+  std::ofstream(text) << "earlier run\n";
+  const std::string bytes = "\x1b[1;32mCommand [TL=00:00:00]:[1] (?=Help)? \x1b[0m\r\n\xc4\xc4\x00\r"s;
+  {
+    SessionLog log;
+    log.open_text(text);
+    log.open_raw(raw);
+    log.received(bytes.substr(0, 10));
+    // Written through: in the files before the next chunk comes.
+    EXPECT_EQ(Contents(raw), bytes.substr(0, 10));
+    log.received(bytes.substr(10));
+    EXPECT_EQ(log.take_notice(), "");
+  }
+  EXPECT_EQ(Contents(raw), bytes);
+  EXPECT_EQ(Contents(text), "earlier run\nCommand [TL=00:00:00]:[1] (?=Help)? \n\xe2\x94\x80\xe2\x94\x80\n");
+  struct stat st {};
+  ASSERT_EQ(stat(raw.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << "the user's alone";
+
+  SessionLog again;  // the run after a hand-over: the same files, appended
+  again.open_raw(raw);
+  again.received("more");
+  again.close();
+  EXPECT_EQ(Contents(raw), bytes + "more");
+}
+
+TEST(SessionLog, AFullDiskIsToldOnceAndTheTerminalGoesOn) {
+  Rig rig;
+  rig.p.log.open_text("/dev/full");
+  rig.p.log.open_raw("/nonexistent-dir/board.raw");
+  rig.line->arrive("first\r\n");
+  rig.later([&] { rig.line->arrive("second\r\n"); });
+  rig.later([&] { rig.keys->push("k"); });
+  rig.run([&] { RunMainLoop(rig.s, false); });
+  const std::string screen = rig.take_screen_bytes();
+  EXPECT_EQ(screen,
+            "first\r\n"
+            "\r\ndorvane: cannot write the log /dev/full: No space left on device; going on without it.\r\n"
+            "\r\ndorvane: cannot open the log /nonexistent-dir/board.raw: No such file or directory; going on "
+            "without it.\r\n"
+            "second\r\n");
+  EXPECT_EQ(rig.sent, "k");
+}
+
+}  // namespace
+}  // namespace dorvane::testing
