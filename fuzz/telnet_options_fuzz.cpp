@@ -7,13 +7,9 @@
 // - only the options dorvane accepts ever become enabled;
 // - answers stay in proportion to what came: no board can make dorvane
 //   send more than a few bytes for each byte it sent.
-// A board can start COMPRESS2 (IAC SB 86 ...) that dorvane never agreed to,
-// also through a stray IAC inside another subnegotiation: libtelnet then
-// inflates what follows, and where reads end changes the data. That is an
-// open finding (reproducers: fuzz/findings/telnet_unasked_compress2*); wires
-// that hold SB 86 are checked for it only with DORVANE_FUZZ_STRICT=1 in the
-// environment.
-#include <cstdlib>
+// Unasked COMPRESS2 (IAC SB 86 ..., also begun by a stray IAC inside another
+// subnegotiation) once made libtelnet inflate what followed; such wires are
+// in the corpus.
 #include <string>
 
 #include "fuzz/fuzz_common.h"
@@ -65,12 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cut.answers += cut_codec.take_output();
   }
 
-  const bool starts_compression = wire.find("\xfa\x56") != std::string_view::npos;
-  if (!starts_compression || std::getenv("DORVANE_FUZZ_STRICT")) {
-    FUZZ_CHECK(whole.data == cut.data, "data differs when the wire comes in pieces (%zu vs %zu bytes)",
-               whole.data.size(), cut.data.size());
-    FUZZ_CHECK(whole.answers == cut.answers, "answers differ when the wire comes in pieces");
-  }
+  FUZZ_CHECK(whole.data == cut.data, "data differs when the wire comes in pieces (%zu vs %zu bytes)",
+             whole.data.size(), cut.data.size());
+  FUZZ_CHECK(whole.answers == cut.answers, "answers differ when the wire comes in pieces");
   if (wire.find('\xff') == std::string_view::npos)
     FUZZ_CHECK(whole.data == WithoutNulAfterCr(wire), "a wire without IAC lost or gained data bytes");
   for (int option = 0; option < 256; ++option) {

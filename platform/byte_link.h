@@ -1,7 +1,9 @@
 #pragma once
 // The serial channel's device: a byte link to the game. The serial port, a
 // pseudo-terminal and test fakes all sit behind this one interface.
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +30,8 @@ class ByteLink : public Channel {
   // Takes n waiting bytes (n <= waiting()), in arrival order. A line error
   // (framing, overrun, break) raises 57 once; the bytes behind it stay waiting.
   virtual std::string read(size_t n) = 0;
-  // Sends the bytes in order, exactly as given. May raise 24 (device timeout).
+  // Sends the bytes in order, exactly as given. A line that takes none of
+  // them for the stall limit raises 24 (device timeout).
   virtual void write(std::string_view bytes) = 0;
   // A descriptor that becomes readable when bytes arrive, or -1.
   virtual int fd() const = 0;
@@ -48,9 +51,27 @@ class ByteLink : public Channel {
     return true;
   }
 
+  // How a write waits while the line takes nothing: until fd (-1: none) can
+  // take bytes or timeout_ms has passed. The platform's wait also reads the
+  // keys typed meanwhile, and throws to end the program on Alt-X.
+  using RoomWait = std::function<void(int fd, int timeout_ms)>;
+  void set_room_wait(RoomWait wait) { room_wait_ = std::move(wait); }
+
+ protected:
+  using Clock = std::chrono::steady_clock;
+  // One wait for room on fd; past the deadline (the stall limit after the
+  // last progress) the write has stalled: 24.
+  void await_room(int fd, Clock::time_point deadline);
+  // Waits for about ms (keys still read), as between two looks at the handshake.
+  void pause(int ms);
+
  private:
   bool hang_up_noticed_ = false;
+  RoomWait room_wait_;
 };
+
+// How long a write may make no progress before it is a device timeout.
+constexpr std::chrono::milliseconds kStallLimit{10000};
 
 // Opens the device that a serial open string names ("COM2:2400,N,8,1,DT",
 // "COM/dev/pts/3:57600,N,8,1,DT"), or the board on the network that it names

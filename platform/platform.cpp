@@ -2,9 +2,16 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace dorvane {
+namespace {
+
+// A keyboard without a descriptor (a test's queue) is looked at this often.
+constexpr int kKeyLookMs = 50;
+
+}  // namespace
 
 namespace {
 
@@ -75,6 +82,26 @@ void Platform::idle(WakeOn wake) {
     if (line_by_frames) return;  // what the line brought meanwhile is read now
   }
   Poll(fds, n, timeout);
+}
+
+
+void Platform::adopt_link(ByteLink& l) {
+  link = &l;
+  l.set_room_wait([this](int fd, int timeout_ms) { await_line_room(fd, timeout_ms); });
+}
+
+void Platform::await_line_room(int fd, int timeout_ms) {
+  if (keyboard && keyboard->gather()) throw ExitKeyPressed{};
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}};
+  if (keyboard && !keyboard->closed()) {
+    fds[1].fd = keyboard->fd();
+    if (fds[1].fd < 0) timeout_ms = std::min(timeout_ms, kKeyLookMs);
+    int decode = keyboard->decode_timeout_ms();
+    if (decode >= 0) timeout_ms = std::min(timeout_ms, decode);
+  }
+  while (poll(fds, 2, timeout_ms) < 0 && errno == EINTR) {
+  }
+  if (keyboard && keyboard->gather()) throw ExitKeyPressed{};
 }
 
 }  // namespace dorvane

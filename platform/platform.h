@@ -53,6 +53,13 @@ struct Platform {
   // in a frame (1 MB/s is 17 KB), and reached in one frame by a flood.
   static constexpr size_t kBusyLine = 32 * 1024;
 
+  // Makes l the open serial link; its writes read keys while they wait.
+  void adopt_link(ByteLink& l);
+  // A write's wait for room on the line (ByteLink::RoomWait): keys typed
+  // meanwhile go into the type-ahead, and Alt-X among them throws
+  // ExitKeyPressed, so that a line that takes nothing never holds the user.
+  void await_line_room(int fd, int timeout_ms);
+
   // close-all: every channel, the serial link included.
   void close_all() {
     channels.close_all();
@@ -65,6 +72,9 @@ struct Platform {
   unsigned long typed_at_frame_ = 0;
   size_t received_this_frame_ = 0, received_last_frame_ = 0;
 };
+
+// Thrown out of a write that waits for the line when the user presses Alt-X.
+struct ExitKeyPressed {};
 
 // Thrown by idle() in tests when a wait could never end.
 struct Deadlock {

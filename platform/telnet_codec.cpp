@@ -82,7 +82,9 @@ void TelnetCodec::resume(std::string_view agreed) {
 
 void TelnetCodec::receive(std::string_view wire, std::string& data) {
   data_ = &data;
-  telnet_recv(telnet_, wire.data(), wire.size());
+  gate_.feed(
+      wire, [this](std::string_view bytes) { telnet_recv(telnet_, bytes.data(), bytes.size()); },
+      [this](unsigned char option) { return local_[option] || remote_[option]; });
   data_ = nullptr;
 }
 

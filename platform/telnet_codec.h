@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/telnet_gate.h"
+
 struct telnet_t;
 union telnet_event_t;
 
@@ -82,6 +84,7 @@ class TelnetCodec {
   struct OptionTable;
   std::unique_ptr<OptionTable> table_;  // libtelnet's form of profile_.accepted
   telnet_t* telnet_ = nullptr;
+  TelnetGate gate_;  // between the wire and libtelnet
   std::string output_;
   std::string* data_ = nullptr;  // where receive() is putting data bytes
   bool after_cr_ = false;        // the last data byte received was a CR

@@ -266,10 +266,11 @@ class TelnetLink : public ByteLink {
       ssize_t sent = send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
       if (sent > 0) {
         rest.remove_prefix(static_cast<size_t>(sent));
+        deadline = Clock::now() + send_limit_;
       } else if (sent < 0 && errno == EINTR) {
         continue;
       } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!AwaitReady(fd_, POLLOUT, deadline)) raise_error(kDeviceTimeout);
+        await_room(fd_, deadline);
       } else {
         board_gone_ = true;
       }

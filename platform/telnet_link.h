@@ -12,7 +12,7 @@ namespace dorvane {
 
 struct TelnetLinkSettings {
   std::chrono::milliseconds connect_limit{10000};  // then 153, connection timed out
-  std::chrono::milliseconds send_limit{10000};     // a board that takes nothing: 24
+  std::chrono::milliseconds send_limit = kStallLimit;  // a board that takes nothing: 24
   long pace_bits_per_second = 0;                   // 0: received text passes as it comes
 };
 

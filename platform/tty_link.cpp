@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "platform/marked_input.h"
 #include "platform/run_time_error.h"
@@ -19,7 +18,7 @@ namespace dorvane {
 namespace {
 
 constexpr int kHandshake = TIOCM_CTS | TIOCM_DSR;
-constexpr auto kHandshakePoll = std::chrono::milliseconds(10);
+constexpr int kHandshakePollMs = 10;
 
 // 8N1 raw, no flow control of any kind, carrier ignored, and HUPCL off so
 // that DTR stays raised after the close. Line errors and breaks arrive
@@ -47,8 +46,9 @@ bool SameLine(const termios& want, const termios& got) {
 
 class TtyLink : public ByteLink {
  public:
-  TtyLink(int fd, std::unique_ptr<PortControl> control, std::chrono::milliseconds limit, std::string device)
-      : fd_(fd), control_(std::move(control)), limit_(limit), device_(std::move(device)) {}
+  TtyLink(int fd, std::unique_ptr<PortControl> control, std::chrono::milliseconds limit,
+          std::chrono::milliseconds stall_limit, std::string device)
+      : fd_(fd), control_(std::move(control)), limit_(limit), stall_limit_(stall_limit), device_(std::move(device)) {}
   ~TtyLink() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -86,22 +86,26 @@ class TtyLink : public ByteLink {
   // The handshake is looked at before each write(2), that is before the
   // first byte of every part the kernel takes; a text is sent by one call
   // when the line keeps up, which is as near to "before each byte" as a
-  // kernel-buffered line gets.
+  // kernel-buffered line gets. A pseudo-terminal always shows the handshake,
+  // so a far side that stops reading is caught by the stall limit alone.
   void write(std::string_view bytes) override {
+    auto deadline = Clock::now() + stall_limit_;
+    stalled_ = true;
     while (!bytes.empty()) {
       await_handshake();
       ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
       if (sent > 0) {
         bytes.remove_prefix(static_cast<size_t>(sent));
+        deadline = Clock::now() + stall_limit_;
       } else if (sent == 0 || errno == EAGAIN) {
         // The transmitter is full: wait for room, looking at the handshake each second.
-        pollfd room{fd_, POLLOUT, 0};
-        poll(&room, 1, 1000);
+        await_room(fd_, deadline);
       } else if (errno != EINTR) {
         if (errno == EIO) hung_up_ = true;
         raise_from_errno(errno, device_);
       }
     }
+    stalled_ = false;
   }
 
   int fd() const override { return fd_; }
@@ -110,6 +114,9 @@ class TtyLink : public ByteLink {
   void close() override {
     if (fd_ < 0) return;
     if (has_modem_lines_) control_->set_lines(fd_, TIOCM_RTS, false);  // DTR stays raised
+    // What a stalled write left queued would hold the close for as long as
+    // the driver's closing wait (30 s on a serial port): it goes.
+    if (stalled_) tcflush(fd_, TCOFLUSH);
     ::close(fd_);
     fd_ = -1;
   }
@@ -126,7 +133,7 @@ class TtyLink : public ByteLink {
       if (std::chrono::steady_clock::now() >= deadline)
         raise_error(kDeviceTimeout, device_ + ": Clear To Send and Data Set Ready were not both raised within 1 second" +
                                   " (is the modem on and cabled?)");
-      std::this_thread::sleep_for(kHandshakePoll);
+      pause(kHandshakePollMs);
     }
   }
 
@@ -174,8 +181,9 @@ class TtyLink : public ByteLink {
 
   int fd_;
   std::unique_ptr<PortControl> control_;
-  std::chrono::milliseconds limit_;
-  std::string device_;  // for the causes of errors
+  std::chrono::milliseconds limit_, stall_limit_;
+  std::string device_;    // for the causes of errors
+  bool stalled_ = false;  // a write was left unfinished
   bool has_modem_lines_ = false;
   bool has_counters_ = false;
   LineCounters counted_;
@@ -200,10 +208,11 @@ bool PortControl::counters(int fd, LineCounters& counters) {
 }
 
 std::unique_ptr<ByteLink> OpenSerialDevice(const SerialSettings& settings, std::unique_ptr<PortControl> control,
-                                           std::chrono::milliseconds handshake_limit) {
+                                           std::chrono::milliseconds handshake_limit,
+                                           std::chrono::milliseconds stall_limit) {
   int fd = ::open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) raise_error(DosDeviceErrorFromErrno(errno), settings.device + ": " + std::strerror(errno));
-  auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit, settings.device);
+  auto link = std::make_unique<TtyLink>(fd, std::move(control), handshake_limit, stall_limit, settings.device);
   link->open(settings.speed);
   return link;
 }

@@ -32,6 +32,10 @@ void RunMainLoop(Session& s, bool show_main_screen) {
     } catch (const ShowMainScreenJump&) {
       show_main_screen = true;
     } catch (const ResumeMainLoopJump&) {
+    } catch (const ExitKeyPressed&) {
+      // Alt-X while a write waited on a line that took nothing.
+      s.PendingKey = " ";
+      ExitSequence(s);
     } catch (const RunTimeError& e) {
       ErrorHandler(s, e.number(), e.cause());  // returns for kAbandon and kDeviceIoError only: resume
       // A device error that gets here (a line refusing every write once it

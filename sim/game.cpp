@@ -13,6 +13,7 @@ Game::Game(Options options)
     : opt_(std::move(options)),
       u_(MakeUniverse(opt_.seed, opt_.start_sector)),
       rng_(opt_.seed ^ 0x5EEDF00Dull),
+      interrupt_rng_(opt_.seed ^ 0x1A7E11A7ull),
       sector_(opt_.start_sector),
       holds_(opt_.holds),
       credits_(opt_.credits),
@@ -49,6 +50,7 @@ std::string Game::receive(std::string_view bytes) {
   }
   while (waiting_ && !input_.empty()) std::exchange(waiting_, nullptr).resume();
   reply += std::exchange(out_, {});
+  if (opt_.interrupt_percent > 0) Interrupt(reply);
   if (!opt_.formfeed_before.empty()) {
     for (size_t at = reply.find(opt_.formfeed_before); at != std::string::npos;
          at = reply.find(opt_.formfeed_before, at + 2)) {

@@ -38,6 +38,7 @@ class Game {
   // The player has quit the game (and been said goodbye to) at least once.
   bool player_left() const { return player_left_; }
   const std::array<int, 3>& cargo() const { return cargo_; }
+  int interruptions() const { return interruptions_; }
 
  private:
   // Waiting for input.
@@ -94,6 +95,10 @@ class Game {
   Task<> Encounter(int retreat_to);
   bool FerrengiNow(bool after_question);
 
+  // Unsolicited lines (game_interrupt.cpp).
+  void Interrupt(std::string& reply);
+  std::string UnsolicitedLine();
+
   // The computer and the listings (game_computer.cpp).
   Task<> ComputerDetour();
   Task<> Computer();
@@ -106,6 +111,8 @@ class Game {
   Options opt_;
   Universe u_;
   Rng rng_;
+  Rng interrupt_rng_;  // apart from rng_, so that interruptions change no event
+  int interruptions_ = 0;
 
   int sector_;
   int holds_;

@@ -70,6 +70,7 @@ struct Parser {
     if (name == "--stops") return number(0, 1000) && (o.stops = n, true);
     if (name == "--bust") return number(0, 1000000) && (o.bust = n, true);
     if (name == "--page-lines") return number(1, 10000) && (o.page_lines = n, true);
+    if (name == "--interrupt") return number(0, 100) && (o.interrupt_percent = n, true);
     if (name == "--computer-first") {
       static const std::map<std::string, ComputerDetour> kinds = {
           {"menu", ComputerDetour::Menu}, {"list", ComputerDetour::List}, {"question", ComputerDetour::Question}};
@@ -183,6 +184,12 @@ Steering (every branch on demand):
   --steal-refused       "S" at the thieves' prompt gives the command prompt
   --bust K              the K-th steal attempt is busted; 0: never (default: by chance)
   --page-lines N        lines per page of the "G" listing before "[PAUSE]" (default 20)
+
+Interruptions:
+  --interrupt PERCENT   that share of the replies (0 to 100, default 0) carries an unsolicited
+                        line: a message from another player, a radio call or a time warning,
+                        at a line end or in the middle of the closing prompt (which the game
+                        then writes again whole); where and what comes from --seed
 
 Game commands: at the command prompt "?" lists them; in the computer "?" as well.
 

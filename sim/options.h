@@ -46,6 +46,10 @@ struct Options {
   bool steal_refused = false;     // "S" at the thieves' prompt gives the command prompt
   int bust = -1;                  // this steal is busted (0: never; -1: by chance)
   int page_lines = 20;            // lines per page of the "G" listing
+
+  // Unsolicited lines (messages, radio, time warnings) in this percentage
+  // of the replies, at a line end or inside the closing prompt (0: none).
+  int interrupt_percent = 0;
 };
 
 struct ParseResult {

@@ -17,7 +17,7 @@ void OpenSerialLink(Session& s) {
   Text open_string = "COM" + s.ComPortText + ":" + s.BaudRateText + ",N,8,1,DT";
   s.FilesInUse[2] = open_string;
   ByteLink& link = s.p.channels.attach(s.serial_channel, s.p.open_link(open_string));
-  s.p.link = &link;
+  s.p.adopt_link(link);
   s.p.link_open_string = open_string;
   s.Write(s.EscPrefix + "2h");
 }

@@ -34,12 +34,35 @@ TEST(HostileInput, KeyReassignmentsAreIgnored) {
 
 TEST(HostileInput, CursorReportRequestGetsThePositionOnly) {
   Rig rig;
+  // Each request after the last answer has gone, as a board that waits for it.
   rig.line->arrive("\x1b[12;34H\x1b[6n");
-  rig.line->arrive("\x1b[25;80H\x1b[6n\x1b[5n\x1b[0n\x1b[6;6n\x1b[?6n");
+  for (const char* chunk : {"\x1b[25;80H\x1b[6n\x1b[5n\x1b[0n", "\x1b[6;6n", "\x1b[?6n"})
+    rig.later([&rig, chunk] { rig.line->arrive(chunk); });
   EXPECT_EQ(RunLoop(rig).ending, Ending::Deadlock);
   // Each answer goes to the game as if typed: ESC [ row ; column R, then CR.
   // "?" is ignored among the parameters, so ESC [ ? 6 n is a request too.
   EXPECT_EQ(rig.sent, "\x1b[12;34R\r\x1b[25;80R\r\x1b[25;80R\r\x1b[25;80R\r");
+}
+
+// Requests without end, also while the answers are being typed: the buffer
+// never holds more than the 15 keys of the DOS buffer (the rest of the answer
+// being typed and one whole answer of 9), and Alt-X goes before the waiting
+// answer (after the one begun: the game never gets a torn answer).
+TEST(HostileInput, RequestFloodHoldsAFewAnswersAndAltXGoesFirst) {
+  Rig rig;
+  std::string flood;
+  for (int i = 0; i < 20000; ++i) flood += i % 2 ? "\x1b[1;1H\x1b[6n" : "\x1b[6n";
+  for (int i = 0; i < 5; ++i) rig.line->arrive(flood);
+  size_t most_waiting = 0, writes = 0;
+  rig.line->on_write = [&](FakeLink& line, std::string_view) {
+    most_waiting = std::max(most_waiting, rig.keys->answer_keys_waiting());
+    if (++writes == 3) rig.keys->push(Ext(45));  // Alt-X while the flood goes on
+    line.arrive(flood);
+  };
+  EXPECT_EQ(RunLoop(rig).ending, Ending::ProgramEnd);
+  EXPECT_EQ(most_waiting, Keyboard::kBufferKeys);
+  // The answer under way when Alt-X came is finished, then the program ends.
+  EXPECT_EQ(rig.sent, "\x1b[01;01R\r");
 }
 
 TEST(HostileInput, NoByteFromTheLineOpensRunsOrWritesAnything) {

@@ -13,6 +13,9 @@
 #include "platform/platform.h"
 #include "platform/run_time_error.h"
 #include "platform/serial_link.h"
+#include "program/run_loop.h"
+#include "terminal/main_loop.h"
+#include "tests/support/rig.h"
 
 namespace dorvane {
 namespace {
@@ -260,6 +263,31 @@ TEST(SerialLink, DeviceReportedErrors) {
   EXPECT_EQ(ErrorOf([&] { link->waiting(); }), 69);
 }
 
+// The far side of a pseudo-terminal stops reading (its handshake lines are
+// always there): the typed keys fill the line until it takes no more. Alt-X
+// typed behind them still ends the program; without it the write that makes
+// no progress for the stall limit is error 24 with the general error screen.
+TEST(SerialLink, UndrainedLineNeverHoldsTheUser) {
+  for (bool alt_x : {true, false}) {
+    SCOPED_TRACE(alt_x ? "Alt-X" : "no key");
+    Pty pty;
+    testing::Rig rig;
+    rig.p.channels.close(rig.s.serial_channel);
+    rig.s.FilesInUse[2] = pty.open_string();
+    ByteLink& link = rig.p.channels.attach(
+        rig.s.serial_channel, OpenSerialDevice(ParseSerialOpenString(pty.open_string()),
+                                               std::make_unique<PortControl>(), 1s, 300ms));
+    rig.p.adopt_link(link);
+    for (int i = 0; i < 100000; ++i) rig.keys->push("a");  // far more than the line holds
+    if (alt_x) rig.keys->push(testing::Ext(45));
+    EXPECT_EQ(rig.run([&] { RunMainLoop(rig.s, false); }).ending, testing::Ending::ProgramEnd);
+    const std::string screen = rig.take_screen_bytes();
+    EXPECT_NE(screen.find("Returning to DOS. . ."), std::string::npos);
+    EXPECT_EQ(screen.find("ERROR CODE: 24") != std::string::npos, !alt_x);
+    EXPECT_EQ(rig.p.channels.free_channel(), 1);  // everything closed, the line too
+  }
+}
+
 TEST(MarkedInput, UndoesTheLineMarks) {
   struct Case { std::vector<std::string> reads; std::string data; bool error; };
   const Case cases[] = {
@@ -276,8 +304,8 @@ TEST(MarkedInput, UndoesTheLineMarks) {
     std::string out;
     bool error = false;
     for (const std::string& raw : c.reads) error |= marks.decode(raw, out);
-    EXPECT_EQ(out, c.data) << testing::PrintToString(c.reads);
-    EXPECT_EQ(error, c.error) << testing::PrintToString(c.reads);
+    EXPECT_EQ(out, c.data) << ::testing::PrintToString(c.reads);
+    EXPECT_EQ(error, c.error) << ::testing::PrintToString(c.reads);
   }
 }
 

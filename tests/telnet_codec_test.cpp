@@ -12,6 +12,8 @@ namespace {
 using namespace telnet_command;
 using namespace telnet_option;
 
+constexpr int kNop = 241;
+
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s += static_cast<char>(v);
@@ -130,6 +132,11 @@ TEST(TelnetCodec, ChunksHoldOnlyDataBytes) {
       {"negotiation inside text", {"ab" + Bytes({kIac, kWill, kEcho}) + "cd"}, "abcd"},
       {"a subnegotiation cut up", {"x" + Bytes({kIac, kSb, 77, 1}), Bytes({2, kIac, kIac, 3}), Bytes({kIac, kSe}) + "y"},
        "xy"},
+      // COMPRESS2 (86) was never agreed: libtelnet must not inflate what follows.
+      {"an unasked COMPRESS2 and the text behind it", {"x" + Bytes({kIac, kSb, 86, kIac, kSe}) + "after"}, "xafter"},
+      {"the same cut up", {"x" + Bytes({kIac, kSb}), Bytes({86, kIac}), Bytes({kSe}) + "after"}, "xafter"},
+      {"COMPRESS2 begun by a stray command inside another subnegotiation",
+       {Bytes({kIac, kSb, 36, 1, kIac, kSb, 86, kIac, kSe}) + "after" + Bytes({kIac, kNop}) + "!"}, "after!"},
       {"every other byte value passes", {std::string("\0\x01\x1a\x7f\x80\xfe", 6)}, std::string("\0\x01\x1a\x7f\x80\xfe", 6)},
   };
   for (const Case& c : cases) {

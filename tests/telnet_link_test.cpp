@@ -290,6 +290,28 @@ TEST(TelnetLink, PacedTextComesAtTheLineSpeedWithoutSpinning) {
   EXPECT_TRUE(link->hung_up());
 }
 
+// A board that reads nothing: a write that makes no progress for the send
+// limit is 24, and Alt-X typed while it waits ends the wait at once, the
+// keys before it kept for later.
+TEST(TelnetLink, BoardThatTakesNothingNeverHoldsTheUser) {
+  TestBoard board;
+  TelnetLinkSettings settings;
+  settings.send_limit = 300ms;
+  auto link = OpenTelnetLink({"127.0.0.1", board.port(), false}, settings);
+  ASSERT_TRUE(board.accept());
+  Platform p;
+  auto keys = std::make_unique<QueueKeyboard>();
+  QueueKeyboard& typed = *keys;
+  p.keyboard = std::move(keys);
+  p.adopt_link(*link);
+  const std::string lots(64 << 20, 'x');  // more than the socket buffers hold
+  EXPECT_EQ(ErrorOf([&] { link->write(lots); }), 24);
+  typed.push("a");
+  typed.push(std::string("\0\x2d", 2));  // Alt-X
+  EXPECT_THROW(link->write(lots), ExitKeyPressed);
+  EXPECT_EQ(p.keyboard->poll_key(), "a");
+}
+
 bool CloseOnExec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 
 // A hand-over within this process (exec keeps the id, so the record is

@@ -9,6 +9,7 @@
 
 #include "sectors/download.h"
 #include "sectors/sector_file.h"
+#include "sectors/viewer.h"
 #include "sim/game.h"
 #include "sim/options.h"
 #include "tests/support/rig.h"
@@ -262,6 +263,40 @@ TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
 }
 
+// F5 on the compiled file: a visited sector whose warps all lead into
+// fighters shows its port and the sectors its warps lead to.
+TEST_F(ZaxconFiles, EveryWarpBlockedStillShowsThePortInTheViewer) {
+  Write("ALPHA.TMP", Capture("WARPS 3\r\n   4    6\r\n   6    4    7\r\n   7    6\r\nEND WARPS\r\n",
+                             "PORTS 1\r\n   6 1 S  120  50 S   80  40 B  900  99\r\nEND PORTS\r\n",
+                             "   4 FIGHTERS 120\r\n   7 FIGHTERS 5\r\n"));
+  std::ostringstream out;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
+  EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX").substr(5 * 147 + 2, 40), Pad("   6    4    7 0   ", 40));
+  Rig rig;
+  rig.s.ConfigText(1) = dir_.string() + "/";
+  for (char c : std::string("alpha\r6\r0\r")) rig.keys->push(std::string(1, c));
+  EXPECT_EQ(rig.run([&] { ShowSectorInformation(rig.s); }).ending, Ending::ShowMainScreen);
+  EXPECT_EQ(rig.row(2).substr(0, 38), "Stats for Sector 6 at last sector down");
+  EXPECT_EQ(rig.row(4).substr(0, 23), "Fuel Ore: S  120 ( 50%)");
+  EXPECT_EQ(rig.row(6).substr(0, 16), "  Sector    4 : ");
+  EXPECT_EQ(rig.row(9).substr(0, 16), "  Sector    7 : ");
+  EXPECT_EQ(rig.p.console.transcript().find("NO INFORMATION"), std::string::npos);
+}
+
+// A sector file that is a symbolic link (kept on another disk, say): the
+// new records go to the link's target, and the link stays a link.
+TEST_F(ZaxconFiles, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  std::filesystem::create_directory(dir_ / "elsewhere");
+  Write("elsewhere/REAL.ZAX", std::string(147, ' '));
+  std::filesystem::create_symlink("elsewhere/REAL.ZAX", dir_ / "ALPHA.ZAX");
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream out;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "ALPHA.ZAX"));
+  EXPECT_EQ(ReadAll(dir_ / "elsewhere" / "REAL.ZAX").size(), 147u * 1000);
+  EXPECT_EQ(ReadAll(dir_ / "elsewhere" / "REAL.ZAX").substr(147 + 2, 40), Pad("   2    1    3    9", 40));
+}
+
 // The sector file already there under small letters is the one rebuilt,
 // with its bust dates; no second file in capitals appears beside it.
 TEST_F(ZaxconFiles, TheSectorFileInOtherLettersIsTheOneReplaced) {
@@ -353,13 +388,11 @@ TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
   int ports = 0;
   for (int n = 1; n <= 1000; ++n) {
     SectorRecord r = file.get(n);
-    std::string slots;
-    bool blocked = false;
-    for (int w : u[n].warps) {
-      if (u[w].fighters > 0) blocked = true;
-      else slots += " " + std::string(4 - std::to_string(w).size(), ' ') + std::to_string(w);
-    }
-    if (blocked) slots += " 0   ";
+    std::string open, blocked;
+    for (int w : u[n].warps)
+      (u[w].fighters > 0 ? blocked : open) += " " + std::string(4 - std::to_string(w).size(), ' ') + std::to_string(w);
+    std::string slots = open.empty() ? blocked : open;
+    if (!blocked.empty()) slots += " 0   ";
     ASSERT_EQ(rtrim(mid(r.WarpField, 5)), rtrim(slots)) << "sector " << n;
     if (!u[n].has_port) {
       ASSERT_TRUE(HasNoPortInformation(r.PortField)) << n;

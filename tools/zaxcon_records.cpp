@@ -1,16 +1,13 @@
 // The sector file's records as dorvane reads them, and writing the file so
 // that a failure leaves the old one as it was.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "tools/config_file.h"
 #include "tools/zaxcon.h"
 
 namespace dorvane::zaxcon {
@@ -42,18 +39,19 @@ std::string WarpField(const SectorMap& map, int n) {
     return Fit(field, kWarpWidth);
   }
   // Open warps first; the viewer stops at a zero, so one zero at the end
-  // stands for every warp into a sector that fighters block.
+  // stands for every warp into a sector that fighters block. A zero in
+  // slot 1 would read as a record without information, hiding the port:
+  // when every warp is blocked, the slots name the blocked sectors.
+  std::vector<int> open, blocked;
+  for (int w : s.warps) (w >= 1 && w <= kSectors && map.sector[w].fighters ? blocked : open).push_back(w);
+  const std::vector<int>& listed = open.empty() ? blocked : open;
   int slots = 0;
-  bool blocked = false;
-  for (int w : s.warps) {
-    bool target_blocked = w >= 1 && w <= kSectors && map.sector[w].fighters;
-    blocked = blocked || target_blocked;
-    if (!target_blocked && slots < kSlots) {
-      field += " " + Slot(w);
-      ++slots;
-    }
+  for (int w : listed) {
+    if (slots == kSlots) break;
+    field += " " + Slot(w);
+    ++slots;
   }
-  if (blocked && slots < kSlots) field += " " + Slot(0);
+  if (!blocked.empty() && slots < kSlots) field += " " + Slot(0);
   return Fit(field, kWarpWidth);
 }
 
@@ -100,42 +98,11 @@ void WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
   std::string bytes;
   bytes.reserve(kRecordLength * kSectors);
   for (int n = 1; n <= kSectors; ++n) bytes += RecordFor(map, n, OldNote(old, n));
-
-  std::string temp = zax_path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) Fail(zax_path, std::strerror(errno));
-  auto give_up = [&](const std::string& what) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    Fail(zax_path, what);
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) give_up(std::strerror(errno));
-    done += static_cast<size_t>(k);
-  }
-  // The new file keeps the old one's permissions; a first file gets the usual ones.
-  struct stat old_stat;
-  mode_t mode = stat(zax_path.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : 0644;
-  if (fchmod(fd, mode) < 0 || fsync(fd) < 0) give_up(std::strerror(errno));
-  if (::close(fd) < 0) {
-    ::unlink(temp.c_str());
-    Fail(zax_path, std::strerror(errno));
-  }
-  if (std::rename(temp.c_str(), zax_path.c_str()) < 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    Fail(zax_path, std::strerror(e));
-  }
-  // The rename itself on disk: sync the directory.
-  size_t slash = zax_path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : zax_path.substr(0, slash + 1);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    fsync(dfd);
-    ::close(dfd);
+  // A symbolic link is written through to its target, and the link stays.
+  try {
+    WriteFileAtomically(zax_path, bytes);
+  } catch (const ConfigFileError& e) {
+    throw std::runtime_error(e.what());
   }
 }
 

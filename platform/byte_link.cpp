@@ -1,0 +1,26 @@
+#include "platform/byte_link.h"
+
+#include <poll.h>
+
+#include "platform/run_time_error.h"
+
+namespace dorvane {
+namespace {
+
+void WaitOn(int fd, int timeout_ms) {
+  pollfd room{fd, POLLOUT, 0};
+  poll(&room, 1, timeout_ms);
+}
+
+}  // namespace
+
+void ByteLink::await_room(int fd, Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) raise_error(kDeviceTimeout);
+  int ms = static_cast<int>(std::min<long long>(left, 1000));
+  room_wait_ ? room_wait_(fd, ms) : WaitOn(fd, ms);
+}
+
+void ByteLink::pause(int ms) { room_wait_ ? room_wait_(-1, ms) : WaitOn(-1, ms); }
+
+}  // namespace dorvane
