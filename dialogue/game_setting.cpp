@@ -1,7 +1,7 @@
 #include "dialogue/game_setting.h"
 
 #include "dialogue/prompt_matcher.h"
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/run_time_error.h"
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 
 namespace dorvane {
 namespace {

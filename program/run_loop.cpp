@@ -3,7 +3,7 @@
 #include "platform/run_time_error.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {

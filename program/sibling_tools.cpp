@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "sectors/sector_file.h"
 #include "startup/config_lines.h"
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {

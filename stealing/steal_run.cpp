@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "sectors/sector_file.h"
 #include "startup/config_lines.h"
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 #include "terminal/key_wait.h"
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"

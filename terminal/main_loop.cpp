@@ -1,6 +1,6 @@
 #include "terminal/main_loop.h"
 
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 
 namespace dorvane {
 

@@ -4,7 +4,7 @@
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
 #include "startup/config_lines.h"
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
 #include "trading/port_trade.h"

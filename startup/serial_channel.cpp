@@ -1,4 +1,4 @@
-#include "startup/serial_link.h"
+#include "startup/serial_channel.h"
 
 #include "platform/run_time_error.h"
 
