@@ -19,7 +19,7 @@
 
 #include "sim/game.h"
 #include "sim/options.h"
-#include "tools/zaxcon.h"
+#include "tools/zaxcon/zaxcon.h"
 
 namespace {
 

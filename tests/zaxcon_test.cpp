@@ -13,7 +13,7 @@
 #include "sim/game.h"
 #include "sim/options.h"
 #include "tests/support/rig.h"
-#include "tools/zaxcon.h"
+#include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::testing {
 namespace {

@@ -6,11 +6,11 @@
 #include <map>
 
 #include "tests/support/rig.h"
-#include "tools/zaxinfo_book.h"
-#include "tools/zaxinfo_command.h"
-#include "tools/zaxinfo_routes.h"
-#include "tools/zaxinfo_screens.h"
-#include "tools/zaxset_host.h"
+#include "tools/zaxinfo/zaxinfo_book.h"
+#include "tools/zaxinfo/zaxinfo_command.h"
+#include "tools/zaxinfo/zaxinfo_routes.h"
+#include "tools/zaxinfo/zaxinfo_screens.h"
+#include "tools/zaxset/zaxset_host.h"
 
 namespace dorvane::testing {
 namespace {

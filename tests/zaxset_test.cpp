@@ -11,10 +11,10 @@
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
 #include "tools/config_file.h"
-#include "tools/zaxset_command.h"
-#include "tools/zaxset_host.h"
-#include "tools/zaxset_settings.h"
-#include "tools/zaxset_setup.h"
+#include "tools/zaxset/zaxset_command.h"
+#include "tools/zaxset/zaxset_host.h"
+#include "tools/zaxset/zaxset_settings.h"
+#include "tools/zaxset/zaxset_setup.h"
 
 namespace dorvane::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/zaxset_settings.h"
+#include "tools/zaxset/zaxset_settings.h"
 
 #include <sys/stat.h>
 

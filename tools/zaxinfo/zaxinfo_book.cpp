@@ -1,4 +1,4 @@
-#include "tools/zaxinfo_book.h"
+#include "tools/zaxinfo/zaxinfo_book.h"
 
 #include <sys/stat.h>
 

@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/program_info.h"
-#include "tools/zaxcon.h"
+#include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {

@@ -2,7 +2,7 @@
 // zaxinfo's screens: a menu over one sector file, the sector display of
 // dorvane's viewer, the list of ports and the list of trade routes.
 #include "startup/session.h"
-#include "tools/zaxinfo_book.h"
+#include "tools/zaxinfo/zaxinfo_book.h"
 
 namespace dorvane {
 

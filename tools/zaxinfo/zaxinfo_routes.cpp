@@ -1,4 +1,4 @@
-#include "tools/zaxinfo_routes.h"
+#include "tools/zaxinfo/zaxinfo_routes.h"
 
 #include <algorithm>
 #include <tuple>

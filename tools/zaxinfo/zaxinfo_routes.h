@@ -3,7 +3,7 @@
 // pair-port routes between neighbouring sectors.
 #include <vector>
 
-#include "tools/zaxinfo_book.h"
+#include "tools/zaxinfo/zaxinfo_book.h"
 
 namespace dorvane {
 

@@ -1,4 +1,4 @@
-#include "tools/zaxinfo_screens.h"
+#include "tools/zaxinfo/zaxinfo_screens.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include "platform/extended_keys.h"
 #include "terminal/key_wait.h"
 #include "platform/run_time_error.h"
-#include "tools/zaxinfo_routes.h"
-#include "tools/zaxset_host.h"
+#include "tools/zaxinfo/zaxinfo_routes.h"
+#include "tools/zaxset/zaxset_host.h"
 
 namespace dorvane {
 namespace {

@@ -1,12 +1,12 @@
-#include "tools/zaxset_setup.h"
+#include "tools/zaxset/zaxset_setup.h"
 
 #include <algorithm>
 
 #include "dialogue/field_editor.h"
 #include "platform/extended_keys.h"
 #include "terminal/key_wait.h"
-#include "tools/zaxset_host.h"
-#include "tools/zaxset_settings.h"
+#include "tools/zaxset/zaxset_host.h"
+#include "tools/zaxset/zaxset_settings.h"
 
 namespace dorvane {
 namespace {

@@ -1,3 +1,3 @@
-#include "tools/zaxinfo_command.h"
+#include "tools/zaxinfo/zaxinfo_command.h"
 
 int main(int argc, char** argv) { return dorvane::ZaxinfoMain(argc, argv); }

@@ -1,12 +1,12 @@
-#include "tools/zaxinfo_command.h"
+#include "tools/zaxinfo/zaxinfo_command.h"
 
 #include <cstdio>
 
 #include "platform/files.h"
 #include "platform/process.h"
 #include "startup/program_info.h"
-#include "tools/zaxinfo_screens.h"
-#include "tools/zaxset_host.h"
+#include "tools/zaxinfo/zaxinfo_screens.h"
+#include "tools/zaxset/zaxset_host.h"
 
 namespace dorvane {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/zaxset_command.h"
+#include "tools/zaxset/zaxset_command.h"
 
 #include <optional>
 
 #include "platform/process.h"
 #include "startup/program_info.h"
-#include "tools/zaxset_host.h"
-#include "tools/zaxset_setup.h"
+#include "tools/zaxset/zaxset_host.h"
+#include "tools/zaxset/zaxset_setup.h"
 
 namespace dorvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/config_file.h"
-#include "tools/zaxcon.h"
+#include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {

@@ -1,3 +1,3 @@
-#include "tools/zaxset_command.h"
+#include "tools/zaxset/zaxset_command.h"
 
 int main(int argc, char** argv) { return dorvane::ZaxsetMain(argc, argv); }

@@ -3,7 +3,7 @@
 // (echoes, prompts, paging erasures) is ignored.
 #include <charconv>
 
-#include "tools/zaxcon.h"
+#include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {

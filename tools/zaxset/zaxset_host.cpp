@@ -1,4 +1,4 @@
-#include "tools/zaxset_host.h"
+#include "tools/zaxset/zaxset_host.h"
 
 #include <algorithm>
 

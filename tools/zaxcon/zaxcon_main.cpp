@@ -1,3 +1,3 @@
-#include "tools/zaxcon.h"
+#include "tools/zaxcon/zaxcon.h"
 
 int main(int argc, char** argv) { return dorvane::zaxcon::ZaxconMain(argc, argv); }
