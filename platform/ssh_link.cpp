@@ -36,11 +36,6 @@ constexpr size_t kMessagesKept = 4096;
 // How long a client that is told to end may take before it is killed.
 constexpr int kEndGraceMs = 1000;
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // A descriptor that is readable once the process has ended, or -1 where
 // the kernel has none.
 int ProcessDescriptor(pid_t pid) {
@@ -137,9 +132,7 @@ class SshLink : public ByteLink {
       } else if (sent < 0 && errno == EINTR) {
         continue;
       } else if (sent < 0 && errno == EAGAIN) {
-        pollfd room{child_.terminal, POLLOUT, 0};
-        int ready = poll(&room, 1, MillisecondsLeft(deadline));
-        if (ready == 0) raise_error(kDeviceTimeout);
+        await_room(child_.terminal, deadline);  // keys are still read meanwhile
       } else {
         return;  // the client's side has closed: its end is seen at the next look
       }

@@ -65,19 +65,19 @@ Rig::Rig(bool started) {
 Outcome Rig::run(const std::function<void()>& fn) {
   try {
     fn();
-    return {Ending::Returned, {}, 0};
+    return {Ending::Returned, {}, 0, {}};
   } catch (const ShowMainScreenJump&) {
-    return {Ending::ShowMainScreen, {}, 0};
+    return {Ending::ShowMainScreen, {}, 0, {}};
   } catch (const ResumeMainLoopJump&) {
-    return {Ending::ResumeMainLoop, {}, 0};
+    return {Ending::ResumeMainLoop, {}, 0, {}};
   } catch (const ProgramEnd& end) {
     return {Ending::ProgramEnd, {}, 0, end.message};
   } catch (const HandOver& h) {
-    return {Ending::HandOver, h.command(), 0};
+    return {Ending::HandOver, h.command(), 0, {}};
   } catch (const Deadlock&) {
-    return {Ending::Deadlock, {}, 0};
+    return {Ending::Deadlock, {}, 0, {}};
   } catch (const RunTimeError& e) {
-    return {Ending::RunTimeError, "", e.number()};
+    return {Ending::RunTimeError, "", e.number(), {}};
   }
 }
 
