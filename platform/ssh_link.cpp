@@ -208,6 +208,10 @@ class SshLink : public ByteLink {
     termios mode;
     if (session_ || child_.terminal < 0 || tcgetattr(child_.terminal, &mode) < 0) return;
     if (mode.c_lflag & ICANON) return;
+    // What the client said before it went raw is still the user's to see,
+    // however late we look.
+    read_terminal();
+    read_messages();
     session_ = true;
     messages_.clear();
   }
