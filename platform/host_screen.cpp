@@ -1,15 +1,9 @@
 #include "platform/host_screen.h"
 
-#include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 
 #include "platform/glyphs.h"
 #include "platform/terminfo.h"
@@ -17,32 +11,6 @@
 namespace dorvane {
 
 namespace {
-
-// What a signal handler may touch: prepared while the terminal is taken.
-struct Emergency {
-  volatile sig_atomic_t armed = 0;
-  int fd = -1;          // where the reset text goes
-  int termios_fd = -1;  // whose modes were changed
-  bool have_saved = false;
-  termios saved{};
-  char text[512] = {};
-  size_t length = 0;
-};
-Emergency emergency;
-
-volatile sig_atomic_t resized = 0;
-int resize_wake_fd = -1;
-struct sigaction previous_winch {};
-
-void OnResize(int) {
-  const int saved_errno = errno;
-  resized = 1;
-  if (resize_wake_fd >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(resize_wake_fd, &byte, 1);
-  }
-  errno = saved_errno;
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -116,27 +84,6 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-HostTerminalCheck CheckHostTerminal(int out_fd) {
-  if (!::isatty(out_fd)) return {false, "standard output is not a terminal"};
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return {false, "TERM=dumb cannot place the cursor"};
-  std::string reason;
-  if (!terminfo::Load(out_fd, &reason)) return {false, reason};
-  if (terminfo::String("cup").empty()) {
-    return {false, std::string("TERM=") + (term ? term : "") + " has no cursor addressing"};
-  }
-  return {true, ""};
-}
-
-bool HostLocaleIsUtf8() {
-  locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return false;
-  const char* codeset = ::nl_langinfo_l(CODESET, loc);
-  const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  ::freelocale(loc);
-  return utf8;
-}
-
 std::string PlainScreenText(const VirtualDisplay& d, bool utf8) {
   std::string out, pending;
   for (int r = 1; r <= kRows; ++r) {
@@ -167,7 +114,7 @@ std::string NoDisplayAdvice(const std::string& program, const std::string& reaso
          " (such as TERM=xterm-256color) and a UTF-8 locale (such as LANG=C.UTF-8)";
 }
 
-HostScreen::HostScreen(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+HostScreen::HostScreen(int in_fd, int out_fd) : out_fd_(out_fd), terminal_(in_fd, out_fd) {}
 
 HostScreen::~HostScreen() { shutdown(last_cursor_row_); }
 
@@ -180,18 +127,7 @@ bool HostScreen::start(std::string* reason) {
   }
   utf8_ = HostLocaleIsUtf8();
   load_capabilities();
-  int fds[2];
-  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    wake_read_ = fds[0];
-    wake_write_ = fds[1];
-    resize_wake_fd = wake_write_;
-  }
-  struct sigaction on_resize {};
-  on_resize.sa_handler = OnResize;
-  sigemptyset(&on_resize.sa_mask);
-  on_resize.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &on_resize, &previous_winch);
-  resized = 0;
+  terminal_.watch_resizes();
   measure();
   take_terminal();
   started_ = true;
@@ -242,14 +178,9 @@ void HostScreen::load_capabilities() {
 }
 
 void HostScreen::measure() {
-  winsize ws{};
-  if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    term_rows_ = ws.ws_row;
-    term_columns_ = ws.ws_col;
-  } else {
-    term_rows_ = terminfo::Number("lines") > 0 ? terminfo::Number("lines") : kRows;
-    term_columns_ = terminfo::Number("cols") > 0 ? terminfo::Number("cols") : kColumns;
-  }
+  const TerminalSize size = terminal_.size({kRows, kColumns});
+  term_rows_ = size.rows;
+  term_columns_ = size.columns;
   const bool small = term_rows_ < kRows || term_columns_ < kColumns;
   // A small terminal keeps one row under what fits for saying so.
   visible_rows_ = std::min(kRows, small ? std::min(term_rows_ - 1, kRows) : kRows);
@@ -261,54 +192,14 @@ void HostScreen::measure() {
 }
 
 void HostScreen::take_terminal() {
-  have_saved_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
-  if (have_saved_) {
-    termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    // Ctrl-C, Ctrl-Z and Ctrl-\ are keys for the game, as on any serial
-    // terminal; the program is never stopped in raw mode. (SIGINT sent from
-    // outside still restores the terminal through the handlers.)
-    raw.c_cc[VINTR] = _POSIX_VDISABLE;
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(in_fd_, TCSADRAIN, &raw);
-  }
-  emergency.armed = 0;
-  emergency.fd = out_fd_;
-  emergency.termios_fd = in_fd_;
-  emergency.have_saved = have_saved_;
-  if (have_saved_) emergency.saved = saved_;
-  emergency.armed = 1;
+  terminal_.enter_raw_mode();
   // Some terminals must be told which set is the line-drawing one (enacs).
   write_all(smkx_ + (acs_ ? terminfo::String("enacs") : std::string()));
 }
 
 void HostScreen::arm_emergency(int bottom_row) {
-  const bool was_armed = emergency.armed;
-  emergency.armed = 0;
-  std::string text = rmacs_ + sgr0_ + terminfo::Parameterized("cup", std::max(bottom_row - 1, 0), 0) + "\n" +
-                     rmkx_ + cnorm_;
-  emergency.length = std::min(text.size(), sizeof emergency.text);
-  std::memcpy(emergency.text, text.data(), emergency.length);
-  emergency.armed = was_armed;
-}
-
-void HostScreen::EmergencyRestore() {
-  if (!emergency.armed) return;
-  emergency.armed = 0;
-  if (emergency.have_saved) ::tcsetattr(emergency.termios_fd, TCSANOW, &emergency.saved);
-  size_t done = 0;
-  while (done < emergency.length) {
-    const ssize_t n = ::write(emergency.fd, emergency.text + done, emergency.length - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (!(n < 0 && errno == EINTR)) {
-      break;
-    }
-  }
+  terminal_.set_emergency_text(rmacs_ + sgr0_ + terminfo::Parameterized("cup", std::max(bottom_row - 1, 0), 0) +
+                               "\n" + rmkx_ + cnorm_);
 }
 
 void HostScreen::give_back_terminal(int cursor_row) {
@@ -322,8 +213,7 @@ void HostScreen::give_back_terminal(int cursor_row) {
   out += rmkx_;
   out += cnorm_;
   write_all(out);
-  emergency.armed = 0;
-  if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
+  terminal_.restore_modes();
   current_attr_ = -1;
   cursor_r_ = cursor_c_ = -1;
 }
@@ -346,11 +236,7 @@ void HostScreen::resume() {
 void HostScreen::shutdown(int cursor_row) {
   if (!started_) return;
   if (!suspended_) give_back_terminal(cursor_row);
-  ::sigaction(SIGWINCH, &previous_winch, nullptr);
-  resize_wake_fd = -1;
-  if (wake_read_ >= 0) ::close(wake_read_);
-  if (wake_write_ >= 0) ::close(wake_write_);
-  wake_read_ = wake_write_ = -1;
+  terminal_.stop_watching_resizes();
   started_ = false;
   suspended_ = false;
   if (!utf8_) {
@@ -366,7 +252,7 @@ void HostScreen::bell() {
 
 bool HostScreen::stale(const VirtualDisplay& d) const {
   if (!started_ || suspended_ || dead_) return false;
-  return full_redraw_ || resized || bell_pending_ || d.generation != drawn_generation_;
+  return full_redraw_ || terminal_.resize_noted() || bell_pending_ || d.generation != drawn_generation_;
 }
 
 void HostScreen::write_all(const std::string& bytes) {
@@ -415,12 +301,9 @@ void HostScreen::append_size_note(std::string& out) {
 void HostScreen::draw(const VirtualDisplay& d) {
   last_cursor_row_ = d.row;
   // The wake-up has done its work once a draw comes; the flag says what to do.
-  char buffer[64];
-  while (wake_read_ >= 0 && ::read(wake_read_, buffer, sizeof buffer) > 0) {
-  }
+  terminal_.drain_wake();
   if (!started_ || suspended_ || dead_) return;
-  if (resized) {
-    resized = 0;
+  if (terminal_.take_resize()) {
     measure();
     full_redraw_ = true;
   }

@@ -3,7 +3,6 @@
 // (ncursesw): code page 437 glyphs, the 16 DOS colours with blink, only the
 // cells that changed. No alternate screen: when the program ends its last
 // screen stays where it was, with the shell prompt below it.
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,21 +12,9 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/user_terminal.h"
 
 namespace dorvane {
-
-// Whether the user's terminal can show the display: out_fd a terminal, TERM
-// known, cursor addressing. When it cannot, the console runs as a teletype
-// (set_ansi_driver(false)) writing to standard output, and start-up's ANSI
-// check fails as on a DOS machine without the driver.
-struct HostTerminalCheck {
-  bool usable = false;
-  std::string reason;  // why not, for the user
-};
-HostTerminalCheck CheckHostTerminal(int out_fd = STDOUT_FILENO);
-
-// True when the user's locale (LC_ALL / LC_CTYPE / LANG) uses UTF-8.
-bool HostLocaleIsUtf8();
 
 // The display as plain text, for output that is no terminal: rows 1 to
 // the last that holds anything, trailing blanks cut, each ended by LF;
@@ -47,6 +34,8 @@ class HostScreen {
 
   // Takes the terminal: keyboard raw (Ctrl-C still interrupts; Ctrl-Z and
   // Ctrl-\ are keys), screen cleared. False, with the reason, when it cannot.
+  // While taken, UserTerminal::EmergencyRestore also resets the colours,
+  // shows the cursor and puts it below the display.
   bool start(std::string* reason = nullptr);
   bool started() const { return started_; }
 
@@ -65,14 +54,9 @@ class HostScreen {
   // cursor at the start of the line below row cursor_row (1-25).
   void shutdown(int cursor_row);
 
-  // For the handlers of SIGINT, SIGTERM, SIGHUP and crash signals:
-  // async-signal-safe (tcsetattr and write only). Restores the terminal's
-  // modes and colours, shows the cursor and puts it below the display.
-  static void EmergencyRestore();
-
   // Readable after the terminal was resized; the keyboard adds it to its
   // wait so that a resize redraws at once. -1 before start().
-  int wake_fd() const { return wake_read_; }
+  int wake_fd() const { return terminal_.wake_fd(); }
   bool utf8() const { return utf8_; }
   // Visible part of the display (smaller than 80x25 on a small terminal).
   int visible_rows() const { return visible_rows_; }
@@ -90,15 +74,13 @@ class HostScreen {
   void append_cup(std::string& out, int row, int column);
   void append_size_note(std::string& out);
 
-  int in_fd_, out_fd_;
+  int out_fd_;
+  UserTerminal terminal_;
   bool started_ = false, suspended_ = false, dead_ = false;
   bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
   bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
   bool bell_pending_ = false;
   bool ansi_cup_ = false;
-  termios saved_{};
-  bool have_saved_ = false;
-  int wake_read_ = -1, wake_write_ = -1;
   int term_rows_ = kRows, term_columns_ = kColumns;
   int visible_rows_ = kRows, visible_columns_ = kColumns;
   int last_cursor_row_ = 1;

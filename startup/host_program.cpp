@@ -9,12 +9,13 @@
 #include "platform/host_keyboard.h"
 #include "platform/host_screen.h"
 #include "platform/line_hand_over.h"
+#include "platform/user_terminal.h"
 
 namespace dorvane {
 namespace {
 
 extern "C" void RestoreAndDie(int sig) {
-  HostScreen::EmergencyRestore();
+  UserTerminal::EmergencyRestore();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }

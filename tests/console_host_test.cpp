@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/host_screen.h"
 #include "platform/platform.h"
+#include "platform/user_terminal.h"
 
 namespace dorvane {
 namespace {
@@ -242,7 +243,7 @@ TEST(ConsoleHost, SuspendAndEmergencyRestoreGiveTheTerminalBack) {
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
   EXPECT_FALSE(SameModes(before, now));
 
-  HostScreen::EmergencyRestore();  // as a signal handler would
+  UserTerminal::EmergencyRestore();  // as a signal handler would
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
   EXPECT_TRUE(SameModes(before, now));
   EXPECT_TRUE(Contains(pty.take(), "\x1b[?25h"));
