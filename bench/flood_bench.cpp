@@ -18,7 +18,7 @@
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/keyboard.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 

@@ -9,6 +9,7 @@
 #include "bench/ansi_stream.h"
 #include "bench/bench_host.h"
 #include "platform/ansi_interpreter.h"
+#include "platform/display.h"
 #include "platform/screen_history.h"
 
 namespace {
@@ -28,7 +29,7 @@ double MegabytesPerSecond(const std::string& stream, bool history) {
   for (int pass = 0; pass < 5; ++pass) {
     dorvane::ScreenHistory kept;
     dorvane::VirtualDisplay display;
-    if (history) display.history = &kept;
+    if (history) dorvane::display::KeepHistoryIn(display, &kept);
     dorvane::AnsiInterpreter driver(display);
     driver.report = [](std::string_view) {};
     const auto start = std::chrono::steady_clock::now();

@@ -16,7 +16,7 @@
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/keyboard.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The one-line input field.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

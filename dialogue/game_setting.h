@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

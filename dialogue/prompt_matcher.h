@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

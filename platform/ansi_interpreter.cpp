@@ -126,20 +126,8 @@ void AnsiInterpreter::CursorDown(const AnsiSequence& seq) { display::MoveTo(d_, 
 void AnsiInterpreter::CursorForward(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, d_.column + CountOf(seq)); }
 void AnsiInterpreter::CursorBack(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, d_.column - CountOf(seq)); }
 
-void AnsiInterpreter::SaveCursorPosition(const AnsiSequence&) {
-  d_.saved_row = d_.row;
-  d_.saved_column = d_.column;
-  d_.saved = true;
-}
-
-void AnsiInterpreter::RestoreCursorPosition(const AnsiSequence&) {
-  // One slot; before any save it holds home.
-  if (d_.saved) {
-    display::MoveTo(d_, d_.saved_row, d_.saved_column);
-  } else {
-    display::MoveTo(d_, 1, 1);
-  }
-}
+void AnsiInterpreter::SaveCursorPosition(const AnsiSequence&) { display::SaveCursor(d_); }
+void AnsiInterpreter::RestoreCursorPosition(const AnsiSequence&) { display::RestoreCursor(d_); }
 
 void AnsiInterpreter::EraseDisplay(const AnsiSequence&) { display::Clear(d_, d_.attr); }
 void AnsiInterpreter::EraseLine(const AnsiSequence&) { display::ClearToEndOfRow(d_); }
@@ -152,8 +140,7 @@ void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
     const Rendition& r = kRenditionByValue.at[value];
     attr = static_cast<uint8_t>((attr & r.keep) | r.set);
   }
-  d_.attr = attr;
-  ++d_.generation;
+  display::SetAttr(d_, attr);
 }
 
 void AnsiInterpreter::SetMode(const AnsiSequence& seq) { ChangeMode(seq, true); }
@@ -162,7 +149,7 @@ void AnsiInterpreter::ResetMode(const AnsiSequence& seq) { ChangeMode(seq, false
 void AnsiInterpreter::ChangeMode(const AnsiSequence& seq, bool set) {
   const int mode = seq.at(0);
   if (mode == 7) {
-    d_.wrap = set;
+    display::SetWrap(d_, set);
   } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
     // A video mode: the display stays 80x25 text; a mode set clears it.
     display::Clear(d_, 0x07);

@@ -32,7 +32,7 @@ struct Console::State {
 };
 
 Console::Console() : state_(std::make_unique<State>()) {
-  state_->display.history = &state_->history;
+  display::KeepHistoryIn(state_->display, &state_->history);
   state_->driver.report = [s = state_.get()](std::string_view answer) {
     if (!s->overlay_open) {
       if (s->report) s->report(answer);
@@ -103,7 +103,7 @@ VirtualDisplay& Console::open_overlay() {
   State& s = *state_;
   if (!s.overlay_open) {
     s.overlay = VirtualDisplay{};
-    s.overlay.generation = s.display.generation + 1;
+    display::MarkChangedAfter(s.overlay, s.display);
     s.overlay_open = true;
   }
   return s.overlay;
@@ -113,7 +113,7 @@ void Console::close_overlay() {
   State& s = *state_;
   if (!s.overlay_open) return;
   s.overlay_open = false;
-  s.display.generation = std::max(s.display.generation, s.overlay.generation) + 1;
+  display::MarkChangedAfter(s.display, s.overlay);
   std::string held = std::move(s.held_reports);
   s.held_reports.clear();
   if (!held.empty() && s.report) s.report(held);

@@ -24,6 +24,8 @@ struct Cell {
 class ScreenHistory;
 
 // The 80x25 DOS text display: cells and cursor, 1-based rows and columns.
+// Read freely; written only through the functions of platform/display.h,
+// which keep the cursor on the screen and bump the generation.
 struct VirtualDisplay {
   std::array<std::array<Cell, kColumns>, kRows> cells{};
   int row = 1, column = 1;
@@ -75,8 +77,8 @@ class Console : public Channel {
   const ScreenHistory& history() const;
 
   // A screen drawn in the display's place (the scrollback view), while the
-  // display goes on taking what is written underneath. Bump its generation
-  // after changing it. Cursor reports asked for meanwhile are held, and
+  // display goes on taking what is written underneath, changed through the
+  // functions of display.h. Cursor reports asked for meanwhile are held, and
   // typed when the overlay closes: nothing reaches the game from a screen
   // the user is not looking at.
   VirtualDisplay& open_overlay();

@@ -33,5 +33,37 @@ inline void MoveTo(VirtualDisplay& d, int row, int column) {
   d.column = std::clamp(column, 1, kColumns);
   ++d.generation;
 }
+// The cursor into the one save slot, and back; before any save it holds home.
+inline void SaveCursor(VirtualDisplay& d) {
+  d.saved_row = d.row;
+  d.saved_column = d.column;
+  d.saved = true;
+}
+inline void RestoreCursor(VirtualDisplay& d) {
+  if (d.saved) {
+    MoveTo(d, d.saved_row, d.saved_column);
+  } else {
+    MoveTo(d, 1, 1);
+  }
+}
+// Colours for the characters drawn from now on.
+inline void SetAttr(VirtualDisplay& d, uint8_t attr) {
+  d.attr = attr;
+  ++d.generation;
+}
+// Line wrap at column 80 on or off; nothing on the screen changes.
+inline void SetWrap(VirtualDisplay& d, bool on) { d.wrap = on; }
+// Row r (1-based) replaced by cells, as a screen drawn whole puts its rows.
+inline void PutRow(VirtualDisplay& d, int r, const std::array<Cell, kColumns>& cells) {
+  d.cells[r - 1] = cells;
+  ++d.generation;
+}
+// Marks d changed after other too: a screen shown in another's place (or
+// back in its place) is drawn again even when its own changes are fewer.
+inline void MarkChangedAfter(VirtualDisplay& d, const VirtualDisplay& other) {
+  d.generation = std::max(d.generation, other.generation) + 1;
+}
+// Where the rows scrolled off and the screens cleared are kept; none when null.
+inline void KeepHistoryIn(VirtualDisplay& d, ScreenHistory* history) { d.history = history; }
 
 }  // namespace dorvane::display

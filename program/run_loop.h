@@ -1,7 +1,7 @@
 #pragma once
 // The main loop: it dispatches through the key table, so it sits above every
 // feature the table reaches.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The keys that hand over to the sibling tools or switch the game's ANSI setting.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

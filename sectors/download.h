@@ -3,7 +3,7 @@
 // the sector file compiler.
 #include <array>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/number.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

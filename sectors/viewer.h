@@ -1,7 +1,7 @@
 #pragma once
 // F5: what the sector file knows about a sector and its neighbours.
 #include "sectors/sector_file.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

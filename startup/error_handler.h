@@ -2,7 +2,7 @@
 // The one handler of run-time errors and the orderly end of the program.
 #include <string>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -3,7 +3,7 @@
 // this machine, and the terminal given back on every way out.
 #include <functional>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -2,7 +2,7 @@
 // The serial channel: opened once at start-up, read in chunks, written byte by byte.
 #include <string_view>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 // F3: stealing goods at the current port, once or between negotiations.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

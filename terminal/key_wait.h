@@ -1,6 +1,6 @@
 #pragma once
 // Waiting for a key while the serial channel is left alone.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -3,7 +3,7 @@
 // one of the entries, never by returning to the dispatch: the entries throw,
 // and RunMainLoop (program/run_loop.h, above every feature) catches them in
 // one place.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

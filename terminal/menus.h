@@ -2,7 +2,7 @@
 // The prebuilt menus and the help screens.
 #include <vector>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

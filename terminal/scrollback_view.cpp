@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/display.h"
 #include "platform/extended_keys.h"
 #include "terminal/main_loop.h"
 
@@ -64,12 +65,13 @@ void HistoryView::render(VirtualDisplay& screen) {
   for (int r = 0; r < kViewRows; ++r) {
     const uint64_t n = top_ + static_cast<uint64_t>(r);
     if (n < history_.end()) {
-      screen.cells[r] = history_.row(n);
+      display::PutRow(screen, r + 1, history_.row(n));
     } else if (n == history_.end()) {
-      screen.cells[r] = Filled(kRule, kMarkerAttr);
-      Put(screen.cells[r], 12, " end of history: below it is the live screen (Esc or Alt-B) ", kMarkerAttr);
+      ScreenHistory::Row rule = Filled(kRule, kMarkerAttr);
+      Put(rule, 12, " end of history: below it is the live screen (Esc or Alt-B) ", kMarkerAttr);
+      display::PutRow(screen, r + 1, rule);
     } else {
-      screen.cells[r] = Filled(' ', 0x07);
+      display::PutRow(screen, r + 1, Filled(' ', 0x07));
     }
   }
   const uint64_t shown_end = std::min<uint64_t>(top_ + kViewRows, history_.end());
@@ -77,12 +79,10 @@ void HistoryView::render(VirtualDisplay& screen) {
                           ? std::string("empty")
                           : std::to_string(top_ - history_.first() + 1) + "-" +
                                 std::to_string(shown_end - history_.first()) + "/" + std::to_string(history_.size());
-  ScreenHistory::Row& status = screen.cells[kRows - 1];
-  status = Filled(' ', kStatusAttr);
+  ScreenHistory::Row status = Filled(' ', kStatusAttr);
   Put(status, 1, " History " + where + " \xb3 PgUp PgDn \x18 \x19 Home End \xb3 Esc or Alt-B: live screen", kStatusAttr);
-  screen.row = kRows;
-  screen.column = kColumns;
-  ++screen.generation;
+  display::PutRow(screen, kRows, status);
+  display::MoveTo(screen, kRows, kColumns);
 }
 
 void ScrollbackView(Session& s) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/screen_history.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

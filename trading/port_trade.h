@@ -1,6 +1,6 @@
 #pragma once
 // Trading at one port: the F2 entry and the negotiation its callers share.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

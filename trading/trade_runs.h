@@ -1,7 +1,7 @@
 #pragma once
 // Trade runs: one negotiation per visit, between the sector the ship stands
 // in and an alternate sector.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "platform/platform.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sectors/sector_file.h"
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // zaxinfo's screens: a menu over one sector file, the sector display of
 // dorvane's viewer, the list of ports and the list of trade routes.
-#include "startup/session.h"
+#include "startup/shared/session.h"
 #include "tools/zaxinfo/zaxinfo_book.h"
 
 namespace dorvane {

@@ -3,7 +3,7 @@
 // same display and keyboard as dorvane, in the system's own screen look.
 #include <functional>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 
 namespace dorvane {
 

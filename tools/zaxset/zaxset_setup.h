@@ -3,7 +3,7 @@
 // value, changed one at a time through the field editor, saved on F10.
 #include <optional>
 
-#include "startup/session.h"
+#include "startup/shared/session.h"
 #include "tools/config_file.h"
 
 namespace dorvane {
