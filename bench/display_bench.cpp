@@ -45,7 +45,6 @@ int main() {
   uint64_t check = 0;
   for (int pass = 0; pass < 5; ++pass) {
     dorvane::Console console;
-    console.keep_transcript(false);
     console.on_report([](std::string_view) {});
     const auto start = std::chrono::steady_clock::now();
     // In the chunk sizes a serial link delivers.

@@ -73,7 +73,6 @@ struct Program {
   Program(const std::string& opening, const std::string& pattern, size_t total, const std::string& end) {
     p.keyboard = std::make_unique<QueueKeyboard>();
     p.process = std::make_unique<NoProcess>();
-    p.console.keep_transcript(false);
     p.idle_hook = [](Platform::WakeOn) { return false; };  // bytes are always waiting
     s.EscPrefix = "\x1b[";
     s.serial_channel = p.channels.free_channel();

@@ -78,7 +78,6 @@ Times OneWait(bool line_feeds, size_t chunk) {
   Platform p;
   p.keyboard = std::make_unique<QueueKeyboard>();
   p.process = std::make_unique<NoProcess>();
-  p.console.keep_transcript(false);
   p.idle_hook = [](Platform::WakeOn) { return false; };  // bytes are always waiting: a wait that idles is a fault
   Session s(p);
   s.EscPrefix = "\x1b[";

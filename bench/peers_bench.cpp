@@ -62,7 +62,6 @@ std::string WithoutCursorReports(const std::string& s) {
 
 double DorvaneSeconds(const std::string& stream) {
   dorvane::Console console;
-  console.keep_transcript(false);
   console.on_report([](std::string_view) {});
   auto start = Clock::now();
   for (size_t i = 0; i < stream.size(); i += kChunk) console.write(std::string_view(stream).substr(i, kChunk));

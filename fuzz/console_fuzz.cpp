@@ -38,7 +38,6 @@ struct Watched {
   int bells = 0;
 
   explicit Watched(bool ansi) {
-    console.keep_transcript(false);
     console.set_ansi_driver(ansi);
     console.on_report([this](std::string_view answer) {
       const VirtualDisplay& d = console.display();
