@@ -18,7 +18,6 @@ cmp -s "$E2E_REPO/DORVANE.CFG" "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG"
 E2E_BIN=$installed  # from here on, only what was installed
 cp "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG" "$E2E_TMP/DORVANE.CFG"
 start_gamesim --tame
-exec 9<> "$SLAVE"  # the line stays up while dorvane hands over and comes back
 start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
@@ -34,5 +33,4 @@ running=$(ps -o args= --ppid "$pane")
 
 keys M-x
 wait_screen "Returning to DOS. . ."
-exec 9>&-
 pass
