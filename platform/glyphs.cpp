@@ -5,7 +5,8 @@
 
 namespace dorvane {
 
-const std::array<char32_t, 256> kCp437Glyphs = {
+namespace {
+constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00: the control codes as the display draws them
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -29,38 +30,31 @@ const std::array<char32_t, 256> kCp437Glyphs = {
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
 
-namespace {
-
-std::string EncodeUtf8(char32_t u) {
-  std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
-
-struct Utf8Glyphs {
-  std::array<std::string, 256> text;
-  Utf8Glyphs() {
-    for (int b = 0; b < 256; ++b) text[b] = EncodeUtf8(kCp437Glyphs[b]);
-  }
+// Encoded when the program is compiled: nothing to build at start.
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t size;
 };
 
-const Utf8Glyphs& Glyphs() {
-  static const Utf8Glyphs glyphs;
-  return glyphs;
+constexpr Utf8Glyph EncodeUtf8(char32_t u) {
+  if (u < 0x80) return {{static_cast<char>(u), 0, 0}, 1};
+  if (u < 0x800) return {{static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (u & 0x3F))},
+          3};
 }
+
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> out{};
+  for (int b = 0; b < 256; ++b) out[b] = EncodeUtf8(kGlyphs[b]);
+  return out;
+}();
 
 }  // namespace
 
-std::string_view GlyphUtf8(uint8_t b) { return Glyphs().text[b]; }
+const std::array<char32_t, 256> kCp437Glyphs = kGlyphs;
+
+std::string_view GlyphUtf8(uint8_t b) { return {kUtf8Glyphs[b].bytes, kUtf8Glyphs[b].size}; }
 
 int Cp437FromUnicode(char32_t u) {
   if (u >= 0x20 && u < 0x7F) return static_cast<int>(u);

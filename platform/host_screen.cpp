@@ -29,48 +29,17 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// DOS colour (IBM order: blue 1, green 2, red 4) to ANSI colour (red 1, green 2, blue 4).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The pieces of every attribute's text, each looked up once (a lookup and
-// its parameters cost more than all the rest of starting up).
-struct Renditions {
-  int colours = 0;
-  bool colour = false;
-  std::string sgr0, bold, blink, rev;
-  std::array<std::string, 16> foreground;
-  std::array<std::string, 8> background;
-
-  explicit Renditions(int colours_) : colours(colours_) {
-    sgr0 = terminfo::String("sgr0");
-    bold = terminfo::String("bold");
-    blink = terminfo::String("blink");
-    rev = terminfo::String("rev");
-    colour = colours >= 8 && !terminfo::String("setaf").empty();
-    if (!colour) return;
-    for (int c = 0; c < (colours >= 16 ? 16 : 8); ++c) foreground[c] = terminfo::Parameterized("setaf", c);
-    for (int c = 0; c < 8; ++c) background[c] = terminfo::Parameterized("setab", c);
-  }
-
-  std::string Text(int attr) const {
-    const int fg = attr & 7, bg = (attr >> 4) & 7;
-    const bool bright = attr & 0x08, blinking = attr & 0x80;
-    std::string s = sgr0;
-    if (bright && !(colour && colours >= 16)) s += bold;
-    if (blinking) s += blink;
-    if (colour) {
-      s += foreground[kAnsiColour[fg] + (bright && colours >= 16 ? 8 : 0)];
-      s += background[kAnsiColour[bg]];
-    } else if (bg != 0 && fg == 0) {
-      s += rev;
-    }
-    return s;
-  }
-};
-
 // The cursor address of nearly every terminal, written without terminfo's
 // parameter machine; any other form goes through it.
 constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+// Erasing and repeating as xterm writes them, the only forms used.
+constexpr std::string_view kAnsiErase = "\x1b[%p1%dX";
+constexpr std::string_view kAnsiRepeat = "%p1%c\x1b[%p2%{1}%-%db";
+
+// A run shorter than this costs less written out than erased or repeated
+// (an erase in mid-row also needs the cursor moved past it).
+constexpr int kShortestEraseAtEnd = 6, kShortestErase = 12;
+constexpr size_t kLongestRepeatSaving = 5;  // bytes of "\x1b[NNb"
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -148,8 +117,9 @@ void HostScreen::load_capabilities() {
   bel_ = terminfo::String("bel");
   if (bel_.empty()) bel_ = "\a";
   ansi_cup_ = terminfo::String("cup") == kAnsiCursorAddress;
-  const Renditions renditions(terminfo::Number("colors"));
-  for (int a = 0; a < 256; ++a) attr_text_[a] = renditions.Text(a);
+  renditions_.load();
+  can_erase_ = renditions_.erases_in_colour() && terminfo::String("ech") == kAnsiErase;
+  can_repeat_ = terminfo::String("rep") == kAnsiRepeat;
 
   // Without UTF-8, lines come from the terminal's own line-drawing set.
   smacs_ = terminfo::String("smacs");
@@ -164,16 +134,17 @@ void HostScreen::load_capabilities() {
     const auto byte = static_cast<uint8_t>(b);
     glyph_acs_[b] = false;
     if (utf8_) {
-      glyph_text_[b] = std::string(GlyphUtf8(byte));
+      glyph_text_[b] = GlyphUtf8(byte);
       continue;
     }
     const char vt100 = Vt100LineDrawing(byte);
     if (acs_ && vt100 && line_drawing[static_cast<uint8_t>(vt100)]) {
-      glyph_text_[b] = std::string(1, line_drawing[static_cast<uint8_t>(vt100)]);
+      single_glyph_[b] = line_drawing[static_cast<uint8_t>(vt100)];
       glyph_acs_[b] = true;
     } else {
-      glyph_text_[b] = std::string(1, AsciiLookalike(byte));
+      single_glyph_[b] = AsciiLookalike(byte);
     }
+    glyph_text_[b] = std::string_view(&single_glyph_[b], 1);
   }
 }
 
@@ -260,19 +231,57 @@ void HostScreen::write_all(const std::string& bytes) {
   if (!WriteAll(out_fd_, bytes)) dead_ = true;  // the terminal is gone: stop drawing
 }
 
-void HostScreen::append_cell(std::string& out, const Cell& cell) {
-  if (cell.attr != current_attr_) {
-    if (in_acs_) out += rmacs_;
+void HostScreen::append_attr(std::string& out, int attr) {
+  if (attr == current_attr_) return;
+  if (in_acs_ && renditions_.starts_over(current_attr_, attr)) {
+    out += rmacs_;
     in_acs_ = false;
-    out += attr_text_[cell.attr];
-    current_attr_ = cell.attr;
   }
+  renditions_.append_change(out, current_attr_, attr);
+  current_attr_ = attr;
+}
+
+void HostScreen::append_cell(std::string& out, const Cell& cell) {
+  append_attr(out, cell.attr);
   const bool acs = glyph_acs_[cell.ch];
   if (acs != in_acs_) {
     out += acs ? smacs_ : rmacs_;
     in_acs_ = acs;
   }
   out += glyph_text_[cell.ch];
+}
+
+int HostScreen::append_run(std::string& out, int r, int c, const std::array<Cell, kColumns>& row) {
+  if (!can_erase_ && !can_repeat_) return 0;
+  const Cell cell = row[c];
+  int end = c + 1;
+  while (end < visible_columns_ && row[end] == cell) ++end;
+  const bool blank = (cell.ch == ' ' || cell.ch == 0) && glyph_text_[cell.ch] == " " && !glyph_acs_[cell.ch];
+  if (can_erase_ && blank && end - c >= (end == visible_columns_ ? kShortestEraseAtEnd : kShortestErase)) {
+    // Erasing leaves the cursor where it is, and scrolls nothing even in
+    // the bottom-right cell.
+    if (cursor_r_ != r || cursor_c_ != c) append_cup(out, r, c);
+    append_attr(out, cell.attr);
+    out += "\x1b[";
+    AppendNumber(out, end - c);
+    out += 'X';
+    cursor_r_ = r;
+    cursor_c_ = c;
+    return end - c;
+  }
+  if (skip_last_cell_ && r == term_rows_ - 1 && end == term_columns_) --end;
+  const int n = end - c;
+  if (!can_repeat_ || glyph_acs_[cell.ch] || n < 2 || (n - 1) * glyph_text_[cell.ch].size() <= kLongestRepeatSaving)
+    return 0;
+  if (cursor_r_ != r || cursor_c_ != c) append_cup(out, r, c);
+  append_cell(out, cell);
+  out += "\x1b[";
+  AppendNumber(out, n - 1);
+  out += 'b';
+  cursor_r_ = r;
+  cursor_c_ = end;
+  if (cursor_c_ >= term_columns_) cursor_r_ = -1;
+  return n;
 }
 
 void HostScreen::append_cup(std::string& out, int row, int column) {
@@ -317,17 +326,28 @@ void HostScreen::draw(const VirtualDisplay& d) {
     append_size_note(out);
   }
   for (int r = 0; r < visible_rows_; ++r) {
-    for (int c = 0; c < visible_columns_; ++c) {
-      const Cell& cell = d.cells[r][c];
-      Cell& shown = shown_[r][c];
-      if (!full_redraw_ && shown == cell) continue;
-      shown = cell;
-      if (skip_last_cell_ && r == term_rows_ - 1 && c == term_columns_ - 1) continue;
+    const auto& row = d.cells[r];
+    auto& shown = shown_[r];
+    const bool bottom_right_scrolls = skip_last_cell_ && r == term_rows_ - 1;
+    for (int c = 0; c < visible_columns_;) {
+      const Cell& cell = row[c];
+      if (!full_redraw_ && shown[c] == cell) {
+        ++c;
+        continue;
+      }
+      if (const int n = append_run(out, r, c, row); n > 0) {
+        std::fill(shown.begin() + c, shown.begin() + c + n, cell);
+        c += n;
+        continue;
+      }
+      shown[c] = cell;
+      if (bottom_right_scrolls && c == term_columns_ - 1) break;
       if (cursor_r_ != r || cursor_c_ != c) append_cup(out, r, c);
       append_cell(out, cell);
       cursor_r_ = r;
       cursor_c_ = c + 1;
       if (cursor_c_ >= term_columns_) cursor_r_ = -1;  // where a full line leaves it varies
+      ++c;
     }
   }
   if (in_acs_) out += rmacs_;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/host_renditions.h"
 #include "platform/user_terminal.h"
 
 namespace dorvane {
@@ -69,7 +70,11 @@ class HostScreen {
   void give_back_terminal(int cursor_row);
   void write_all(const std::string& bytes);
   void arm_emergency(int bottom_row);
+  void append_attr(std::string& out, int attr);
   void append_cell(std::string& out, const Cell& cell);
+  // Draws the run of cells equal to row[c] from column c as one erase or
+  // one repeat when that is shorter; the number of cells drawn, 0 if not.
+  int append_run(std::string& out, int r, int c, const std::array<Cell, kColumns>& row);
   // Cursor to (row, column), both 0-based.
   void append_cup(std::string& out, int row, int column);
   void append_size_note(std::string& out);
@@ -80,7 +85,7 @@ class HostScreen {
   bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
   bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
   bool bell_pending_ = false;
-  bool ansi_cup_ = false;
+  bool ansi_cup_ = false, can_erase_ = false, can_repeat_ = false;
   int term_rows_ = kRows, term_columns_ = kColumns;
   int visible_rows_ = kRows, visible_columns_ = kColumns;
   int last_cursor_row_ = 1;
@@ -88,8 +93,9 @@ class HostScreen {
   int current_attr_ = -1;
   int cursor_r_ = -1, cursor_c_ = -1;  // where the terminal's cursor is, -1 unknown
   std::array<std::array<Cell, kColumns>, kRows> shown_{};
-  std::array<std::string, 256> attr_text_;
-  std::array<std::string, 256> glyph_text_;
+  HostRenditions renditions_;
+  std::array<std::string_view, 256> glyph_text_;
+  std::array<char, 256> single_glyph_{};  // what glyph_text_ shows without UTF-8
   std::array<bool, 256> glyph_acs_{};
   std::string sgr0_, clear_, smkx_, rmkx_, cnorm_, bel_, smacs_, rmacs_;
 };

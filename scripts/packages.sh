@@ -1,4 +1,5 @@
-# The Debian packages the build, the tests and the demo need (busybox-static
+# The Debian packages the build, the tests and the demo need (zlib1g-dev for
+# the static zlib that libtelnet's archive needs; busybox-static
 # for its telnetd: the telnet test's run against a server we did not write;
 # libvterm-dev for the benchmark that measures the console against libvterm,
 # which builds without it; groff-base and man-db to check that the manual
@@ -7,7 +8,7 @@
 # boards run on; openssh-server and libnss-wrapper for the SSH test's own
 # server and the throwaway home its client reads from the user database).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales libtelnet-dev busybox-static libvterm-dev
+                  libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev
                   groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper)
 # For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
 # the peer for start-up, idle, steady-rate, key echo and memory figures.

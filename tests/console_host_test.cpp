@@ -15,11 +15,17 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <random>
 #include <thread>
+#include <vector>
+
+#include <vterm.h>
 
 #include "platform/console.h"
+#include "platform/glyphs.h"
 #include "platform/host_screen.h"
 #include "platform/platform.h"
+#include "platform/terminfo.h"
 #include "platform/user_terminal.h"
 
 namespace dorvane {
@@ -308,6 +314,108 @@ TEST(ConsoleHost, ManyBellsBetweenTwoFramesRingOnce) {
   EXPECT_EQ(bells(), 0);
   screen.shutdown(1);
 }
+
+// What a terminal shows after each frame, read back by a terminal emulator
+// of its own (libvterm), is the display cell for cell: glyph, colours, blink.
+// Each terminal type takes its own shortcuts: xterm erases and repeats,
+// linux erases with eight colours and bold, tmux does neither.
+class DrawnAsShown : public ::testing::TestWithParam<const char*> {};
+
+std::string RandomScreens(std::mt19937& rng, int ops) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto glyph = [&]() -> char {
+    static const char kFew[] = {' ', 'A', 'z', '-', '\xc4', '\xcd', '\xdb', '\xb0', '\xb1', '\xfa', '\xff', '\0'};
+    if (pick(3) == 0) return kFew[pick(sizeof kFew)];
+    const int b = 0x20 + pick(0xE0);
+    return static_cast<char>(b == 0x7F ? '~' : b);
+  };
+  std::string s;
+  for (int i = 0; i < ops; ++i) {
+    switch (pick(9)) {
+      case 0: if (pick(6) == 0) s += "\x1b[2J"; break;
+      case 1: s += "\x1b[" + std::to_string(1 + pick(25)) + ";" + std::to_string(1 + pick(80)) + "H"; break;
+      case 2: {
+        static const char* kCodes[] = {"0", "1", "5", "30", "31", "32", "33", "34", "35", "36", "37",
+                                       "40", "41", "42", "43", "44", "45", "46", "47"};
+        s += "\x1b[" + std::string(kCodes[pick(19)]);
+        for (int k = pick(3); k > 0; --k) s += std::string(";") + kCodes[pick(19)];
+        s += "m";
+        break;
+      }
+      case 3: s += "\x1b[K"; break;
+      case 4: for (int k = 1 + pick(4); k > 0; --k) s += "\r\n"; break;
+      case 5: case 6: s.append(static_cast<size_t>(1 + pick(pick(2) ? 90 : 8)), glyph()); break;
+      default: for (int k = 1 + pick(30); k > 0; --k) s += glyph(); break;
+    }
+  }
+  return s;
+}
+
+TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
+  Environment env(GetParam(), "C.UTF-8");
+  Pty pty(kRows, kColumns);
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  std::string reason;
+  ASSERT_TRUE(screen.start(&reason)) << reason;
+  Console console;
+  console.attach_host(&screen);
+  const int colours = terminfo::Number("colors");
+  const bool bottom_right_unwritten = terminfo::Flag("am") && !terminfo::Flag("xenl");
+
+  VTerm* vt = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* vscreen = vterm_obtain_screen(vt);
+  vterm_screen_reset(vscreen, 1);
+  constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+  std::mt19937 rng(437);
+  size_t sent = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    console.write(RandomScreens(rng, 25));
+    console.refresh();
+    const std::string out = pty.take();
+    sent += out.size();
+    vterm_input_write(vt, out.data(), out.size());
+    const VirtualDisplay& d = console.display();
+    std::vector<std::string> wrong;
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        if (bottom_right_unwritten && r == kRows - 1 && c == kColumns - 1) continue;
+        const Cell cell = d.cells[r][c];
+        VTermScreenCell v{};
+        vterm_screen_get_cell(vscreen, VTermPos{r, c}, &v);
+        const char32_t want = cell.ch == 0 ? U' ' : kCp437Glyphs[cell.ch];
+        const char32_t got = v.chars[0] == 0 ? U' ' : v.chars[0];
+        const bool bright = cell.attr & 0x08;
+        const int bg = kAnsi[(cell.attr >> 4) & 7], fg = kAnsi[cell.attr & 7] + (bright && colours >= 16 ? 8 : 0);
+        auto index = [](const VTermColor& k) { return VTERM_COLOR_IS_INDEXED(&k) ? k.indexed.idx : -1; };
+        bool same = want == got && index(v.bg) == bg;
+        if (want != U' ') {
+          same = same && index(v.fg) == fg && bool(v.attrs.blink) == bool(cell.attr & 0x80) &&
+                 bool(v.attrs.bold) == (bright && colours < 16);
+        }
+        if (!same && wrong.size() < 5) {
+          wrong.push_back("row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": byte " +
+                          std::to_string(cell.ch) + " attr " + std::to_string(cell.attr) + ", shown U+" +
+                          std::to_string(static_cast<unsigned>(got)) + " fg " + std::to_string(index(v.fg)) +
+                          " bg " + std::to_string(index(v.bg)));
+        }
+      }
+    }
+    ASSERT_TRUE(wrong.empty()) << GetParam() << ", frame " << frame << ":\n" << ::testing::PrintToString(wrong);
+  }
+  EXPECT_GT(sent, 0u);
+  vterm_free(vt);
+  screen.shutdown(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, DrawnAsShown, ::testing::Values("xterm-256color", "linux", "tmux-256color"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // A line whose bytes wait in a pipe until the test reads them: while they
 // wait, the line has more to give.

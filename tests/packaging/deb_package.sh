@@ -10,10 +10,17 @@ trap 'rm -rf "$tmp"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 || fail "cpack: $(cat "$tmp/cpack.log")"
 deb=$(ls "$tmp"/dorvane_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libtelnet; do
-  [[ $depends == *"$lib"* ]] || fail "Depends does not name $lib: $depends"
-done
 dpkg-deb -x "$deb" "$tmp/root"
+# Every shared library a packaged program loads comes from a package that
+# Depends names.
+for program in "$tmp"/root/usr/bin/*; do
+  for needed in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && /x86-64/ { print $NF; exit }')
+    # With /lib merged into /usr/lib, dpkg knows the file by either name.
+    owner=$({ dpkg-query -S "$path" || dpkg-query -S "$(readlink -f "$path")"; } 2> /dev/null | head -1 | cut -d: -f1)
+    [[ $depends == *"$owner"* ]] || fail "$(basename "$program") loads $needed from $owner, which Depends does not name: $depends"
+  done
+done
 for f in usr/bin/dorvane usr/bin/zaxset usr/bin/zaxinfo usr/bin/zaxcon usr/bin/gamesim \
          usr/share/man/man1/dorvane.1 usr/share/man/man6/gamesim.6 \
          usr/share/doc/dorvane/README.md usr/share/doc/dorvane/DORVANE.CFG; do
