@@ -68,7 +68,9 @@ void ScrollUp(VirtualDisplay& d) {
 
 void Clear(VirtualDisplay& d, uint8_t attr) {
   if (d.history) d.history->push_screen(d.cells);
-  for (auto& row : d.cells) row.fill(Cell{' ', attr});
+  std::array<Cell, kColumns> blank;
+  blank.fill(Cell{' ', attr});
+  for (auto& row : d.cells) row = blank;  // whole rows copy faster than cells fill
   d.row = d.column = 1;
   ++d.generation;
 }

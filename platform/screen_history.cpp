@@ -1,6 +1,8 @@
 #include "platform/screen_history.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace dorvane {
 
@@ -27,8 +29,16 @@ const ScreenHistory::Row& ScreenHistory::row(uint64_t n) const {
 }
 
 bool ScreenHistory::Blank(const Row& row) {
-  return std::all_of(row.begin(), row.end(),
-                     [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.attr & 0x70) == 0; });
+  // As 16-bit words, without an early exit, the compiler checks many cells
+  // at a time: every clear of the screen passes here.
+  static_assert(sizeof(Row) == 2 * kColumns);
+  const auto words = std::bit_cast<std::array<uint16_t, kColumns>>(row);
+  unsigned wrong = 0;
+  for (uint16_t w : words) {
+    const unsigned ch = w & 0xFFu, attr = w >> 8;
+    wrong |= ((ch != ' ') & (ch != 0)) | (attr & 0x70);
+  }
+  return wrong == 0;
 }
 
 }  // namespace dorvane

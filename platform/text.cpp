@@ -1,13 +1,21 @@
 #include "platform/text.h"
 
-#include <charconv>
+#include <locale.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/run_time_error.h"
 
 namespace dorvane {
 namespace {
+// The game's numbers have a decimal point whatever the user's locale says.
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c;
+}
 }  // namespace
 
 Text left(std::string_view s, long n) {
@@ -100,15 +108,12 @@ Single number_of(std::string_view s) {
   }
   if (digits == 0) return Single(0);
   (void)begin;
-  // Correctly rounded straight to single: the value is stored.
-  float value = 0;
+  // Correctly rounded straight to single: the value is stored. Too large
+  // is infinite, too small 0.
   std::string number(s.substr(digits_begin, i - digits_begin));
   if (number.front() == '.') number.insert(number.begin(), '0');
   if (number.back() == '.') number.pop_back();
-  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  // Out of range is too large with a non-zero whole part, else too small (0).
-  if (result.ec == std::errc::result_out_of_range)
-    value = number.find_first_not_of('0') < number.find('.') ? HUGE_VALF : 0;
+  const float value = strtof_l(number.c_str(), nullptr, CLocale());
   return Single(negative ? -value : value);
 }
 
@@ -128,9 +133,15 @@ Text text_of(Extended x) {
   return sign + digits;
 }
 
+// Rounds half to even, as the classic CINT (by hand: the library's
+// nearbyintl would be the only reason to load libm).
 int integer_of(Extended x) {
-  Extended r = std::nearbyint(x);  // round half to even, as the classic CINT
-  if (!(r >= -32768 && r <= 32767)) raise_error(kOverflow);
+  if (!(x > -40000 && x < 40000)) raise_error(kOverflow);
+  long r = static_cast<long>(x);  // toward zero
+  const Extended rest = x - r;
+  if (rest > 0.5L || (rest == 0.5L && r % 2 != 0)) ++r;
+  if (rest < -0.5L || (rest == -0.5L && r % 2 != 0)) --r;
+  if (r < -32768 || r > 32767) raise_error(kOverflow);
   return static_cast<int>(r);
 }
 

@@ -1,6 +1,5 @@
 #include "startup/host_program.h"
 
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -40,7 +39,6 @@ std::string SelfPath(const char* argv0) {
 }  // namespace
 
 int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
-  std::setlocale(LC_CTYPE, "");
   Platform p;
   auto process = std::make_unique<SystemProcess>(argc, argv, program.first_operand);
   SystemProcess& system = *process;

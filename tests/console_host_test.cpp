@@ -143,6 +143,26 @@ TEST(ConsoleHost, WhichTerminalsCanShowTheDisplay) {
   EXPECT_TRUE(CheckHostTerminal(pty.slave()).usable) << CheckHostTerminal(pty.slave()).reason;
 }
 
+TEST(ConsoleHost, TheLocaleNameSaysWhetherGlyphsGoOutInUtf8) {
+  struct Case { const char* lc_all; const char* lang; bool utf8; };
+  const Case cases[] = {
+      {"C.UTF-8", nullptr, true}, {"en_GB.utf8", nullptr, true}, {"de_DE.UTF-8@euro", nullptr, true},
+      {"", "fr_FR.Utf-8", true}, {"C", "en_GB.UTF-8", false}, {"POSIX", nullptr, false},
+      {"en_US", nullptr, false}, {"en_US.ISO-8859-1", nullptr, false}, {"", "", false},
+      {"ru_RU.KOI8-R", nullptr, false}, {".UTF-8x", nullptr, false},
+  };
+  Environment env("xterm-256color", "");
+  unsetenv("LC_CTYPE");
+  const char* saved_lang = getenv("LANG");
+  const std::string lang = saved_lang ? saved_lang : "";
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.lc_all, 1);
+    if (c.lang) setenv("LANG", c.lang, 1); else unsetenv("LANG");
+    EXPECT_EQ(HostLocaleIsUtf8(), c.utf8) << "LC_ALL=" << c.lc_all << " LANG=" << (c.lang ? c.lang : "(unset)");
+  }
+  if (saved_lang) setenv("LANG", lang.c_str(), 1); else unsetenv("LANG");
+}
+
 TEST(ConsoleHost, DrawsChangedCellsInColourWithoutAlternateScreen) {
   Environment env("xterm-256color", "C.UTF-8");
   Pty pty;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/text.h"
 
 namespace dorvane {
@@ -11,8 +13,21 @@ TEST(NumberOf, ReadsTheLongestDecimalPrefix) {
       {"", 0}, {"abc", 0}, {"  42 turns", 42}, {"\t\n7", 7}, {"-3.5x", -3.5f},
       {"+2", 2}, {"1,234", 1}, {"1E3", 1}, {".5", 0.5f}, {"12.", 12}, {"- 5", 0},
       {"0.04", 0.04f}, {"115 ;comment", 115},
+      {"1000000000000000000000000000000000000000000000000000", HUGE_VALF},
+      {"0.0000000000000000000000000000000000000000000000000001", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(number_of(c.text).stored(), c.value) << c.text;
+}
+
+TEST(IntegerOf, RoundsHalfToEvenWithinTheIntegerRange) {
+  struct Case { Extended value; int integer; };
+  const Case cases[] = {
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3},
+      {-7.6, -8}, {32767.4, 32767}, {-32768.5, -32768}, {0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(integer_of(c.value), c.integer) << static_cast<double>(c.value);
+  for (Extended overflow : {Extended(32767.5), Extended(-32768.6), Extended(1e30), Extended(NAN)})
+    EXPECT_THROW(integer_of(overflow), std::exception) << static_cast<double>(overflow);
 }
 
 TEST(TextOf, ClassicDecimalForm) {
