@@ -258,28 +258,39 @@ void EchoRow(const std::string& bin) {
 // screen, picocom's "Terminal ready" (the last line of the banner it writes
 // at once).
 void StartUpRow(const std::string& bin) {
-  const std::string what = "Start-up to the main screen (best of 15 each)";
+  const std::string what = "Start-up to the main screen (median of 41 each)";
   const std::string target = "<= picocom's";
   if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-start");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
-  double ours = 1e9, theirs = 1e9;
-  for (int i = 0; i < 15; ++i) {  // interleaved, each first in turn (the first of a pair starts slower)
+  // Interleaved, each first in turn (the first of a pair starts slower); the
+  // median, as a start on a busy machine is now and then delayed by far more
+  // than the difference measured.
+  std::vector<double> ours, theirs;
+  for (int i = 0; i < 41; ++i) {
     const Program first = i % 2 ? Program::Picocom : Program::Dorvane;
     for (Program program : {first, first == Program::Dorvane ? Program::Picocom : Program::Dorvane}) {
       bench::Line line;
       OnTerminal t;
       StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
-      double& best = program == Program::Dorvane ? ours : theirs;
-      if (auto seconds = WaitSeen(t, ReadyText(program), 10)) best = std::min(best, *seconds);
+      if (auto seconds = WaitSeen(t, ReadyText(program), 10))
+        (program == Program::Dorvane ? ours : theirs).push_back(*seconds);
     }
   }
-  if (ours > 1e8 || theirs > 1e8) {
-    Row(what, ours > 1e8 ? "did not start" : "-", theirs > 1e8 ? "picocom did not start" : "-", "-", target, false);
+  if (ours.size() < 21 || theirs.size() < 21) {
+    Row(what, ours.size() < 21 ? "did not start" : "-", theirs.size() < 21 ? "picocom did not start" : "-", "-",
+        target, false);
     return;
   }
-  Row(what, Format("%.2f ms", ours * 1000), Format("picocom %.2f ms to \"Terminal ready\"", theirs * 1000),
-      Format("%.2fx picocom's", ours / theirs), target, ours <= theirs);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double a = median(ours), b = median(theirs);
+  Row(what, Format("%.2f ms (best %.2f)", a * 1000, *std::min_element(ours.begin(), ours.end()) * 1000),
+      Format("picocom %.2f ms (best %.2f) to \"Terminal ready\"", b * 1000,
+             *std::min_element(theirs.begin(), theirs.end()) * 1000),
+      Format("%.2fx picocom's", a / b), target, a <= b);
 }
 
 // Writes the stream to the line and waits until the terminal has been quiet

@@ -98,12 +98,11 @@ bool HostScreen::start(std::string* reason) {
   load_capabilities();
   terminal_.watch_resizes();
   measure();
-  take_terminal();
   started_ = true;
   suspended_ = false;
   dead_ = false;
   full_redraw_ = true;
-  write_all(sgr0_ + clear_);
+  take_terminal(sgr0_ + clear_);
   return true;
 }
 
@@ -162,10 +161,10 @@ void HostScreen::measure() {
   arm_emergency(std::min(term_rows_, visible_rows_ + (small ? 1 : 0)));
 }
 
-void HostScreen::take_terminal() {
+void HostScreen::take_terminal(const std::string& then) {
   terminal_.enter_raw_mode();
   // Some terminals must be told which set is the line-drawing one (enacs).
-  write_all(smkx_ + (acs_ ? terminfo::String("enacs") : std::string()));
+  write_all(smkx_ + (acs_ ? terminfo::String("enacs") : std::string()) + then);
 }
 
 void HostScreen::arm_emergency(int bottom_row) {

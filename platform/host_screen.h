@@ -66,7 +66,7 @@ class HostScreen {
  private:
   void load_capabilities();
   void measure();
-  void take_terminal();
+  void take_terminal(const std::string& then = "");  // `then` written with the modes
   void give_back_terminal(int cursor_row);
   void write_all(const std::string& bytes);
   void arm_emergency(int bottom_row);
