@@ -118,7 +118,9 @@ void HostScreen::load_capabilities() {
   ansi_cup_ = terminfo::String("cup") == kAnsiCursorAddress;
   renditions_.load();
   can_erase_ = renditions_.erases_in_colour() && terminfo::String("ech") == kAnsiErase;
-  can_repeat_ = terminfo::String("rep") == kAnsiRepeat;
+  // Repeats only without UTF-8, as ncurses does: many terminals that take
+  // xterm's entry repeat nothing beyond ASCII (tmux 3.3 among them).
+  can_repeat_ = !utf8_ && terminfo::String("rep") == kAnsiRepeat;
 
   // Without UTF-8, lines come from the terminal's own line-drawing set.
   smacs_ = terminfo::String("smacs");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -337,9 +338,14 @@ TEST(ConsoleHost, ManyBellsBetweenTwoFramesRingOnce) {
 
 // What a terminal shows after each frame, read back by a terminal emulator
 // of its own (libvterm), is the display cell for cell: glyph, colours, blink.
-// Each terminal type takes its own shortcuts: xterm erases and repeats,
-// linux erases with eight colours and bold, tmux does neither.
-class DrawnAsShown : public ::testing::TestWithParam<const char*> {};
+// Each terminal type takes its own shortcuts: xterm erases (and repeats,
+// without UTF-8), linux erases with eight colours and bold, tmux does
+// neither. Without UTF-8 only the ASCII glyphs are compared.
+struct HostTerminal {
+  const char* term;
+  const char* locale;
+};
+class DrawnAsShown : public ::testing::TestWithParam<HostTerminal> {};
 
 std::string RandomScreens(std::mt19937& rng, int ops) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -372,7 +378,7 @@ std::string RandomScreens(std::mt19937& rng, int ops) {
 }
 
 TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
-  Environment env(GetParam(), "C.UTF-8");
+  Environment env(GetParam().term, GetParam().locale);
   Pty pty(kRows, kColumns);
   ASSERT_TRUE(pty.ok());
   HostScreen screen(pty.slave(), pty.slave());
@@ -407,6 +413,7 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
         vterm_screen_get_cell(vscreen, VTermPos{r, c}, &v);
         const char32_t want = cell.ch == 0 ? U' ' : kCp437Glyphs[cell.ch];
         const char32_t got = v.chars[0] == 0 ? U' ' : v.chars[0];
+        if (!screen.utf8() && (want < 0x20 || want > 0x7E)) continue;
         const bool bright = cell.attr & 0x08;
         const int bg = kAnsi[(cell.attr >> 4) & 7], fg = kAnsi[cell.attr & 7] + (bright && colours >= 16 ? 8 : 0);
         auto index = [](const VTermColor& k) { return VTERM_COLOR_IS_INDEXED(&k) ? k.indexed.idx : -1; };
@@ -423,17 +430,19 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
         }
       }
     }
-    ASSERT_TRUE(wrong.empty()) << GetParam() << ", frame " << frame << ":\n" << ::testing::PrintToString(wrong);
+    ASSERT_TRUE(wrong.empty()) << GetParam().term << " " << GetParam().locale << ", frame " << frame << ":\n" << ::testing::PrintToString(wrong);
   }
   EXPECT_GT(sent, 0u);
   vterm_free(vt);
   screen.shutdown(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, DrawnAsShown, ::testing::Values("xterm-256color", "linux", "tmux-256color"),
+INSTANTIATE_TEST_SUITE_P(Terminals, DrawnAsShown,
+                         ::testing::Values(HostTerminal{"xterm-256color", "C.UTF-8"}, HostTerminal{"xterm-256color", "C"},
+                                           HostTerminal{"linux", "C.UTF-8"}, HostTerminal{"tmux-256color", "C.UTF-8"}),
                          [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
+                           std::string name = std::string(info.param.term) + "_" + info.param.locale;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
