@@ -6,7 +6,7 @@
 #   bench/figures.sh [BUILD_DIR] [STREAM_FILE]
 #
 # BUILD_DIR defaults to build/; STREAM_FILE (a capture of your own) replaces
-# the generated 10 MiB stream of colour ANSI screens. Takes about a minute.
+# the generated 10 MiB stream of colour ANSI screens. Takes about four minutes.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build}")
@@ -61,16 +61,22 @@ What the figures mean:
   on time at 200 KB/s or 1 MB/s for 4 s, as a fast board sends. cat gets the same bytes (from a
   pipe at the same rate) and picocom the same line. Each run ends when the answer to a cursor
   report request behind the bytes comes back, so everything before it was read and passed on.
-  dorvane draws at most 60 frames a second while bytes keep coming, so it hands tmux less to
-  draw than a program that writes every byte through.
+  dorvane draws at most 60 frames a second while bytes keep coming, and a frame carries only
+  the cells that changed, a colour change only the colour that changed, and a run of blanks
+  as one erase where the terminal's entry has \`ech\` and \`bce\` (the panes say
+  TERM=xterm-256color), so it hands tmux less to draw than a program that writes every byte
+  through. The steady rows are the cheapest of 5 runs each, the flood of 3.
 - Bell flood: 10 MB of BEL through dorvane in tmux, against dorvane's cost for the text flood:
   at most one bell is rung per drawn frame. cat's figure shows what a bell per byte costs tmux.
 - Key echo through tmux: a key typed into the tmux client, through the program to the line,
   echoed by the far end and drawn back in the client; 60 keys after 10 to warm up.
 - Start-up: from fork to the ready screen on a terminal of its own (dorvane's main screen,
-  picocom's banner, which it writes whole at once and ends with 'Terminal ready'); best of 15
-  each, the two started in turn. A C program that only writes the line takes about as long as
-  picocom: what is left is loading a larger program.
+  picocom's banner, which it writes whole at once and ends with 'Terminal ready'); the median
+  of 41 each, the two started in turn. dorvane loads the C library alone, as picocom does
+  (terminfo, libtelnet and the C++ run-time are inside it), and \`dorvane --version\` starts
+  as fast as \`picocom --help\`: what is left is dorvane's own start, mostly reading the
+  terminal's terminfo entry (ncurses' setupterm), then the configuration, the line and the
+  first screen.
 - Peak memory: the resident high-water mark (VmHWM) once started, after the stream has been
   read and shown, and after it once more, straight on a terminal: the first stream fills the
   scrollback history, the second must add nothing.
@@ -81,8 +87,8 @@ What the figures mean:
   input made as it is read: time to the first MB and to all 10 in the same wait (best of 9);
   linear cost is a ratio of 10.
 
-Timing on a shared machine is noisy: every timed figure is the best of repeated runs, and the
-console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
+Timing on a shared machine is noisy: every timed figure is the best or the median of repeated
+runs, and the console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
 
 printf '%s\n' "$section"
 if grep -q '^## Performance$' "$readme"; then

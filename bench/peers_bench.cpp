@@ -157,12 +157,13 @@ void SteadyRow(const std::string& stream, const std::string& name, const std::st
   std::string bytes = stream.substr(0, static_cast<size_t>(rate * 4));
   const double mb = static_cast<double>(bytes.size()) / kMB;
   const std::string what = "End to end in tmux, " + name + Format(" at %.0f KB/s in 1 KB pieces", rate / 1e3) +
-                           " (" + Megabytes(bytes.size()) + ", best of 3)";
+                           " (" + Megabytes(bytes.size()) + ", best of 5)";
   const std::string target = Format("<= %.1fx cat's cost", target_ratio);
   if (TmuxMissing(what, target)) return;
-  const Cost ours = Cheapest(Program::Dorvane, bin, bytes, rate, 3), cat = Cheapest(Program::Cat, bin, bytes, rate, 3);
+  // Five runs each: a 4 s run is short beside the machine's own ups and downs.
+  const Cost ours = Cheapest(Program::Dorvane, bin, bytes, rate, 5), cat = Cheapest(Program::Cat, bin, bytes, rate, 5);
   const bool have_picocom = bench::Installed("picocom");
-  const Cost picocom = have_picocom ? Cheapest(Program::Picocom, bin, bytes, rate, 3) : Cost{};
+  const Cost picocom = have_picocom ? Cheapest(Program::Picocom, bin, bytes, rate, 5) : Cost{};
   if (!ours.done || !cat.done) {
     Row(what, ours.done ? "done" : "did not finish", cat.done ? "done" : "cat did not finish", "-", target, false);
     return;
