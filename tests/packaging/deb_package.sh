@@ -15,9 +15,11 @@ dpkg-deb -x "$deb" "$tmp/root"
 # Depends names.
 for program in "$tmp"/root/usr/bin/*; do
   for needed in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && /x86-64/ { print $NF; exit }')
+    # Every reader takes its input whole: one that stops early would end the
+    # writer on SIGPIPE, and pipefail would take that for a failure.
+    path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && /x86-64/ && !found { print $NF; found = 1 }')
     # With /lib merged into /usr/lib, dpkg knows the file by either name.
-    owner=$({ dpkg-query -S "$path" || dpkg-query -S "$(readlink -f "$path")"; } 2> /dev/null | head -1 | cut -d: -f1)
+    owner=$({ dpkg-query -S "$path" || dpkg-query -S "$(readlink -f "$path")"; } 2> /dev/null | awk -F: 'NR == 1 { print $1 }')
     [[ $depends == *"$owner"* ]] || fail "$(basename "$program") loads $needed from $owner, which Depends does not name: $depends"
   done
 done
