@@ -345,6 +345,7 @@ struct HostTerminal {
   const char* term;
   const char* locale;
 };
+void PrintTo(const HostTerminal& t, std::ostream* os) { *os << "TERM=" << t.term << " LC_ALL=" << t.locale; }
 class DrawnAsShown : public ::testing::TestWithParam<HostTerminal> {};
 
 std::string RandomScreens(std::mt19937& rng, int ops) {
