@@ -1,7 +1,6 @@
 #include "platform/glyphs.h"
 
 #include <algorithm>
-#include <string>
 
 namespace dorvane {
 

@@ -253,12 +253,13 @@ void HostScreen::append_cell(std::string& out, const Cell& cell) {
 }
 
 int HostScreen::append_run(std::string& out, int r, int c, const std::array<Cell, kColumns>& row) {
-  if (!can_erase_ && !can_repeat_) return 0;
   const Cell cell = row[c];
+  const bool blank = (cell.ch == ' ' || cell.ch == 0) && glyph_text_[cell.ch] == " " && !glyph_acs_[cell.ch];
+  const bool erasable = can_erase_ && blank, repeatable = can_repeat_ && !glyph_acs_[cell.ch];
+  if (!erasable && !repeatable) return 0;  // a cell drawn on its own needs no look ahead
   int end = c + 1;
   while (end < visible_columns_ && row[end] == cell) ++end;
-  const bool blank = (cell.ch == ' ' || cell.ch == 0) && glyph_text_[cell.ch] == " " && !glyph_acs_[cell.ch];
-  if (can_erase_ && blank && end - c >= (end == visible_columns_ ? kShortestEraseAtEnd : kShortestErase)) {
+  if (erasable && end - c >= (end == visible_columns_ ? kShortestEraseAtEnd : kShortestErase)) {
     // Erasing leaves the cursor where it is, and scrolls nothing even in
     // the bottom-right cell.
     if (cursor_r_ != r || cursor_c_ != c) append_cup(out, r, c);
@@ -272,8 +273,7 @@ int HostScreen::append_run(std::string& out, int r, int c, const std::array<Cell
   }
   if (skip_last_cell_ && r == term_rows_ - 1 && end == term_columns_) --end;
   const int n = end - c;
-  if (!can_repeat_ || glyph_acs_[cell.ch] || n < 2 || (n - 1) * glyph_text_[cell.ch].size() <= kLongestRepeatSaving)
-    return 0;
+  if (!repeatable || n < 2 || (n - 1) * glyph_text_[cell.ch].size() <= kLongestRepeatSaving) return 0;
   if (cursor_r_ != r || cursor_c_ != c) append_cup(out, r, c);
   append_cell(out, cell);
   out += "\x1b[";
