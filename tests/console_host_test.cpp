@@ -97,6 +97,8 @@ class Environment {
   Environment(const char* term, const char* lc_all) {
     Save("TERM");
     Save("LC_ALL");
+    Save("LC_CTYPE");  // kept as they were, for tests that change them
+    Save("LANG");
     setenv("TERM", term, 1);
     setenv("LC_ALL", lc_all, 1);
   }
@@ -154,14 +156,11 @@ TEST(ConsoleHost, TheLocaleNameSaysWhetherGlyphsGoOutInUtf8) {
   };
   Environment env("xterm-256color", "");
   unsetenv("LC_CTYPE");
-  const char* saved_lang = getenv("LANG");
-  const std::string lang = saved_lang ? saved_lang : "";
   for (const Case& c : cases) {
     setenv("LC_ALL", c.lc_all, 1);
     if (c.lang) setenv("LANG", c.lang, 1); else unsetenv("LANG");
     EXPECT_EQ(HostLocaleIsUtf8(), c.utf8) << "LC_ALL=" << c.lc_all << " LANG=" << (c.lang ? c.lang : "(unset)");
   }
-  if (saved_lang) setenv("LANG", lang.c_str(), 1); else unsetenv("LANG");
 }
 
 TEST(ConsoleHost, DrawsChangedCellsInColourWithoutAlternateScreen) {
