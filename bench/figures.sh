@@ -18,7 +18,7 @@ DORVANE_PACKAGES+=("${DORVANE_BENCH_PACKAGES[@]}")
 ensure_packages
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$repo" -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target dorvane gamesim peers_bench reaction_bench matcher_bench history_bench zaxcon_bench > /dev/null
+cmake --build "$build" --target dorvane gamesim bare_start peers_bench reaction_bench matcher_bench history_bench zaxcon_bench > /dev/null
 bin=$build/bin
 
 rows=$("$bin/peers_bench" ${stream:+"$stream"} --bin "$bin")
@@ -70,13 +70,16 @@ What the figures mean:
   at most one bell is rung per drawn frame. cat's figure shows what a bell per byte costs tmux.
 - Key echo through tmux: a key typed into the tmux client, through the program to the line,
   echoed by the far end and drawn back in the client; 60 keys after 10 to warm up.
-- Start-up: from fork to the ready screen on a terminal of its own (dorvane's main screen,
-  picocom's banner, which it writes whole at once and ends with 'Terminal ready'); the median
-  of 41 each, the two started in turn. dorvane loads the C library alone, as picocom does
-  (terminfo, libtelnet and the C++ run-time are inside it), and \`dorvane --version\` starts
-  as fast as \`picocom --help\`: what is left is dorvane's own start, mostly reading the
-  terminal's terminfo entry (ncurses' setupterm), then the configuration, the line and the
-  first screen.
+- Start-up: from fork to the ready screen on a terminal of its own: dorvane's main screen,
+  picocom's 'Terminal ready', the line it writes once the port is open and the terminal taken
+  (the first of its banner comes before it opens anything). The median of 41 each, started in
+  turn. A bare start, a program that only writes one line, is timed with them: the start that
+  every program pays, so that each one's own work is its figure less the bare start's.
+  dorvane loads the C library alone, as picocom does (terminfo, libtelnet and the C++ run-time
+  are inside it). Timed apart on this machine, of dorvane's own 0.3 ms, loading its larger
+  program takes about 0.07 ms and reading the terminfo entry (ncurses' setupterm) about
+  0.09 ms; the rest is the configuration, the line, the console and the first screen, mostly
+  the first touch of their memory.
 - Peak memory: the resident high-water mark (VmHWM) once started, after the stream has been
   read and shown, and after it once more, straight on a terminal: the first stream fills the
   scrollback history, the second must add nothing.

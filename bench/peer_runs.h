@@ -273,7 +273,9 @@ inline std::optional<double> WaitSeen(OnTerminal& t, const std::string& text, do
 // sample configuration in dir).
 inline std::vector<std::string> Command(Program program, const std::string& bin, const std::string& line) {
   if (program == Program::Dorvane) return {bin + "/dorvane", line, "2400", "DORVANE.CFG"};
-  return {"picocom", "-b", "2400", "--nolock", line};
+  // By its path: a search along PATH would add failed execs to its start.
+  static const std::string picocom = Run("command -v picocom 2>/dev/null");
+  return {picocom.empty() ? std::string("picocom") : picocom, "-b", "2400", "--nolock", line};
 }
 inline const char* ReadyText(Program program) {
   return program == Program::Dorvane ? "PRESS [ALT]-[Z]" : "Terminal ready";

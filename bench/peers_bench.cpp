@@ -256,42 +256,57 @@ void EchoRow(const std::string& bin) {
 // ---- Straight on a terminal: start-up, memory, idle ----
 
 // From fork to the screen that says the program is ready: dorvane's main
-// screen, picocom's "Terminal ready" (the last line of the banner it writes
-// at once).
+// screen, picocom's "Terminal ready" (the last line of its banner, written
+// once the port is open and the terminal taken). A bare program that writes
+// one line is timed beside them: the start every program pays.
 void StartUpRow(const std::string& bin) {
   const std::string what = "Start-up to the main screen (median of 41 each)";
   const std::string target = "<= picocom's";
   if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-start");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
-  // Interleaved, each first in turn (the first of a pair starts slower); the
+  enum { kDorvane, kPicocom, kBare, kKinds };
+  auto command = [&](int kind, const std::string& line) {
+    if (kind == kDorvane) return Command(Program::Dorvane, bin, line);
+    if (kind == kPicocom) return Command(Program::Picocom, bin, line);
+    return std::vector<std::string>{bin + "/bare_start"};
+  };
+  // Interleaved, each first in turn (the first of a run starts slower); the
   // median, as a start on a busy machine is now and then delayed by far more
   // than the difference measured.
-  std::vector<double> ours, theirs;
+  std::vector<double> ms[kKinds];
   for (int i = 0; i < 41; ++i) {
-    const Program first = i % 2 ? Program::Picocom : Program::Dorvane;
-    for (Program program : {first, first == Program::Dorvane ? Program::Picocom : Program::Dorvane}) {
+    for (int k = 0; k < kKinds; ++k) {
+      const int kind = (i + k) % kKinds;
       bench::Line line;
       OnTerminal t;
-      StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
-      if (auto seconds = WaitSeen(t, ReadyText(program), 10))
-        (program == Program::Dorvane ? ours : theirs).push_back(*seconds);
+      StartOnTerminal(t, dir.path.string(), command(kind, line.slave));
+      const char* ready = kind == kDorvane ? ReadyText(Program::Dorvane) : ReadyText(Program::Picocom);
+      if (auto seconds = WaitSeen(t, ready, 10)) ms[kind].push_back(*seconds * 1000);
+      // At once: picocom takes some 0.4 s to end on SIGTERM, and a start
+      // after that idle gap is slower than one after a short gap.
+      kill(t.pid, SIGKILL);
     }
   }
-  if (ours.size() < 21 || theirs.size() < 21) {
-    Row(what, ours.size() < 21 ? "did not start" : "-", theirs.size() < 21 ? "picocom did not start" : "-", "-",
-        target, false);
+  if (ms[kDorvane].size() < 21 || ms[kPicocom].size() < 21) {
+    Row(what, ms[kDorvane].size() < 21 ? "did not start" : "-",
+        ms[kPicocom].size() < 21 ? "picocom did not start" : "-", "-", target, false);
     return;
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  const double a = median(ours), b = median(theirs);
-  Row(what, Format("%.2f ms (best %.2f)", a * 1000, *std::min_element(ours.begin(), ours.end()) * 1000),
-      Format("picocom %.2f ms (best %.2f) to \"Terminal ready\"", b * 1000,
-             *std::min_element(theirs.begin(), theirs.end()) * 1000),
-      Format("%.2fx picocom's", a / b), target, a <= b);
+  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  const double a = median(ms[kDorvane]), b = median(ms[kPicocom]);
+  std::string peer = Format("picocom %.2f ms (best %.2f) to \"Terminal ready\"", b, best(ms[kPicocom]));
+  std::string ratio = Format("%.2fx picocom's", a / b);
+  if (ms[kBare].size() >= 21) {
+    const double bare = median(ms[kBare]);
+    peer += Format("; a bare start %.2f ms", bare);
+    ratio += Format("; above a bare start %.2f ms against %.2f ms", a - bare, b - bare);
+  }
+  Row(what, Format("%.2f ms (best %.2f)", a, best(ms[kDorvane])), peer, ratio, target, a <= b);
 }
 
 // Writes the stream to the line and waits until the terminal has been quiet
