@@ -283,8 +283,8 @@ void StartUpRow(const std::string& bin) {
       StartOnTerminal(t, dir.path.string(), command(kind, line.slave));
       const char* ready = kind == kDorvane ? ReadyText(Program::Dorvane) : ReadyText(Program::Picocom);
       if (auto seconds = WaitSeen(t, ready, 10)) ms[kind].push_back(*seconds * 1000);
-      // At once: picocom takes some 0.4 s to end on SIGTERM, and a start
-      // after that idle gap is slower than one after a short gap.
+      // At once: picocom takes some 0.4 s to end on SIGTERM, and whatever
+      // started after that wait measured slower.
       kill(t.pid, SIGKILL);
     }
   }
