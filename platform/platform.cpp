@@ -11,10 +11,6 @@ namespace {
 // A keyboard without a descriptor (a test's queue) is looked at this often.
 constexpr int kKeyLookMs = 50;
 
-}  // namespace
-
-namespace {
-
 int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
   int ready;
   while ((ready = poll(fds, n, timeout_ms)) < 0 && errno == EINTR) {
@@ -84,7 +80,6 @@ void Platform::idle(WakeOn wake) {
   Poll(fds, n, timeout);
 }
 
-
 void Platform::adopt_link(ByteLink& l) {
   link = &l;
   l.set_room_wait([this](int fd, int timeout_ms) { await_line_room(fd, timeout_ms); });
@@ -99,8 +94,7 @@ void Platform::await_line_room(int fd, int timeout_ms) {
     int decode = keyboard->decode_timeout_ms();
     if (decode >= 0) timeout_ms = std::min(timeout_ms, decode);
   }
-  while (poll(fds, 2, timeout_ms) < 0 && errno == EINTR) {
-  }
+  Poll(fds, 2, timeout_ms);
   if (keyboard && keyboard->gather()) throw ExitKeyPressed{};
 }
 
