@@ -12,7 +12,10 @@ constexpr bool Blinking(int attr) { return attr & 0x80; }
 }  // namespace
 
 void HostRenditions::load() {
-  *this = HostRenditions();
+  // Texts built for an earlier terminal are built again when next used.
+  have_foreground_.reset();
+  have_background_.reset();
+  have_whole_.reset();
   colours_ = terminfo::Number("colors");
   sgr0_ = terminfo::String("sgr0");
   bold_ = terminfo::String("bold");

@@ -317,7 +317,7 @@ void HostScreen::draw(const VirtualDisplay& d) {
     measure();
     full_redraw_ = true;
   }
-  if (!full_redraw_ && !bell_pending_ && d.generation == drawn_generation_) return;
+  if (!stale(d)) return;
   std::string out;
   if (full_redraw_) {
     out += sgr0_ + clear_;
