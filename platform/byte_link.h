@@ -64,6 +64,13 @@ class ByteLink : public Channel {
   void await_room(int fd, Clock::time_point deadline);
   // Waits for about ms (keys still read), as between two looks at the handshake.
   void pause(int ms);
+  // Hands all of bytes to fd through put (write(2) unless told), waiting for
+  // room while fd takes nothing; `before` runs ahead of every call. No
+  // progress for stall_limit raises 24. False, errno kept, when put fails
+  // otherwise.
+  using Put = ssize_t (*)(int fd, const void* data, size_t size);
+  bool write_all(int fd, std::string_view bytes, std::chrono::milliseconds stall_limit, Put put = ::write,
+                 const std::function<void()>& before = {});
 
  private:
   bool hang_up_noticed_ = false;

@@ -123,20 +123,8 @@ class SshLink : public ByteLink {
   // line whose board has gone. A client that takes nothing for the send
   // limit is a device timeout.
   void write(std::string_view bytes) override {
-    auto deadline = Clock::now() + send_limit_;
-    while (!bytes.empty() && child_.terminal >= 0) {
-      ssize_t sent = ::write(child_.terminal, bytes.data(), bytes.size());
-      if (sent > 0) {
-        bytes.remove_prefix(static_cast<size_t>(sent));
-        deadline = Clock::now() + send_limit_;
-      } else if (sent < 0 && errno == EINTR) {
-        continue;
-      } else if (sent < 0 && errno == EAGAIN) {
-        await_room(child_.terminal, deadline);  // keys are still read meanwhile
-      } else {
-        return;  // the client's side has closed: its end is seen at the next look
-      }
-    }
+    // A failure is the client's side closing: its end is seen at the next look.
+    if (child_.terminal >= 0) write_all(child_.terminal, bytes, send_limit_);
   }
 
   int fd() const override { return wakeup_; }

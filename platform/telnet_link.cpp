@@ -27,6 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A board that has gone is a failed send, not a SIGPIPE.
+ssize_t SendWithoutSignal(int fd, const void* data, size_t size) { return send(fd, data, size, MSG_NOSIGNAL); }
+
 constexpr size_t kReadPiece = 4096;
 // Beyond this much undelivered text (paced text piles up) the socket is left
 // unread: the board is held back by TCP itself and nothing is lost.
@@ -81,7 +84,8 @@ int Connect(const TelnetAddress& address, std::chrono::milliseconds limit) {
   if (rc != 0) raise_error(kHostNameNotFound, address.host + ": " + gai_strerror(rc));
   auto deadline = Clock::now() + limit;
   int fd = -1, error = ETIMEDOUT;
-  for (addrinfo* ai = found; ai && fd < 0 && Clock::now() < deadline; ai = ai->ai_next) fd = ConnectTo(*ai, deadline, error);
+  for (addrinfo* ai = found; ai && fd < 0 && Clock::now() < deadline; ai = ai->ai_next)
+    fd = ConnectTo(*ai, deadline, error);
   freeaddrinfo(found);
   if (fd < 0)
     raise_error(DosNetworkErrorFromErrno(error), address.host + " port " + address.port + ": " + std::strerror(error));
@@ -259,22 +263,8 @@ class TelnetLink : public ByteLink {
   // Sends what the codec has queued. A board that takes nothing for the
   // send limit is a device timeout, as a modem's missing handshake is.
   void flush_output() {
-    std::string out = codec_.take_output();
-    std::string_view rest = out;
-    auto deadline = Clock::now() + send_limit_;
-    while (!rest.empty() && !board_gone_) {
-      ssize_t sent = send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
-      if (sent > 0) {
-        rest.remove_prefix(static_cast<size_t>(sent));
-        deadline = Clock::now() + send_limit_;
-      } else if (sent < 0 && errno == EINTR) {
-        continue;
-      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        await_room(fd_, deadline);
-      } else {
-        board_gone_ = true;
-      }
-    }
+    const std::string out = codec_.take_output();
+    if (!board_gone_ && !write_all(fd_, out, send_limit_, SendWithoutSignal)) board_gone_ = true;
   }
 
   int fd_;

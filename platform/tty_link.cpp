@@ -55,9 +55,11 @@ class TtyLink : public ByteLink {
 
   void open(speed_t speed) {
     termios now;
-    if (tcgetattr(fd_, &now) < 0) raise_error(kDeviceUnavailable, device_ + ": not a serial line (" + std::strerror(errno) + ")");
+    if (tcgetattr(fd_, &now) < 0)
+      raise_error(kDeviceUnavailable, device_ + ": not a serial line (" + std::strerror(errno) + ")");
     termios want = RawLine(now, speed), got;
-    if (tcsetattr(fd_, TCSANOW, &want) < 0) raise_error(DosDeviceErrorFromErrno(errno), device_ + ": " + std::strerror(errno));
+    if (tcsetattr(fd_, TCSANOW, &want) < 0)
+      raise_error(DosDeviceErrorFromErrno(errno), device_ + ": " + std::strerror(errno));
     if (tcgetattr(fd_, &got) < 0 || !SameLine(want, got))
       raise_error(kBadFileName, device_ + ": does not take 8 data bits, no parity, 1 stop bit at this speed");
     has_modem_lines_ = control_->set_lines(fd_, TIOCM_DTR | TIOCM_RTS, true);
@@ -89,21 +91,10 @@ class TtyLink : public ByteLink {
   // kernel-buffered line gets. A pseudo-terminal always shows the handshake,
   // so a far side that stops reading is caught by the stall limit alone.
   void write(std::string_view bytes) override {
-    auto deadline = Clock::now() + stall_limit_;
     stalled_ = true;
-    while (!bytes.empty()) {
-      await_handshake();
-      ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
-      if (sent > 0) {
-        bytes.remove_prefix(static_cast<size_t>(sent));
-        deadline = Clock::now() + stall_limit_;
-      } else if (sent == 0 || errno == EAGAIN) {
-        // The transmitter is full: wait for room, looking at the handshake each second.
-        await_room(fd_, deadline);
-      } else if (errno != EINTR) {
-        if (errno == EIO) hung_up_ = true;
-        raise_from_errno(errno, device_);
-      }
+    if (!write_all(fd_, bytes, stall_limit_, ::write, [this] { await_handshake(); })) {
+      if (errno == EIO) hung_up_ = true;
+      raise_from_errno(errno, device_);
     }
     stalled_ = false;
   }
@@ -131,8 +122,9 @@ class TtyLink : public ByteLink {
       int bits = 0;
       if (!control_->get_lines(fd_, bits) || (bits & kHandshake) == kHandshake) return;
       if (std::chrono::steady_clock::now() >= deadline)
-        raise_error(kDeviceTimeout, device_ + ": Clear To Send and Data Set Ready were not both raised within 1 second" +
-                                  " (is the modem on and cabled?)");
+        raise_error(kDeviceTimeout, device_ +
+                                        ": Clear To Send and Data Set Ready were not both raised within 1 second" +
+                                        " (is the modem on and cabled?)");
       pause(kHandshakePollMs);
     }
   }
@@ -144,7 +136,8 @@ class TtyLink : public ByteLink {
     if (!control_->counters(fd_, now)) return;
     LineCounters before = counted_;
     counted_ = now;
-    if (now.buffer_overrun != before.buffer_overrun) raise_error(kBufferOverflow, device_ + ": the receive buffer overflowed");
+    if (now.buffer_overrun != before.buffer_overrun)
+      raise_error(kBufferOverflow, device_ + ": the receive buffer overflowed");
     if (now.overrun != before.overrun) line_error_ = true;
   }
 
