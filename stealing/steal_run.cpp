@@ -99,13 +99,14 @@ void StealOnce(Session& s) {
   Send(s, "S");
   if (WaitFor(s, {"(Q=Quit) ?", "(?=Help)?"}) == 2)
     ReportAbort(s, "Looked for the steal command line, but got the general command line.");
-  Send(s, ltrim(text_of(StealRunOf(s).StealType)));
+  StealRunState& run = StealRunOf(s);
+  Send(s, ltrim(text_of(run.StealType)));
   WaitFor(s, {"]"});
   Single holds = OfferedHolds(s.MatchedText);
   Single per_hold = PointsPerHold(s);
   // RunStealLoop refuses a line 39 of 0 before docking; asking for nothing is the safe answer here.
-  StealRunOf(s).StealCap = per_hold > 0 ? floor(StealRunOf(s).Experience / per_hold) : 0;
-  if (holds > StealRunOf(s).StealCap) holds = StealRunOf(s).StealCap;
+  run.StealCap = per_hold > 0 ? floor(run.Experience / per_hold) : 0;
+  if (holds > run.StealCap) holds = run.StealCap;
   SendLine(s, ltrim(text_of(holds)));
   if (WaitFor(s, {"Suddenly you're Busted!", "(?=Help)?"}) == 2) return;
   RecordTheBust(s);
@@ -113,31 +114,32 @@ void StealOnce(Session& s) {
 
 void RunStealLoop(Session& s) {
   const Text& E = s.EscPrefix;
+  StealRunState& run = StealRunOf(s);
   ShowMenu(s, s.StealingMenu);
   s.Write(E + "7;5H" + E + "1;37;44mStealing Type:");
   EditField(s, 7, 20, 1);
   if (OutsideRange(number_of(s.MatchedText), 1, 5)) ShowMainScreen(s);
-  StealRunOf(s).StealType = number_of(s.MatchedText);
+  run.StealType = number_of(s.MatchedText);
   s.Write(E + "7;35H" + E + "1;37;44mTimes to Port:");
   EditField(s, 7, 50, 3);
   if (OutsideRange(number_of(s.MatchedText), 1, 999)) ShowMainScreen(s);
-  StealRunOf(s).StealTimes = number_of(s.MatchedText);
+  run.StealTimes = number_of(s.MatchedText);
   s.Write(E + "2J");
 
   SetGameSetting(s, "now OFF", "now ON");
   Send(s, "I");
   WaitFor(s, {" points,"});
-  StealRunOf(s).Experience = ExperienceFrom(s.MatchedText);
+  run.Experience = ExperienceFrom(s.MatchedText);
   WaitFor(s, {"(?=Help)?"});
-  if (StealRunOf(s).Experience < 100) ReportAbort(s, "Not enough experience!");
+  if (run.Experience < 100) ReportAbort(s, "Not enough experience!");
   // The cap divides by line 39: without a positive number there is no cap to ask for.
   if (PointsPerHold(s) <= 0) ReportAbort(s, "Configuration line 39 (experience points per hold) must be above 0.");
 
-  if (StealRunOf(s).StealTimes == 1) {
+  if (run.StealTimes == 1) {
     StealOnce(s);
   } else {
-    s.TradeType = StealRunOf(s).StealType + 3;
-    for (Single counter = 1; counter <= StealRunOf(s).StealTimes; counter = counter + 1) {
+    s.TradeType = run.StealType + 3;
+    for (Single counter = 1; counter <= run.StealTimes; counter = counter + 1) {
       NegotiatePortTrade(s);
       if (number_of(s.TurnsLeftText) + 2 < number_of(s.ConfigText(config_line::kTurnFloor)))
         ReportAbort(s, "Turn counter reported close to " + rtrim(s.ConfigText(config_line::kTurnFloor)) + " turns.");

@@ -65,25 +65,28 @@ void AnswerQuantity(Session& s) {
   long buy = find(1, m, "want to buy");
   long open = find(1, m, "[");
   long close = find(1, m, "]?");
+  PortTradeState& trade = PortTradeOf(s);
 
-  if (fuel_ore > 0) PortTradeOf(s).Commodity = 1;
-  if (organics > 0) PortTradeOf(s).Commodity = 2;
-  if (equipment > 0) PortTradeOf(s).Commodity = 3;
-  if (sell > 0) PortTradeOf(s).Selling = 1;
-  if (buy > 0) PortTradeOf(s).Selling = 0;
-  PortTradeOf(s).HoldsText = Cut(m, open + 1, close - (open + 1));
-  Single holds = number_of(PortTradeOf(s).HoldsText);
+  if (fuel_ore > 0) trade.Commodity = 1;
+  if (organics > 0) trade.Commodity = 2;
+  if (equipment > 0) trade.Commodity = 3;
+  if (sell > 0) trade.Selling = 1;
+  if (buy > 0) trade.Selling = 0;
+  trade.HoldsText = Cut(m, open + 1, close - (open + 1));
+  Single holds = number_of(trade.HoldsText);
 
   if (holds == 0) return SendLine(s, "0");
-  if ((fuel_ore > 0 && LineIsYes(s, config_line::kNeverTradeFuelOre)) || (organics > 0 && LineIsYes(s, config_line::kNeverTradeOrganics)) || (equipment > 0 && LineIsYes(s, config_line::kNeverTradeEquipment)))
+  if ((fuel_ore > 0 && LineIsYes(s, config_line::kNeverTradeFuelOre)) ||
+      (organics > 0 && LineIsYes(s, config_line::kNeverTradeOrganics)) ||
+      (equipment > 0 && LineIsYes(s, config_line::kNeverTradeEquipment)))
     return SendLine(s, "0");
   if (sell >= 2) {
-    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kSellingFirstFactor));
-    if (LineIsYes(s, config_line::kSellEveryOfferedHold)) return SendLine(s, PortTradeOf(s).HoldsText);
+    trade.PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kSellingFirstFactor));
+    if (LineIsYes(s, config_line::kSellEveryOfferedHold)) return SendLine(s, trade.HoldsText);
     return TradeTypeTest(s);
   }
   if (buy > 0) {
-    PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kBuyingFirstFactor));
+    trade.PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kBuyingFirstFactor));
     return TradeTypeTest(s);
   }
   // Neither a sell nor a buy question: nothing is sent.
@@ -92,26 +95,29 @@ void AnswerQuantity(Session& s) {
 void CounterOffer(Session& s) {
   const Text& m = s.MatchedText;
   long open = find(1, m, "[");
-  PortTradeOf(s).OfferText = Cut(m, open + 1, find(1, m, "] ?") - (open + 1));
-  for (long comma = find(1, PortTradeOf(s).OfferText, ","); comma > 0; comma = find(1, PortTradeOf(s).OfferText, ","))
-    PortTradeOf(s).OfferText = left(PortTradeOf(s).OfferText, comma - 1) + mid(PortTradeOf(s).OfferText, comma + 1);
-  Single price = number_of(PortTradeOf(s).OfferText);
-  Single bid = floor(price * PortTradeOf(s).PriceFactor);
-  PortTradeOf(s).OfferText = ltrim(text_of(bid));
-  SendLine(s, PortTradeOf(s).OfferText);
+  PortTradeState& trade = PortTradeOf(s);
+  trade.OfferText = Cut(m, open + 1, find(1, m, "] ?") - (open + 1));
+  for (long comma = find(1, trade.OfferText, ","); comma > 0; comma = find(1, trade.OfferText, ","))
+    trade.OfferText = left(trade.OfferText, comma - 1) + mid(trade.OfferText, comma + 1);
+  Single price = number_of(trade.OfferText);
+  Single bid = floor(price * trade.PriceFactor);
+  trade.OfferText = ltrim(text_of(bid));
+  SendLine(s, trade.OfferText);
 
   // One step toward the port's price; past it, the final factor.
-  if (PortTradeOf(s).Selling == 1) {
-    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor - s.ConfigValue(HaggleLine(s, config_line::kSellingFactorStep));
-    if (PortTradeOf(s).PriceFactor < 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kSellingFinalFactor));
+  if (trade.Selling == 1) {
+    trade.PriceFactor = trade.PriceFactor - s.ConfigValue(HaggleLine(s, config_line::kSellingFactorStep));
+    if (trade.PriceFactor < 1) trade.PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kSellingFinalFactor));
   } else {
-    PortTradeOf(s).PriceFactor = PortTradeOf(s).PriceFactor + s.ConfigValue(HaggleLine(s, config_line::kBuyingFactorStep));
-    if (PortTradeOf(s).PriceFactor > 1) PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kBuyingFinalFactor));
+    trade.PriceFactor = trade.PriceFactor + s.ConfigValue(HaggleLine(s, config_line::kBuyingFactorStep));
+    if (trade.PriceFactor > 1) trade.PriceFactor = s.ConfigValue(HaggleLine(s, config_line::kBuyingFinalFactor));
   }
 }
 
 void FinalOfferFactor(Session& s) {
-  PortTradeOf(s).PriceFactor = s.ConfigValue(HaggleLine(s, PortTradeOf(s).Selling == 1 ? config_line::kSellingFinalFactor : config_line::kBuyingFinalFactor));
+  PortTradeState& trade = PortTradeOf(s);
+  const int final_factor = trade.Selling == 1 ? config_line::kSellingFinalFactor : config_line::kBuyingFinalFactor;
+  trade.PriceFactor = s.ConfigValue(HaggleLine(s, final_factor));
 }
 
 [[noreturn]] void RefusalEnding(Session& s) {

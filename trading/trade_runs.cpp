@@ -30,9 +30,10 @@ void ReadInputs(Session& s) {
   s.TradeType = ReadBoundedField(s, 16, 1, 1, 6);
   s.Write(E + "9;24H" + E + "1;33;44mALTERNATE SECTOR:");
   ReadBoundedField(s, 42, 4, 1, 1000);
-  TradeRunOf(s).AlternateSector = s.MatchedText;  // sent to the game exactly as typed
+  TradeRunState& run = TradeRunOf(s);
+  run.AlternateSector = s.MatchedText;  // sent to the game exactly as typed
   s.Write(E + "9;53H" + E + "1;33;44mTIMES TO PORT:" + "\r\n");
-  TradeRunOf(s).TimesToPort = ReadBoundedField(s, 68, 3, 1, 999);
+  run.TimesToPort = ReadBoundedField(s, 68, 3, 1, 999);
 }
 
 [[noreturn]] void FinishRun(Session& s) {
@@ -50,8 +51,9 @@ void LocateStartSector(Session& s) {
   long start = find(1, m, ": ") + 2;
   long n = find(1, m, " in ") - start;
   // A " in " before the first ": " would be a negative length: no sector text.
-  TradeRunOf(s).StartSector = n < 0 ? Text() : mid(m, start, n);
-  TradeRunOf(s).NextSector = TradeRunOf(s).StartSector;
+  TradeRunState& run = TradeRunOf(s);
+  run.StartSector = n < 0 ? Text() : mid(m, start, n);
+  run.NextSector = run.StartSector;
   WaitFor(s, {"(?=Help)?"});
 }
 
@@ -72,12 +74,13 @@ void RunTradeLoop(Session& s) {
   ReadInputs(s);
   s.Write(s.EscPrefix + "1;37;40m" + s.EscPrefix + "2J");
   SetGameSetting(s, "now OFF", "now ON");
-  if (TradeRunOf(s).TimesToPort == 1) {
+  const TradeRunState& run = TradeRunOf(s);
+  if (run.TimesToPort == 1) {
     NegotiatePortTrade(s);
     FinishRun(s);
   }
   LocateStartSector(s);
-  for (Single counter = 1; counter <= TradeRunOf(s).TimesToPort; counter = counter + 1) {
+  for (Single counter = 1; counter <= run.TimesToPort; counter = counter + 1) {
     NegotiatePortTrade(s);
     CheckTurns(s);
     MoveToNextSector(s);
@@ -86,12 +89,13 @@ void RunTradeLoop(Session& s) {
 }
 
 void MoveToNextSector(Session& s) {
-  if (TradeRunOf(s).NextSector == TradeRunOf(s).StartSector)
-    TradeRunOf(s).NextSector = TradeRunOf(s).AlternateSector;
-  else if (TradeRunOf(s).NextSector == TradeRunOf(s).AlternateSector)
-    TradeRunOf(s).NextSector = TradeRunOf(s).StartSector;
-  Send(s, TradeRunOf(s).NextSector);
-  if (number_of(TradeRunOf(s).NextSector) < 200) Send(s, "\r");
+  TradeRunState& run = TradeRunOf(s);
+  if (run.NextSector == run.StartSector)
+    run.NextSector = run.AlternateSector;
+  else if (run.NextSector == run.AlternateSector)
+    run.NextSector = run.StartSector;
+  Send(s, run.NextSector);
+  if (number_of(run.NextSector) < 200) Send(s, "\r");
 
   switch (WaitFor(s, {"[Y]", "Ferrengi Ship Encountered!", "(?=Help)?"})) {
     case 3:
