@@ -8,7 +8,7 @@
 namespace dorvane {
 namespace {
 
-constexpr int kPromptSetSize = 50;
+constexpr int kPromptSetSize = PromptMatcherState::kPromptSetSize;
 
 // The LineBuffer's bound. A game that sends text without a line feed and
 // without an awaited entry would make the unfinished line grow until Esc.

@@ -10,7 +10,8 @@ namespace dorvane {
 
 // What the matcher keeps between waits.
 struct PromptMatcherState {
-  std::array<Text, 51> PromptSet{};  // entries 1 to 50
+  static constexpr int kPromptSetSize = 50;
+  std::array<Text, kPromptSetSize + 1> PromptSet{};  // entries 1 to kPromptSetSize
   int PromptCount = 0;
   int MatchIndex = 0;
   Text LineBuffer;
