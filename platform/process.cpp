@@ -16,6 +16,7 @@
 
 #include "platform/hand_over_record.h"
 #include "platform/run_time_error.h"
+#include "platform/text.h"
 
 extern char** environ;
 
@@ -28,18 +29,6 @@ constexpr const char* kDorvaneArguments = "DORVANE_ARGV";
 // does with them.
 constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP,
                                    SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
-
-std::vector<std::string> SplitAtBlanks(const std::string& text) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    words.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
 
 bool IsProgram(const std::string& path) {
   struct stat st;
@@ -202,7 +191,8 @@ void Process::run(const std::string& command) {
 void Process::return_to_dorvane(const std::string& command_line) {
   if (std::optional<std::vector<std::string>> recorded = RecordedDorvaneArguments())
     throw HandOver{"DORVANE.EXE", *recorded};
-  throw HandOver{"DORVANE.EXE", SplitAtBlanks(command_line)};
+  const std::vector<std::string_view> words = words_of(command_line);
+  throw HandOver{"DORVANE.EXE", {words.begin(), words.end()}};
 }
 
 std::string ExecHandOver(const HandOver& hand_over, const std::string& self_path) {

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,17 @@ Text text_of(Extended x) {
   Text digits = buffer;
   if (digits.rfind("0.", 0) == 0) digits.erase(0, 1);
   return sign + digits;
+}
+
+std::vector<std::string_view> words_of(std::string_view s) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while ((at = s.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const size_t end = std::min(s.find(' ', at), s.size());
+    words.push_back(s.substr(at, end - at));
+    at = end;
+  }
+  return words;
 }
 
 // Rounds half to even, as the classic CINT (by hand: the library's

@@ -3,6 +3,7 @@
 // None changes its argument. Bad arguments raise run-time error 5.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/number.h"
 
@@ -24,6 +25,8 @@ int code(std::string_view s);  // byte value of the first character
 Text chr(int n);               // the one-character text of byte n
 Text repeat_char(long n, char c);
 Text repeat_text(long n, std::string_view s);
+// The words of s as blanks (byte 32) part them, in order; none when s is blank.
+std::vector<std::string_view> words_of(std::string_view s);
 
 // Leading blanks, tabs and line feeds skipped, then the longest plain decimal
 // number: optional sign, digits, optional point and fraction. Nothing else

@@ -59,5 +59,13 @@ TEST(TextServices, ArgumentErrorsRaise) {
   EXPECT_THROW(code(""), std::exception);
 }
 
+TEST(TextServices, WordsAsBlanksPartThem) {
+  using Words = std::vector<std::string_view>;
+  EXPECT_EQ(words_of(""), Words{});
+  EXPECT_EQ(words_of("   "), Words{});
+  EXPECT_EQ(words_of("  COM2  2400 DORVANE.CFG "), (Words{"COM2", "2400", "DORVANE.CFG"}));
+  EXPECT_EQ(words_of("a\tb"), Words{"a\tb"}) << "only byte 32 parts words";
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -3,6 +3,7 @@
 // (echoes, prompts, paging erasures) is ignored.
 #include <charconv>
 
+#include "platform/text.h"
 #include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::zaxcon {
@@ -22,18 +23,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> words;
-  size_t at = 0;
-  while ((at = s.find_first_not_of(' ', at)) != std::string_view::npos) {
-    size_t end = s.find(' ', at);
-    if (end == std::string_view::npos) end = s.size();
-    words.push_back(s.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
 bool Number(std::string_view word, long& out) {
   if (word.empty()) return false;
   auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
@@ -49,7 +38,7 @@ bool SectorNumber(std::string_view word, int& out) {
 
 // "WARPS 1000" and the like: the count, or -1 when the line is not that header.
 long Header(std::string_view line, std::string_view word) {
-  std::vector<std::string_view> w = Words(line);
+  std::vector<std::string_view> w = words_of(line);
   long n;
   if (w.size() != 2 || w[0] != word || !Number(w[1], n)) return -1;
   return n;
@@ -99,7 +88,7 @@ class Reader {
       if (seen_ports_) fail("a second port listing");
       start(Section::Ports, m);
       seen_ports_ = true;
-    } else if (Words(t) == std::vector<std::string_view>{"SECT", "KIND", "DETAILS"}) {
+    } else if (words_of(t) == std::vector<std::string_view>{"SECT", "KIND", "DETAILS"}) {
       start(Section::Gazetteer, -1);
     }
   }
@@ -130,7 +119,7 @@ class Reader {
 
   void warps(std::string_view t) {
     if (t == "END WARPS") return end("the warp index");
-    std::vector<std::string_view> w = Words(t);
+    std::vector<std::string_view> w = words_of(t);
     if (w.size() < 2 || w.size() > kMaxWarps + 1)
       fail("a warp index line must be a sector and 1 to 6 warps, not " + Quoted(t));
     SectorInfo& s = map_.sector[entry_sector(w[0], t, "warp index")];
@@ -144,7 +133,7 @@ class Reader {
 
   void ports(std::string_view t) {
     if (t == "END PORTS") return end("the port listing");
-    std::vector<std::string_view> w = Words(t);
+    std::vector<std::string_view> w = words_of(t);
     long port_class;
     if (w.size() != 11 || !Number(w[1], port_class))
       fail("a port line must be sector, class and three times direction, amount, percentage, not " + Quoted(t));
@@ -164,7 +153,7 @@ class Reader {
   void gazetteer(std::string_view t) {
     if (t == "END GAZETTEER") return end("the gazetteer");
     if (t.empty() || t == "[PAUSE]") return;
-    std::vector<std::string_view> w = Words(t);
+    std::vector<std::string_view> w = words_of(t);
     int n;
     if (w.size() < 2 || !SectorNumber(w[0], n)) fail("a gazetteer line must start with a sector and a kind, not " + Quoted(t));
     if (w[1] != "FIGHTERS") return;  // ports and planets: the other listings say what is needed
