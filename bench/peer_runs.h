@@ -117,6 +117,11 @@ enum class Program { Dorvane, Picocom, Cat };
 inline const char* NameOf(Program p) {
   return p == Program::Dorvane ? "dorvane" : p == Program::Picocom ? "picocom" : "cat";
 }
+// What a program shows once it is ready: dorvane's main screen, the end of
+// picocom's banner.
+inline const char* ReadyText(Program program) {
+  return program == Program::Dorvane ? "PRESS [ALT]-[Z]" : "Terminal ready";
+}
 
 struct Cost {
   bool done = false;
@@ -153,8 +158,7 @@ class PaneRun {
       } else {
         command = "exec env LANG=C.UTF-8 picocom -b 2400 --nolock " + line_->slave;
       }
-      started_ = tmux_.start(command) &&
-                 tmux_.wait_screen(program_ == Program::Dorvane ? "PRESS [ALT]-[Z]" : "Terminal ready", 10);
+      started_ = tmux_.start(command) && tmux_.wait_screen(ReadyText(program_), 10);
       tmux_.settle(300);
     }
     pid_ = tmux_.pane_pid();
@@ -276,9 +280,6 @@ inline std::vector<std::string> Command(Program program, const std::string& bin,
   // By its path: a search along PATH would add failed execs to its start.
   static const std::string picocom = Run("command -v picocom 2>/dev/null");
   return {picocom.empty() ? std::string("picocom") : picocom, "-b", "2400", "--nolock", line};
-}
-inline const char* ReadyText(Program program) {
-  return program == Program::Dorvane ? "PRESS [ALT]-[Z]" : "Terminal ready";
 }
 
 // A field of /proc/PID/status in kB ("VmHWM", "VmRSS"), 0 when absent.

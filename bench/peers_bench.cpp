@@ -281,7 +281,8 @@ void StartUpRow(const std::string& bin) {
       bench::Line line;
       OnTerminal t;
       StartOnTerminal(t, dir.path.string(), command(kind, line.slave));
-      const char* ready = kind == kDorvane ? ReadyText(Program::Dorvane) : ReadyText(Program::Picocom);
+      // The bare start writes picocom's ready line.
+      const char* ready = ReadyText(kind == kDorvane ? Program::Dorvane : Program::Picocom);
       if (auto seconds = WaitSeen(t, ready, 10)) ms[kind].push_back(*seconds * 1000);
       // At once: picocom takes some 0.4 s to end on SIGTERM, and whatever
       // started after that wait measured slower.
