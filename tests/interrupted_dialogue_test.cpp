@@ -98,7 +98,7 @@ Played Play(const AutomaticFunction& f, unsigned seed, int interrupt_percent, co
   Rig rig;
   rig.s.ConfigFileName = DORVANE_SOURCE_DIR "/DORVANE.CFG";
   LoadConfiguration(rig.s);
-  rig.s.ConfigText(1) = dir.string() + "/";
+  rig.s.ConfigText(config_line::kDataPath) = dir.string() + "/";
   BuildMenus(rig.s);
   rig.s.PendingKey = " ";  // as the key table leaves it
   unsigned chunking = seed;
@@ -131,14 +131,13 @@ class InterruptedDialogue : public ::testing::Test {
 };
 
 // Each seed is another universe, other interruptions and other chunk borders.
-constexpr unsigned kSeeds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                               21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+constexpr unsigned kSeeds = 40;
 constexpr int kInterruptPercent = 35;
 
 TEST_F(InterruptedDialogue, EveryFunctionSendsWhatItSendsWithoutInterruptions) {
   for (const AutomaticFunction& f : kFunctions) {
     int interruptions = 0;
-    for (unsigned seed : kSeeds) {
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
       SCOPED_TRACE(std::string(f.key) + " seed " + std::to_string(seed));
       const Played quiet = Play(f, seed, 0, dir_);
       const Played busy = Play(f, seed, kInterruptPercent, dir_);
