@@ -16,16 +16,17 @@ struct Builtin {
 
 // What terminals send with and without keypad-transmit mode.
 constexpr Builtin kBuiltins[] = {
-    {"\x1b[A", scan::kUp}, {"\x1bOA", scan::kUp}, {"\x1b[B", scan::kDown}, {"\x1bOB", scan::kDown},
-    {"\x1b[C", scan::kRight}, {"\x1bOC", scan::kRight}, {"\x1b[D", scan::kLeft}, {"\x1bOD", scan::kLeft},
-    {"\x1b[H", scan::kHome}, {"\x1bOH", scan::kHome}, {"\x1b[1~", scan::kHome}, {"\x1b[7~", scan::kHome},
-    {"\x1b[F", scan::kEnd}, {"\x1bOF", scan::kEnd}, {"\x1b[4~", scan::kEnd}, {"\x1b[8~", scan::kEnd},
-    {"\x1b[2~", scan::kIns}, {"\x1b[3~", scan::kDel}, {"\x1b[5~", scan::kPgUp}, {"\x1b[6~", scan::kPgDn},
-    {"\x1bOP", scan::kF1}, {"\x1bOQ", scan::kF2}, {"\x1bOR", scan::kF3}, {"\x1bOS", scan::kF4},
-    {"\x1b[11~", scan::kF1}, {"\x1b[12~", scan::kF2}, {"\x1b[13~", scan::kF3}, {"\x1b[14~", scan::kF4},
-    {"\x1b[[A", scan::kF1}, {"\x1b[[B", scan::kF2}, {"\x1b[[C", scan::kF3}, {"\x1b[[D", scan::kF4}, {"\x1b[[E", scan::kF5},
-    {"\x1b[15~", scan::kF5}, {"\x1b[17~", scan::kF6}, {"\x1b[18~", scan::kF7}, {"\x1b[19~", scan::kF8},
-    {"\x1b[20~", scan::kF9}, {"\x1b[21~", scan::kF10}, {"\x1b[23~", scan::kF11}, {"\x1b[24~", scan::kF12},
+    {"\x1b[A", scan::kUp},    {"\x1bOA", scan::kUp},    {"\x1b[B", scan::kDown},  {"\x1bOB", scan::kDown},
+    {"\x1b[C", scan::kRight}, {"\x1bOC", scan::kRight}, {"\x1b[D", scan::kLeft},  {"\x1bOD", scan::kLeft},
+    {"\x1b[H", scan::kHome},  {"\x1bOH", scan::kHome},  {"\x1b[1~", scan::kHome}, {"\x1b[7~", scan::kHome},
+    {"\x1b[F", scan::kEnd},   {"\x1bOF", scan::kEnd},   {"\x1b[4~", scan::kEnd},  {"\x1b[8~", scan::kEnd},
+    {"\x1b[2~", scan::kIns},  {"\x1b[3~", scan::kDel},  {"\x1b[5~", scan::kPgUp}, {"\x1b[6~", scan::kPgDn},
+    {"\x1bOP", scan::kF1},    {"\x1bOQ", scan::kF2},    {"\x1bOR", scan::kF3},    {"\x1bOS", scan::kF4},
+    {"\x1b[11~", scan::kF1},  {"\x1b[12~", scan::kF2},  {"\x1b[13~", scan::kF3},  {"\x1b[14~", scan::kF4},
+    {"\x1b[[A", scan::kF1},   {"\x1b[[B", scan::kF2},   {"\x1b[[C", scan::kF3},   {"\x1b[[D", scan::kF4},
+    {"\x1b[[E", scan::kF5},   {"\x1b[15~", scan::kF5},  {"\x1b[17~", scan::kF6},  {"\x1b[18~", scan::kF7},
+    {"\x1b[19~", scan::kF8},  {"\x1b[20~", scan::kF9},  {"\x1b[21~", scan::kF10}, {"\x1b[23~", scan::kF11},
+    {"\x1b[24~", scan::kF12},
 };
 
 // Length of a complete ESC [ ... final or ESC O x at the start of s; 0 when

@@ -75,7 +75,8 @@ bool HostLocaleIsUtf8() {
   const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
   std::string normal;
   for (char c : codeset) {
-    if (std::isalnum(static_cast<unsigned char>(c))) normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return normal == "utf8";
 }

@@ -35,7 +35,8 @@ void StartSectorInformationTool(Session& s) {
     s.Write(E + "1;37;40m" + "Aborting routine." + "\r\n");
     ResumeMainLoop(s);  // PendingKey still holds the CR or ESC that ended the field
   }
-  s.p.process->run("ZAXINFO.EXE ::" + OwnCommandLine(s) + " " + s.ConfigText(config_line::kDataPath) + s.SectorFileName);
+  s.p.process->run("ZAXINFO.EXE ::" + OwnCommandLine(s) + " " + s.ConfigText(config_line::kDataPath) +
+                   s.SectorFileName);
 }
 
 void StartSetupTool(Session& s) { s.p.process->run("ZAXSET.EXE" + Text(" ::") + OwnCommandLine(s)); }

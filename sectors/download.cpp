@@ -142,8 +142,8 @@ void DownloadSectorData(Session& s) {
   SetGameSetting(s, "now ON", "now OFF");
   Send(s, "D");
   WaitFor(s, {")?"});
-  s.p.process->run("ZAXCON.EXE ::" + ltrim(rtrim(s.p.process->command_tail())) + " " + s.ConfigText(config_line::kDataPath) +
-                   s.SectorFileName);
+  s.p.process->run("ZAXCON.EXE ::" + ltrim(rtrim(s.p.process->command_tail())) + " " +
+                   s.ConfigText(config_line::kDataPath) + s.SectorFileName);
 }
 
 }  // namespace dorvane

@@ -14,7 +14,6 @@ constexpr uint8_t kMarkerAttr = 0x1E;  // yellow on blue
 constexpr uint8_t kRule = 0xC4;        // ─
 constexpr char kEsc = 27;
 
-
 void Put(ScreenHistory::Row& row, int column, std::string_view text, uint8_t attr) {
   for (char c : text) {
     if (column > kColumns) return;
@@ -80,7 +79,8 @@ void HistoryView::render(VirtualDisplay& screen) {
                           : std::to_string(top_ - history_.first() + 1) + "-" +
                                 std::to_string(shown_end - history_.first()) + "/" + std::to_string(history_.size());
   ScreenHistory::Row status = Filled(' ', kStatusAttr);
-  Put(status, 1, " History " + where + " \xb3 PgUp PgDn \x18 \x19 Home End \xb3 Esc or Alt-B: live screen", kStatusAttr);
+  Put(status, 1, " History " + where + " \xb3 PgUp PgDn \x18 \x19 Home End \xb3 Esc or Alt-B: live screen",
+      kStatusAttr);
   display::PutRow(screen, kRows, status);
   display::MoveTo(screen, kRows, kColumns);
 }
