@@ -247,6 +247,23 @@ long RecordFile::records() const {
   return static_cast<long>(st.st_size / record_length_);
 }
 
+// ---- directories ----
+
+void make_directories_for(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return;  // the open names it a bad file name
+  const size_t last = path.rfind('/');
+  if (last == std::string::npos || last == 0) return;
+  // Each prefix ending before a slash, from the top: "a", "a/b", ...
+  for (size_t slash = path.find('/', 1); slash != std::string::npos && slash <= last; slash = path.find('/', slash + 1)) {
+    if (path[slash - 1] == '/') continue;  // "a//b"
+    const std::string dir = path.substr(0, slash);
+    if (::mkdir(dir.c_str(), 0777) == 0) continue;
+    const int e = errno;
+    if (IsDirectory(dir)) continue;  // there already (EEXIST, or a directory above we may not write)
+    raise_from_errno(e == EEXIST ? ENOTDIR : e, dir);
+  }
+}
+
 // ---- find-file ----
 
 namespace {

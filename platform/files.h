@@ -101,6 +101,13 @@ class RecordFile : public Channel {
   std::string record_;
 };
 
+// Creates the directories that path's file lies in where they are missing,
+// as mkdir -p does (mode 0777 less the umask), so that the file can be
+// created there. A part that exists but is no directory, or a directory
+// that cannot be made, is the run-time error its errno gives (76, 75, ...),
+// with that directory as the cause.
+void make_directories_for(const std::string& path);
+
 // The name (without its directory) of the first ordinary file matching
 // spec, whose last part may hold the wildcards "*" and "?"; "" when none
 // matches or the directory cannot be read. Directories never match. As on

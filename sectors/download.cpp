@@ -23,6 +23,8 @@ constexpr long kTailKeep = 8;
 class CaptureFile {
  public:
   CaptureFile(Session& s, const Text& path) : s_(s) {
+    // The first download into a new data path makes its folder.
+    make_directories_for(path);
     channel_ = s.p.channels.free_channel();
     out_ = &s.p.channels.attach(channel_, TextOutput::open(path, "o"));
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,7 +97,11 @@ TEST(ZaxconRecords, UnreadableCapturesNameTheLine) {
   };
   const std::string ports = "PORTS 0\r\nEND PORTS\r\n";
   const Case cases[] = {
-      {"a letter", Capture("WARPS 2\r\n   1    2\r\n   x    1\r\nEND WARPS\r\n", ports), 4, "\"x    1\""},
+      {"a letter for a warp", Capture("WARPS 2\r\n   1    2\r\n   2    x\r\nEND WARPS\r\n", ports), 4, "\"x\""},
+      {"a listing line lost to a message",
+       Capture("WARPS 2\r\n   1    2\r\nMessage from Mira Voss - hi\r\nEND WARPS\r\n", ports), 5,
+       "at line 4: \"Message from Mira Voss - hi\""},
+      {"cut off by the next listing", Capture("WARPS 2\r\n   1    2\r\n" + ports, ports), 4, "no END WARPS"},
       {"sector 1001", Capture("WARPS 1\r\n1001    2\r\nEND WARPS\r\n", ports), 3, "1 to 1000"},
       {"seven warps", Capture("WARPS 1\r\n   1 2 3 4 5 6 7 8\r\nEND WARPS\r\n", ports), 3, "1 to 6 warps"},
       {"no warps", Capture("WARPS 1\r\n   1\r\nEND WARPS\r\n", ports), 3, "1 to 6 warps"},
@@ -155,6 +160,50 @@ TEST(ZaxconRecords, PiecesReadAsTheWholeCapture) {
       EXPECT_EQ(pieces.sector[n].fighters, whole.sector[n].fighters) << n;
     }
   }
+}
+
+// The records of all 1000 sectors, as the sector file holds them.
+std::string Records(const zaxcon::SectorMap& map) {
+  std::string bytes;
+  for (int n = 1; n <= zaxcon::kSectors; ++n) bytes += zaxcon::RecordFor(map, n, "");
+  return bytes;
+}
+
+// A board behind a cooked pseudo-terminal (an SSH login) ends its lines
+// CR CR LF; others CR LF, LF or CR alone. The paging erasure stays as sent.
+TEST(ZaxconRecords, EveryLineEndGivesTheSameRecords) {
+  std::string lf = Capture(kWarps, kPorts, kGazetteer);
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  ASSERT_NE(lf.find("[PAUSE]\r       \r"), std::string::npos);
+  const std::string quiet = Records(ParseCapture(Capture(kWarps, kPorts, kGazetteer)));
+  ASSERT_EQ(quiet.substr(147 + 2, 19), "   2    1    3    9");
+  for (const char* end : {"\r\r\n", "\r\n", "\n", "\r"}) {
+    std::string capture;
+    for (char c : lf) capture += c == '\n' ? std::string(end) : std::string(1, c);
+    EXPECT_EQ(Records(ParseCapture(capture)), quiet) << "line end of " << strlen(end) << " bytes";
+  }
+}
+
+// What the game tells the player in the middle of a listing is skipped and
+// counted, wherever it falls and whatever it looks like, as long as it does
+// not start with a number as listing lines do; the screen's own handling
+// (colours, a form feed's clear, a backspace erasure) is no text either.
+TEST(ZaxconRecords, TextForThePlayerInsideAListingIsSkipped) {
+  const std::string quiet = Records(ParseCapture(Capture(kWarps, kPorts, kGazetteer)));
+  auto with = [](std::string s, const std::string& after, const std::string& text) {
+    return s.insert(s.find(after) + after.size(), text);
+  };
+  std::string warps = with(kWarps, "WARPS 4\r\n", "\r\n\x1b[1;33mMessage from Trader Jo - meet me at 4\x1b[0m\r\n");
+  warps = with(warps, "   3    2\r\n", "*** You have 5 minutes left ***\r\n\x1b[2J");
+  warps.replace(warps.find("   4    1"), 9, "\x1b[32m   4\x1b[0m    1");
+  std::string ports = with(kPorts, "PORTS 1\r\n", "FedComm: sector 12 is closed\r\n");
+  std::string gazetteer = with(kGazetteer, "Outpost\r\n", "(radio) hello\r\n");
+  const std::string bs(7, '\b');
+  gazetteer.replace(gazetteer.find("\r       \r"), 9, bs + "       " + bs);
+  zaxcon::SectorMap map = ParseCapture(Capture(warps, ports, gazetteer));
+  EXPECT_EQ(Records(map), quiet);
+  EXPECT_EQ(map.skipped_lines, 4);
+  EXPECT_EQ(ParseCapture(Capture(kWarps, kPorts, kGazetteer)).skipped_lines, 0);
 }
 
 // A line too long to keep is cut, and never reads as the listing line its
@@ -259,8 +308,36 @@ TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
   EXPECT_EQ(zax.substr(87, 10), "01-01-1999");
   EXPECT_EQ(zax.substr(2 * 147 + 87, 60), std::string(60, ' '));
   EXPECT_EQ(zax.substr(147 + 2, 40), Pad("   2    1    3    9", 40));
-  EXPECT_NE(out.str().find("4 sectors with warps, 1 ports, 1 blocked by fighters"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("ZAXCON: 4 sectors with 7 warps, 1 port, 1 blocked by fighters.\n"
+                           "ZAXCON: 0 lines inside the listings skipped (messages the game sent meanwhile).\n"
+                           "ZAXCON: since the last download 4 sectors added, 1 port added, 0 ports changed.\n"),
+            std::string::npos)
+      << out.str();
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+}
+
+// The next download against the file it replaces: a sector visited since,
+// a port found there, another port's trading moved; a message skipped.
+TEST_F(ZaxconFiles, TheSummarySaysWhatChangedSinceTheLastDownload) {
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream first;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, first)) << first.str();
+  EXPECT_NE(first.str().find("ZAXCON: a new sector file.\n"), std::string::npos) << first.str();
+
+  std::string warps = kWarps;
+  warps.replace(warps.find("WARPS 4"), 7, "WARPS 5");
+  warps.insert(warps.find("END WARPS"), "   9    2\r\nMessage from Mira Voss - hi\r\n");
+  Write("ALPHA.TMP", Capture(warps,
+                             "PORTS 2\r\n   1 2 B 2450  80 S 1795  72 B  730 100\r\n"
+                             "   9 1 S  100  50 S  100  50 B  100  50\r\nEND PORTS\r\n",
+                             kGazetteer));
+  std::ostringstream second;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, second)) << second.str();
+  EXPECT_NE(second.str().find("ZAXCON: 5 sectors with 8 warps, 2 ports, 1 blocked by fighters.\n"
+                              "ZAXCON: 1 line inside the listings skipped (messages the game sent meanwhile).\n"
+                              "ZAXCON: since the last download 1 sector added, 1 port added, 1 port changed.\n"),
+            std::string::npos)
+      << second.str();
 }
 
 // F5 on the compiled file: a visited sector whose warps all lead into

@@ -31,6 +31,9 @@ struct SectorInfo {
 // What a capture taught about sectors 1 to 1000 (entry 0 unused).
 struct SectorMap {
   std::array<SectorInfo, kSectors + 1> sector;
+  // Lines inside the listings that were no listing lines: what the game
+  // told the player meanwhile (messages, radio calls, time warnings).
+  long skipped_lines = 0;
 };
 
 // A capture that cannot be read: the line (from 1) and what is wrong there.
@@ -68,10 +71,18 @@ SectorMap ParseCapture(std::string_view capture, const Progress& progress = {});
 // when there was none.
 std::string RecordFor(const SectorMap& map, int n, std::string_view old_note);
 
+// What the new sector file tells that the one it replaced did not.
+struct Changes {
+  bool replaced = false;  // there was a file before
+  int sectors_added = 0;  // known now, without information before
+  int ports_added = 0;    // a port where there was no port information
+  int ports_changed = 0;  // a port listed before with other directions, amounts or percentages
+};
+
 // Records 1 to 1000 into zax_path through a temporary file renamed over it;
 // existing NoteFields are kept. Throws std::runtime_error naming the file;
 // the old file is then untouched.
-void WriteSectorFile(const std::string& zax_path, const SectorMap& map);
+Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map);
 
 // The two halves of "::" + dorvane's command line + " " + the capture's path
 // and name without extension.

@@ -1,6 +1,8 @@
 // Reading the game's data-mode listings out of a capture file: the warp
 // index, the port listing and the gazetteer. Everything else in the capture
-// (echoes, prompts, paging erasures) is ignored.
+// (echoes, prompts, paging erasures) is ignored, and so is text for the
+// player that the game sends unasked in the middle of a listing.
+#include <algorithm>
 #include <charconv>
 
 #include "platform/text.h"
@@ -44,6 +46,10 @@ long Header(std::string_view line, std::string_view word) {
   return n;
 }
 
+// Every listing line starts with its sector number; what the game tells the
+// player (messages, radio calls, time warnings) starts with a word or a mark.
+bool LooksLikeListingLine(std::string_view t) { return !t.empty() && t.front() >= '0' && t.front() <= '9'; }
+
 std::string Quoted(std::string_view line) {
   std::string out;
   for (char c : line.substr(0, 60)) out += (static_cast<unsigned char>(c) < 32) ? '?' : c;
@@ -59,8 +65,12 @@ class Reader {
   void line(long number, std::string_view text) {
     number_ = number;
     std::string_view t = Trim(text);
+    if (section_ == Section::None) return outside(t);
+    if (t.empty() || t == "[PAUSE]") return;  // paging and line ends the game adds
+    if (t == EndText()) return end();
+    if (!LooksLikeListingLine(t)) return unasked(t);
     switch (section_) {
-      case Section::None: return outside(t);
+      case Section::None: return;
       case Section::Warps: return warps(t);
       case Section::Ports: return ports(t);
       case Section::Gazetteer: return gazetteer(t);
@@ -98,13 +108,54 @@ class Reader {
     announced_ = announced;
     entries_ = 0;
     last_sector_ = 0;
+    skipped_here_ = 0;
   }
 
-  void end(const char* what) {
-    if (announced_ >= 0 && entries_ != announced_)
-      fail(std::string(what) + " announced " + std::to_string(announced_) + " lines but holds " +
-           std::to_string(entries_));
+  const char* Name() const {
+    switch (section_) {
+      case Section::Warps: return "the warp index";
+      case Section::Ports: return "the port listing";
+      case Section::Gazetteer: return "the gazetteer";
+      case Section::None: break;
+    }
+    return "";
+  }
+
+  std::string_view EndText() const {
+    switch (section_) {
+      case Section::Warps: return "END WARPS";
+      case Section::Ports: return "END PORTS";
+      case Section::Gazetteer: return "END GAZETTEER";
+      case Section::None: break;
+    }
+    return "";
+  }
+
+  void end() {
+    if (announced_ >= 0 && entries_ != announced_) {
+      std::string what = std::string(Name()) + " announced " + std::to_string(announced_) + " lines but holds " +
+                         std::to_string(entries_);
+      // A listing line lost to an interruption shows up here; say where to look.
+      if (skipped_here_ > 0)
+        what += " (" + std::to_string(skipped_here_) + " other line" + (skipped_here_ == 1 ? "" : "s") +
+                " skipped in it, the first at line " + std::to_string(first_skipped_line_) + ": " +
+                first_skipped_text_ + ")";
+      fail(what);
+    }
     section_ = Section::None;
+  }
+
+  // Text for the player inside a listing: skipped, unless it is where
+  // another listing begins or ends, which means this one was cut off.
+  void unasked(std::string_view t) {
+    if (Header(t, "WARPS") >= 0 || Header(t, "PORTS") >= 0 || t == "END WARPS" || t == "END PORTS" ||
+        t == "END GAZETTEER")
+      fail(std::string(Name()) + " is cut off (no " + std::string(EndText()) + ") before " + Quoted(t));
+    if (skipped_here_++ == 0) {
+      first_skipped_line_ = number_;
+      first_skipped_text_ = Quoted(t);
+    }
+    ++map_.skipped_lines;
   }
 
   // Sector numbers come once each, in ascending order.
@@ -118,7 +169,6 @@ class Reader {
   }
 
   void warps(std::string_view t) {
-    if (t == "END WARPS") return end("the warp index");
     std::vector<std::string_view> w = words_of(t);
     if (w.size() < 2 || w.size() > kMaxWarps + 1)
       fail("a warp index line must be a sector and 1 to 6 warps, not " + Quoted(t));
@@ -132,7 +182,6 @@ class Reader {
   }
 
   void ports(std::string_view t) {
-    if (t == "END PORTS") return end("the port listing");
     std::vector<std::string_view> w = words_of(t);
     long port_class;
     if (w.size() != 11 || !Number(w[1], port_class))
@@ -151,8 +200,6 @@ class Reader {
   }
 
   void gazetteer(std::string_view t) {
-    if (t == "END GAZETTEER") return end("the gazetteer");
-    if (t.empty() || t == "[PAUSE]") return;
     std::vector<std::string_view> w = words_of(t);
     int n;
     if (w.size() < 2 || !SectorNumber(w[0], n)) fail("a gazetteer line must start with a sector and a kind, not " + Quoted(t));
@@ -165,42 +212,84 @@ class Reader {
   SectorMap& map_;
   Section section_ = Section::None;
   long number_ = 0, announced_ = -1, entries_ = 0;
+  long skipped_here_ = 0, first_skipped_line_ = 0;
+  std::string first_skipped_text_;
   int last_sector_ = 0;
   bool seen_warps_ = false, seen_ports_ = false;
 };
 
 }  // namespace
 
+// The capture read as the screen showed it, line by line. CR LF, CR CR LF
+// (a board behind a cooked pseudo-terminal), LF and a lone CR each end one
+// line; a blank line more or less never matters to a listing. Escape
+// sequences (colours, the form feed's clear screen) are no text, and a
+// backspace steps back so that what follows overwrites.
 struct CaptureParser::Lines {
   explicit Lines(SectorMap& map) : reader(map) {}
   Reader reader;
   std::string visible;  // the current line as the screen shows it so far
+  size_t column = 0;
   bool cut = false;     // it went on beyond kLongestLine
-  bool after_cr = false;
-  bool open = false;    // bytes since the last LF
+  bool pending_cr = false;
+  bool open = false;    // bytes since the last line end
+  enum class Escape { None, Started, Sequence } escape = Escape::None;
   long number = 0;
 
   void end_line() {
     if (cut) visible += kCutMark;
     reader.line(++number, visible);
     visible.clear();
-    cut = after_cr = open = false;
+    column = 0;
+    cut = pending_cr = open = false;
   }
-  // A CR inside a line (the paging erasure "\r       \r") lets what follows
-  // overwrite what came before; a CR right before the LF ends the line.
+  void break_line() {
+    if (pending_cr || !visible.empty()) end_line();
+  }
+  void put(char c) {
+    if (column < visible.size()) {
+      visible[column++] = c;
+    } else if (visible.size() < kLongestLine) {
+      visible += c;
+      ++column;
+    } else {
+      cut = true;
+    }
+  }
+  void sequence_end(char final) {
+    escape = Escape::None;
+    if (final == 'H' || final == 'f' || final == 'J') break_line();  // the cursor leaves the line
+    if (final == 'K') visible.resize(std::min(visible.size(), column));
+  }
   void take(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (escape == Escape::Started) {
+      escape = c == '[' ? Escape::Sequence : Escape::None;
+      return;
+    }
+    if (escape == Escape::Sequence) {
+      if (b >= 0x40 && b <= 0x7E) sequence_end(c);
+      return;
+    }
     open = true;
     if (c == '\n') return end_line();
-    if (after_cr) {
-      visible.clear();
-      cut = false;
+    if (c == '\r') {
+      pending_cr = true;
+      return;
     }
-    after_cr = c == '\r';
-    if (after_cr) return;
-    if (visible.size() < kLongestLine)
-      visible += c;
-    else
-      cut = true;
+    if (pending_cr) end_line();
+    open = true;  // again: the line end just cleared it
+    switch (b) {
+      case 27: escape = Escape::Started; return;
+      case '\b':
+        if (column > 0) --column;
+        return;
+      case '\t': return put(' ');
+      case 12: return break_line();  // a form feed clears the screen
+      default:
+        if (b >= 32 && b != 127) put(c);
+        return;
+    }
   }
 };
 
@@ -218,7 +307,7 @@ void CaptureParser::feed(std::string_view bytes) {
 }
 
 SectorMap CaptureParser::finish() {
-  if (lines_->open || lines_->number == 0) lines_->end_line();  // a last line without its LF
+  if (lines_->open || lines_->number == 0) lines_->end_line();  // a last line without its line end
   lines_->reader.finish();
   if (progress_ && total_ >= kProgressFrom) progress_(done_, total_);
   return map_;

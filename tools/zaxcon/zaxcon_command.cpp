@@ -38,18 +38,29 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-struct Summary {
-  int listed = 0, ports = 0, blocked = 0;
-};
+// "1 port", "2 ports".
+std::string Count(long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
 
-Summary Summarise(const SectorMap& map) {
-  Summary s;
+// What was built, what was skipped and what changed, a line each.
+void Report(std::ostream& out, const std::string& zax_path, const SectorMap& map, const Changes& changes) {
+  long listed = 0, warps = 0, ports = 0, blocked = 0;
   for (int n = 1; n <= kSectors; ++n) {
-    s.listed += map.sector[n].listed;
-    s.ports += map.sector[n].port.has_value();
-    s.blocked += map.sector[n].fighters;
+    const SectorInfo& s = map.sector[n];
+    listed += s.listed;
+    warps += static_cast<long>(s.warps.size());
+    ports += s.port.has_value();
+    blocked += s.fighters;
   }
-  return s;
+  out << "ZAXCON: " << Count(listed, "sector") << " with " << Count(warps, "warp") << ", " << Count(ports, "port")
+      << ", " << blocked << " blocked by fighters.\n";
+  out << "ZAXCON: " << Count(map.skipped_lines, "line") << " inside the listings skipped"
+      << " (messages the game sent meanwhile).\n";
+  if (changes.replaced)
+    out << "ZAXCON: since the last download " << Count(changes.sectors_added, "sector") << " added, "
+        << Count(changes.ports_added, "port") << " added, " << Count(changes.ports_changed, "port") << " changed.\n";
+  else
+    out << "ZAXCON: a new sector file.\n";
+  out << "ZAXCON: " << kSectors << " records written to " << zax_path << "\n";
 }
 
 // Why a capture cannot be read, in words for the user.
@@ -115,10 +126,8 @@ bool CompileCapture(const std::string& base, std::ostream& out) {
       out << "ZAXCON: cannot read " << capture_path << ": " << ReadFailure(error) << ".\n";
     } else {
       end_progress();
-      WriteSectorFile(zax_path, *map);
-      Summary s = Summarise(*map);
-      out << "ZAXCON: " << s.listed << " sectors with warps, " << s.ports << " ports, " << s.blocked
-          << " blocked by fighters; " << kSectors << " records written to " << zax_path << "\n";
+      Changes changes = WriteSectorFile(zax_path, *map);
+      Report(out, zax_path, *map, changes);
       return true;
     }
   } catch (const CaptureError& e) {

@@ -13,7 +13,7 @@
 namespace dorvane::zaxcon {
 namespace {
 
-constexpr size_t kRecordLength = 147, kNoteOffset = 87, kNoteWidth = 60;
+constexpr size_t kRecordLength = 147, kNoteOffset = 87, kNoteWidth = 60, kHeadWidth = 2;
 constexpr size_t kWarpWidth = 40, kPortWidth = 45;
 constexpr int kSlots = 6;
 
@@ -80,10 +80,57 @@ std::string ReadOldFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Record n of a file's bytes; empty when the file does not hold it whole.
+std::string_view RecordIn(std::string_view file, int n) {
+  size_t at = (static_cast<size_t>(n) - 1) * kRecordLength;
+  if (file.size() < at + kRecordLength) return {};
+  return file.substr(at, kRecordLength);
+}
+
 std::string OldNote(const std::string& old, int n) {
-  size_t at = (static_cast<size_t>(n) - 1) * kRecordLength + kNoteOffset;
-  if (old.size() < (static_cast<size_t>(n)) * kRecordLength) return std::string(kNoteWidth, ' ');
-  return old.substr(at, kNoteWidth);
+  std::string_view record = RecordIn(old, n);
+  return record.empty() ? std::string(kNoteWidth, ' ') : std::string(record.substr(kNoteOffset, kNoteWidth));
+}
+
+// As dorvane tests a record: the number that WarpField positions 5 to 40
+// start with (blanks skipped) is not 0.
+bool HasInformation(std::string_view record) {
+  if (record.empty()) return false;
+  std::string_view rest = record.substr(kHeadWidth + 4, kWarpWidth - 4);
+  size_t at = rest.find_first_not_of(' ');
+  if (at == std::string_view::npos) return false;
+  if (rest[at] == '+' || rest[at] == '-') ++at;
+  bool point = false;
+  for (; at < rest.size(); ++at) {
+    const char c = rest[at];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (c != '0') return true;
+  }
+  return false;
+}
+
+// PortField position 6 holding "0" means no port information.
+bool HasPort(std::string_view record) { return HasInformation(record) && record[kHeadWidth + kWarpWidth + 5] != '0'; }
+
+std::string_view PortOf(std::string_view record) { return record.substr(kHeadWidth + kWarpWidth, kPortWidth); }
+
+Changes Compare(const std::string& old, const std::string& now, bool replaced) {
+  Changes c;
+  c.replaced = replaced;
+  for (int n = 1; n <= kSectors; ++n) {
+    std::string_view before = RecordIn(old, n), after = RecordIn(now, n);
+    c.sectors_added += HasInformation(after) && !HasInformation(before);
+    if (!HasPort(after)) continue;
+    if (!HasPort(before))
+      ++c.ports_added;
+    else if (PortOf(before) != PortOf(after))
+      ++c.ports_changed;
+  }
+  return c;
 }
 
 }  // namespace
@@ -93,7 +140,9 @@ std::string RecordFor(const SectorMap& map, int n, std::string_view old_note) {
   return record;
 }
 
-void WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
+Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
+  struct stat st;
+  const bool replaced = stat(zax_path.c_str(), &st) == 0;
   std::string old = ReadOldFile(zax_path);
   std::string bytes;
   bytes.reserve(kRecordLength * kSectors);
@@ -104,6 +153,7 @@ void WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
   } catch (const ConfigFileError& e) {
     throw std::runtime_error(e.what());
   }
+  return Compare(old, bytes, replaced);
 }
 
 }  // namespace dorvane::zaxcon
