@@ -214,6 +214,32 @@ TEST_F(Download, NamesThatEndTheFunctionBeforeAnythingIsOpened) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
+// A data path that does not exist yet: the first download makes it and
+// hands over as into any folder. One that cannot be made (a file in the
+// way) is an error screen naming the capture, before anything is sent.
+TEST_F(Download, AMissingDataPathIsMadeByTheFirstDownload) {
+  rig.s.ConfigText(1) = (dir_ / "new" / "data").string() + "/";
+  game.phase3 = {"(?=Help)?"};
+  Keys("alpha\r");
+  Outcome out = rig.run([&] { DownloadSectorData(rig.s); });
+  ASSERT_EQ(out.ending, Ending::HandOver);
+  EXPECT_EQ(out.command, "ZAXCON.EXE ::/dev/null 2400 " + rig.s.ConfigText(1) + "ALPHA");
+  EXPECT_EQ(ReadAll(dir_ / "new" / "data" / "ALPHA.TMP"), Join(game.phase1) + Join(game.phase2) + "(?=Help)?");
+
+  std::ofstream(dir_ / "plain") << "a file, not a folder";
+  Rig r;
+  r.s.EscPrefix = "\x1b[";
+  r.s.ConfigText(1) = (dir_ / "plain" / "data").string() + "/";
+  for (char c : std::string("alpha\r")) r.keys->push(std::string(1, c));
+  out = r.run([&] { DownloadSectorData(r.s); });
+  EXPECT_EQ(out.ending, Ending::RunTimeError);
+  EXPECT_EQ(out.error, 76);
+  EXPECT_EQ(r.s.FilesInUse[3], r.s.ConfigText(1) + "ALPHA.TMP");
+  EXPECT_EQ(r.sent, "");
+  EXPECT_EQ(r.p.channels.free_channel(), 3);
+  EXPECT_EQ(ReadAll(dir_ / "plain"), "a file, not a folder");
+}
+
 TEST(TailBuffer, CutAndAppend) {
   struct Case {
     size_t tail, chunk;

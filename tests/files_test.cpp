@@ -246,5 +246,37 @@ TEST_F(FilesTest, ExistingFileWhateverTheCase) {
   for (const Case& c : cases) EXPECT_EQ(existing_file(c.path), c.found) << c.path;
 }
 
+// mkdir -p for a file's folders: every missing part made with 0777 less the
+// umask, what exists left alone; a part in the way that is no directory is
+// the error a file under it gets (76, path not found), naming that part.
+TEST_F(FilesTest, MakeDirectoriesForAFile) {
+  const mode_t old_umask = ::umask(027);
+  make_directories_for(path("a/b//c/FILE.TMP"));
+  make_directories_for(path("a/b/c/FILE.TMP"));  // there already: nothing to do
+  make_directories_for("NOFOLDER.TMP");
+  ::umask(old_umask);
+  for (const char* dir : {"a", "a/b", "a/b/c"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path(dir).c_str(), &st), 0) << dir;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << dir;
+    EXPECT_EQ(st.st_mode & 07777, 0750u) << dir;
+  }
+  EXPECT_TRUE(fs::is_empty(path("a/b/c")));
+
+  make("plain", "x");
+  for (const std::string& under : {path("plain/FILE.TMP"), path("plain/deeper/FILE.TMP")}) {
+    int expected = ErrorOf([&] { TextOutput::open(under, "o"); });
+    try {
+      make_directories_for(under);
+      ADD_FAILURE() << under << ": no error";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), expected) << under;
+      EXPECT_EQ(e.number(), 76) << under;
+      EXPECT_NE(e.cause().find(path("plain") + ": "), std::string::npos) << e.cause();
+    }
+  }
+  EXPECT_EQ(contents(path("plain")), "x");
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -373,6 +373,20 @@ TEST_F(StealBust, AnythingButYesOrABadSectorWritesNothing) {
   }
 }
 
+// A data path that does not exist: no sector file there, so the bust
+// recording says so and the run ends through the abort report; nothing is
+// made on disk and the call goes on.
+TEST_F(StealBust, AMissingDataPathGivesTheMissingFileMessage) {
+  rig.s.ConfigText(1) = (dir_ / "not" / "yet").string() + "/";
+  Outcome out = Bust({"y", "ALPHA\r"});
+  ASSERT_EQ(out.ending, Ending::ResumeMainLoop);
+  EXPECT_EQ(rig.s.FilesInUse[3], rig.s.ConfigText(1) + "ALPHA.ZAX");
+  EXPECT_NE(rig.p.console.transcript().find("ZAXCON BUILT FILE DOES NOT EXIST!"), std::string::npos);
+  EXPECT_EQ(rig.sent, kOn + "IPR  S233\r" + kEnd);
+  EXPECT_TRUE(game.setting_on);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "not"));
+}
+
 TEST_F(StealBust, ASectorBeyondAShortFileIsRefusedNotAppended) {
   std::string bytes = Record(1, "01-02-2003") + Record(2, "01-02-2003");
   std::ofstream(dir_ / "ALPHA.ZAX", std::ios::binary) << bytes;

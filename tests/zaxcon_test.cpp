@@ -435,21 +435,64 @@ TEST_F(ZaxconFiles, AFailedWriteIsReportedAndLeavesNothingBehind) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
 }
 
-// The whole way: the download against the game stand-in, the compile, and
-// the sector file read back against the game's own universe.
-TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
-  auto parsed = gamesim::ParseOptions({"--stdio", "--tame", "--seed", "7", "--page-lines", "9"});
-  ASSERT_TRUE(parsed.options);
-  gamesim::Game game(*parsed.options);
-  Rig rig;
-  rig.s.ConfigText(1) = dir_.string() + "/";
+// F4 against the game stand-in, the game's replies cut into chunks of 97
+// bytes so that prompts fall across chunk borders.
+Outcome DownloadFrom(gamesim::Game& game, Rig& rig, const std::filesystem::path& dir) {
+  rig.s.ConfigText(1) = dir.string() + "/";
   rig.process->tail = "/dev/pts/9 2400 DORVANE.CFG";
   rig.line->on_write = [&](FakeLink& l, std::string_view b) {
     std::string reply = game.receive(b);
-    for (size_t at = 0; at < reply.size(); at += 97) l.arrive(reply.substr(at, 97));  // prompts cut across chunks
+    for (size_t at = 0; at < reply.size(); at += 97) l.arrive(reply.substr(at, 97));
   };
   for (char c : std::string("alpha\r")) rig.keys->push(std::string(1, c));
-  Outcome out = rig.run([&] { DownloadSectorData(rig.s); });
+  return rig.run([&] { DownloadSectorData(rig.s); });
+}
+
+gamesim::Options GameOptions(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--stdio", "--tame", "--page-lines", "9"});
+  auto parsed = gamesim::ParseOptions(args);
+  EXPECT_TRUE(parsed.options);
+  return parsed.options ? *parsed.options : gamesim::Options{};
+}
+
+// A busy board: other players' messages, radio calls and time warnings fall
+// inside the listings. The sector file comes out as from a quiet board.
+TEST_F(ZaxconFiles, AnInterruptedDownloadGivesTheQuietOnesSectorFile) {
+  struct Case {
+    const char* seed;
+    const char* percent;
+  };
+  const Case cases[] = {{"1", "100"}, {"2", "100"}, {"3", "60"}, {"4", "60"}, {"5", "30"}, {"6", "30"}};
+  for (const Case& c : cases) {
+    std::string zax[2], capture[2];
+    long skipped = 0;
+    for (int busy = 0; busy < 2; ++busy) {
+      std::filesystem::path dir = dir_ / (std::string(c.seed) + (busy ? "busy" : "quiet"));
+      std::filesystem::create_directory(dir);
+      gamesim::Game game(GameOptions({"--seed", c.seed, "--interrupt", busy ? c.percent : "0"}));
+      Rig rig;
+      ASSERT_EQ(DownloadFrom(game, rig, dir).ending, Ending::HandOver) << c.seed << (busy ? " busy" : " quiet");
+      std::ostringstream report;
+      ASSERT_TRUE(zaxcon::CompileCapture((dir / "ALPHA").string(), report)) << report.str();
+      zax[busy] = ReadAll(dir / "ALPHA.ZAX");
+      capture[busy] = ReadAll(dir / "ALPHA.TMP");
+      if (busy) skipped = ParseCapture(capture[busy]).skipped_lines;
+    }
+    ASSERT_EQ(zax[0].size(), 147u * 1000) << c.seed;
+    EXPECT_NE(capture[1], capture[0]) << c.seed;
+    EXPECT_EQ(zax[1], zax[0]) << "seed " << c.seed;
+    if (std::string(c.percent) == "100") {
+      EXPECT_GT(skipped, 0) << c.seed;
+    }
+  }
+}
+
+// The whole way: the download against the game stand-in, the compile, and
+// the sector file read back against the game's own universe.
+TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
+  gamesim::Game game(GameOptions({"--seed", "7"}));
+  Rig rig;
+  Outcome out = DownloadFrom(game, rig, dir_);
   ASSERT_EQ(out.ending, Ending::HandOver);
   ASSERT_EQ(out.command, "ZAXCON.EXE ::/dev/pts/9 2400 DORVANE.CFG " + base_);
 
