@@ -254,7 +254,8 @@ void make_directories_for(const std::string& path) {
   const size_t last = path.rfind('/');
   if (last == std::string::npos || last == 0) return;
   // Each prefix ending before a slash, from the top: "a", "a/b", ...
-  for (size_t slash = path.find('/', 1); slash != std::string::npos && slash <= last; slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos && slash <= last;
+       slash = path.find('/', slash + 1)) {
     if (path[slash - 1] == '/') continue;  // "a//b"
     const std::string dir = path.substr(0, slash);
     if (::mkdir(dir.c_str(), 0777) == 0) continue;

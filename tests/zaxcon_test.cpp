@@ -193,7 +193,8 @@ TEST(ZaxconRecords, TextForThePlayerInsideAListingIsSkipped) {
   auto with = [](std::string s, const std::string& after, const std::string& text) {
     return s.insert(s.find(after) + after.size(), text);
   };
-  std::string warps = with(kWarps, "WARPS 4\r\n", "\r\n\x1b[1;33mMessage from Trader Jo - meet me at 4\x1b[0m\r\n");
+  // A message in colour, its last sequence cut short.
+  std::string warps = with(kWarps, "WARPS 4\r\n", "\r\n\x1b[1;33mMessage from Trader Jo - meet me at 4\x1b[0;3\r\n");
   warps = with(warps, "   3    2\r\n", "*** You have 5 minutes left ***\r\n\x1b[2J");
   warps.replace(warps.find("   4    1"), 9, "\x1b[32m   4\x1b[0m    1");
   std::string ports = with(kPorts, "PORTS 1\r\n", "FedComm: sector 12 is closed\r\n");

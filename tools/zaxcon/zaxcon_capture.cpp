@@ -263,22 +263,23 @@ struct CaptureParser::Lines {
   }
   void take(char c) {
     const auto b = static_cast<unsigned char>(c);
-    if (escape == Escape::Started) {
-      escape = c == '[' ? Escape::Sequence : Escape::None;
+    // A control byte inside a sequence acts at once, as on a terminal: a
+    // sequence cut short never swallows the line ends after it.
+    if (escape != Escape::None && b >= 32) {
+      if (escape == Escape::Started)
+        escape = c == '[' ? Escape::Sequence : Escape::None;
+      else if (b >= 0x40 && b <= 0x7E)
+        sequence_end(c);
       return;
     }
-    if (escape == Escape::Sequence) {
-      if (b >= 0x40 && b <= 0x7E) sequence_end(c);
-      return;
-    }
-    open = true;
+    escape = Escape::None;
     if (c == '\n') return end_line();
     if (c == '\r') {
-      pending_cr = true;
+      pending_cr = open = true;
       return;
     }
     if (pending_cr) end_line();
-    open = true;  // again: the line end just cleared it
+    open = true;
     switch (b) {
       case 27: escape = Escape::Started; return;
       case '\b':
