@@ -397,6 +397,7 @@ TEST_F(ZaxconFiles, AnUnreadableCaptureLeavesTheOldFileUntouched) {
   EXPECT_FALSE(zaxcon::CompileCapture(base_, out));
   EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX"), "old sector file");
   EXPECT_NE(out.str().find(base_ + ".TMP line 4: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("ZAXCON: the line reads \"2  two\"\n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find(base_ + ".ZAX was left as it was."), std::string::npos) << out.str();
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
 

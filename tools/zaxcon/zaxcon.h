@@ -36,10 +36,13 @@ struct SectorMap {
   long skipped_lines = 0;
 };
 
-// A capture that cannot be read: the line (from 1) and what is wrong there.
+// A capture that cannot be read: the line (from 1), what is wrong there and
+// the line as it reads, blanks on both sides removed.
 struct CaptureError : std::runtime_error {
-  CaptureError(long line_number, const std::string& what) : std::runtime_error(what), line(line_number) {}
+  CaptureError(long line_number, const std::string& what, std::string line_text = "")
+      : std::runtime_error(what), line(line_number), text(std::move(line_text)) {}
   long line;
+  std::string text;
 };
 
 // Called now and then while a large capture is read: bytes done, in all.

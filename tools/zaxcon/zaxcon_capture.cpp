@@ -65,6 +65,7 @@ class Reader {
   void line(long number, std::string_view text) {
     number_ = number;
     std::string_view t = Trim(text);
+    text_ = t;
     if (section_ == Section::None) return outside(t);
     if (t.empty() || t == "[PAUSE]") return;  // paging and line ends the game adds
     if (t == EndText()) return end();
@@ -78,6 +79,7 @@ class Reader {
   }
 
   void finish() {
+    text_ = {};  // no line of its own: the last one is gone
     if (section_ == Section::Warps) fail("the capture ends inside the warp index (no END WARPS)");
     if (section_ == Section::Ports) fail("the capture ends inside the port listing (no END PORTS)");
     if (!seen_warps_) fail("the capture holds no warp index (WARPS ... END WARPS)");
@@ -87,7 +89,7 @@ class Reader {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) { throw CaptureError(number_, what); }
+  [[noreturn]] void fail(const std::string& what) { throw CaptureError(number_, what, std::string(text_)); }
 
   void outside(std::string_view t) {
     if (long n = Header(t, "WARPS"); n >= 0) {
@@ -214,6 +216,7 @@ class Reader {
   long number_ = 0, announced_ = -1, entries_ = 0;
   long skipped_here_ = 0, first_skipped_line_ = 0;
   std::string first_skipped_text_;
+  std::string_view text_;  // the line being read
   int last_sector_ = 0;
   bool seen_warps_ = false, seen_ports_ = false;
 };

@@ -38,6 +38,14 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// A capture's line for the terminal: control bytes shown as "?", and no
+// more than 76 characters of it.
+std::string Printable(const std::string& line) {
+  std::string out;
+  for (char c : line.substr(0, 76)) out += static_cast<unsigned char>(c) < 32 ? '?' : c;
+  return line.size() > 76 ? out + "..." : out;
+}
+
 // "1 port", "2 ports".
 std::string Count(long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
 
@@ -133,6 +141,7 @@ bool CompileCapture(const std::string& base, std::ostream& out) {
   } catch (const CaptureError& e) {
     end_progress();
     out << "ZAXCON: " << capture_path << " line " << e.line << ": " << e.what() << "\n";
+    if (!e.text.empty()) out << "ZAXCON: the line reads \"" << Printable(e.text) << "\"\n";
   } catch (const std::exception& e) {
     end_progress();
     out << "ZAXCON: " << e.what() << "\n";
