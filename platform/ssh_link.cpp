@@ -175,8 +175,7 @@ class SshLink : public ByteLink {
   void take_input() {
     if (ended_) return;
     note_session();
-    read_terminal();
-    read_messages();
+    read_both();
     int status = 0;
     pid_t done = waitpid(child_.pid, &status, WNOHANG);
     // Without a process descriptor the terminal's hang-up is the cue: the
@@ -184,8 +183,7 @@ class SshLink : public ByteLink {
     if (done == 0 && child_.terminal < 0 && process_ < 0) done = waitpid(child_.pid, &status, 0);
     if (done != child_.pid) return;
     child_.pid = -1;
-    read_terminal();  // what it wrote before it ended
-    read_messages();
+    read_both();  // what it wrote before it ended
     finish(status);
   }
 
@@ -198,10 +196,19 @@ class SshLink : public ByteLink {
     if (mode.c_lflag & ICANON) return;
     // What the client said before it went raw is still the user's to see,
     // however late we look.
-    read_terminal();
-    read_messages();
+    read_both();
     session_ = true;
     messages_.clear();
+  }
+
+  // Two descriptors keep no order between them, so the client's messages
+  // go first: what both hold at one look is as a rule a message and the
+  // question written right after it ("Permission denied, please try
+  // again." and the next password prompt), as a question waits for its
+  // answer before anything more is said.
+  void read_both() {
+    read_messages();
+    read_terminal();
   }
 
   void read_terminal() {
