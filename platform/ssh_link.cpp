@@ -201,14 +201,19 @@ class SshLink : public ByteLink {
     messages_.clear();
   }
 
-  // Two descriptors keep no order between them, so the client's messages
-  // go first: what both hold at one look is as a rule a message and the
-  // question written right after it ("Permission denied, please try
-  // again." and the next password prompt), as a question waits for its
-  // answer before anything more is said.
+  // Two descriptors keep no order between them. While the client asks a
+  // hidden question (its terminal cooked with echo off: a password, a
+  // passphrase), the question is the last thing it wrote, so what it said
+  // on stderr ("Permission denied, please try again.") came before it;
+  // otherwise the terminal's text goes first (the board's last words, then
+  // the client's "Connection to ... closed.").
   void read_both() {
-    read_messages();
+    termios mode;
+    const bool asking = child_.terminal >= 0 && tcgetattr(child_.terminal, &mode) == 0 &&
+                        (mode.c_lflag & ICANON) && !(mode.c_lflag & ECHO);
+    if (asking) read_messages();
     read_terminal();
+    read_messages();
   }
 
   void read_terminal() {
