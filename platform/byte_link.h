@@ -80,11 +80,20 @@ class ByteLink : public Channel {
 // How long a write may make no progress before it is a device timeout.
 constexpr std::chrono::milliseconds kStallLimit{10000};
 
+// What an open that connects to a board does while the connect is under way:
+// says once what it is connecting to ("bbs.example.org port 23"), when the
+// connect does not stand at once, then waits as a write waits for room (keys
+// read, Alt-X thrown). Unset: nothing is said, the wait is a plain poll.
+struct ConnectWaits {
+  std::function<void(const std::string& board)> connecting;
+  ByteLink::RoomWait wait;
+};
+
 // Opens the device that a serial open string names ("COM2:2400,N,8,1,DT",
 // "COM/dev/pts/3:57600,N,8,1,DT"), or the board on the network that it names
 // ("COMbbs.example.org:23:2400,N,8,1,DT", a telnet link;
 // "COMssh://bob@bbs.example.org:2400,N,8,1,DT", an SSH link). Raises 64, 68,
 // 24, 151 to 157 (the board) or an errno's number.
-std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string);
+std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string, const ConnectWaits& connect = {});
 
 }  // namespace dorvane

@@ -20,8 +20,12 @@ struct Platform {
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<Process> process;
   ChannelTable channels;
-  // Opens the serial channel's device from the serial open string.
-  std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = OpenByteLink;
+  // Opens the serial channel's device from the serial open string; a connect
+  // to a board goes through connect_waits meanwhile.
+  std::function<std::unique_ptr<ByteLink>(const std::string&)> open_link = [this](const std::string& open_string) {
+    return OpenByteLink(open_string, connect_waits);
+  };
+  ConnectWaits connect_waits;
   // The open serial link, once the serial channel is open (owned by channels),
   // and the serial open string it was opened with.
   ByteLink* link = nullptr;

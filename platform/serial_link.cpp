@@ -76,7 +76,7 @@ SerialSettings ParseSerialOpenString(const std::string& serial_open_string) {
 
 // A port text that names a board on the network opens a telnet or SSH link;
 // the speed is checked all the same, before anything is connected.
-std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
+std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string, const ConnectWaits& connect) {
   OpenStringParts parts = SplitOpenString(serial_open_string);
   if (std::optional<SshAddress> board = ParseSshAddress(parts.port)) {
     Speed(parts.speed);
@@ -87,6 +87,7 @@ std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string) {
   }
   if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
     TelnetLinkSettings settings = TelnetSettingsFor(Speed(parts.speed).bits_per_second);
+    settings.connect = connect;
     if (std::optional<LineHandOver> line = TakeInheritedLine(kTelnetLineKind, serial_open_string))
       return AdoptTelnetLink(*line, settings);
     return OpenTelnetLink(*board, settings);

@@ -175,8 +175,7 @@ class SshLink : public ByteLink {
   void take_input() {
     if (ended_) return;
     note_session();
-    read_terminal();
-    read_messages();
+    read_both();
     int status = 0;
     pid_t done = waitpid(child_.pid, &status, WNOHANG);
     // Without a process descriptor the terminal's hang-up is the cue: the
@@ -184,8 +183,7 @@ class SshLink : public ByteLink {
     if (done == 0 && child_.terminal < 0 && process_ < 0) done = waitpid(child_.pid, &status, 0);
     if (done != child_.pid) return;
     child_.pid = -1;
-    read_terminal();  // what it wrote before it ended
-    read_messages();
+    read_both();  // what it wrote before it ended
     finish(status);
   }
 
@@ -198,10 +196,24 @@ class SshLink : public ByteLink {
     if (mode.c_lflag & ICANON) return;
     // What the client said before it went raw is still the user's to see,
     // however late we look.
-    read_terminal();
-    read_messages();
+    read_both();
     session_ = true;
     messages_.clear();
+  }
+
+  // Two descriptors keep no order between them. While the client asks a
+  // hidden question (its terminal cooked with echo off: a password, a
+  // passphrase), the question is the last thing it wrote, so what it said
+  // on stderr ("Permission denied, please try again.") came before it;
+  // otherwise the terminal's text goes first (the board's last words, then
+  // the client's "Connection to ... closed.").
+  void read_both() {
+    termios mode;
+    const bool asking = child_.terminal >= 0 && tcgetattr(child_.terminal, &mode) == 0 &&
+                        (mode.c_lflag & ICANON) && !(mode.c_lflag & ECHO);
+    if (asking) read_messages();
+    read_terminal();
+    read_messages();
   }
 
   void read_terminal() {

@@ -14,7 +14,7 @@ struct TelnetCodec::OptionTable {
   std::vector<telnet_telopt_t> entries;
 };
 
-TelnetProfile TerminalProfile() {
+TelnetProfile TerminalProfile(long bits_per_second) {
   TelnetProfile p;
   p.accepted = {
       {kBinary, true, true},
@@ -27,6 +27,8 @@ TelnetProfile TerminalProfile() {
       {telnet_command::kWill, kBinary}, {telnet_command::kDo, kBinary},        {telnet_command::kDo, kSuppressGoAhead},
       {telnet_command::kDo, kEcho},     {telnet_command::kWill, kWindowSize}, {telnet_command::kWill, kTerminalType},
   };
+  if (bits_per_second > 0) p.accepted.push_back({kTerminalSpeed, true, false});
+  p.speed = bits_per_second;
   p.terminal_type = "ANSI";
   p.columns = 80;
   p.rows = 25;
@@ -161,6 +163,12 @@ void TelnetCodec::on_remote(unsigned char option, bool enabled) {
 }
 
 void TelnetCodec::on_subnegotiation(unsigned char option, std::string_view b) {
+  constexpr char kIs = 0, kSend = 1;
+  if (option == kTerminalSpeed && b == std::string_view(&kSend, 1) && local_[kTerminalSpeed] && profile_.speed > 0) {
+    const std::string answer = kIs + std::to_string(profile_.speed) + "," + std::to_string(profile_.speed);
+    telnet_subnegotiation(telnet_, kTerminalSpeed, answer.data(), answer.size());
+    return;
+  }
   if (option == kWindowSize && b.size() == 4 && remote_[kWindowSize]) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
     peer_window_ = {byte(0) << 8 | byte(1), byte(2) << 8 | byte(3)};

@@ -17,7 +17,8 @@ union telnet_event_t;
 namespace dorvane {
 
 namespace telnet_option {
-constexpr unsigned char kBinary = 0, kEcho = 1, kSuppressGoAhead = 3, kTerminalType = 24, kWindowSize = 31;
+constexpr unsigned char kBinary = 0, kEcho = 1, kSuppressGoAhead = 3, kTerminalType = 24, kWindowSize = 31,
+                        kTerminalSpeed = 32;
 }  // namespace telnet_option
 
 namespace telnet_command {
@@ -36,12 +37,14 @@ struct TelnetProfile {
   std::vector<std::pair<unsigned char, unsigned char>> opening;
   std::string terminal_type;      // answered to TERMINAL-TYPE SEND, when we perform it
   int columns = 0, rows = 0;      // sent as the window size once we perform NAWS
+  long speed = 0;                 // answered to TERMINAL-SPEED SEND, when we perform it
   bool ask_terminal_type = false;  // a board asks for it once the terminal agrees
 };
 
 // dorvane's side: BINARY both ways, SUPPRESS-GO-AHEAD, the board's ECHO,
-// NAWS 80x25 and TERMINAL-TYPE "ANSI".
-TelnetProfile TerminalProfile();
+// NAWS 80x25, TERMINAL-TYPE "ANSI" and, given a line speed, TERMINAL-SPEED
+// (that speed both ways, as a modem line would give it).
+TelnetProfile TerminalProfile(long bits_per_second = 0);
 
 class TelnetCodec {
  public:

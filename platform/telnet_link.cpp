@@ -51,8 +51,43 @@ bool AwaitReady(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// Said once, the first time a connect has to be waited for.
+struct ConnectWatch {
+  const ConnectWaits& waits;
+  std::string board;  // "host port 23"
+  bool said = false;
+
+  void wait(int fd, Clock::time_point deadline) {
+    if (!said && waits.connecting) waits.connecting(board);
+    said = true;
+    if (waits.wait)
+      waits.wait(fd, MillisecondsLeft(deadline));
+    else
+      AwaitReady(fd, POLLOUT, deadline);
+  }
+};
+
+// The errno the connect under way ended with (0: connected), ETIMEDOUT at
+// the deadline.
+int AwaitConnected(int fd, Clock::time_point deadline, ConnectWatch& watch) {
+  for (;;) {
+    pollfd p{fd, POLLOUT, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready > 0) {
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0) error = errno;
+      return error;
+    }
+    if (ready < 0 && errno != EINTR) return errno;
+    if (MillisecondsLeft(deadline) == 0) return ETIMEDOUT;
+    watch.wait(fd, deadline);
+  }
+}
+
 // One connect attempt; the socket, or -1 with the failure's errno in error.
-int ConnectTo(const addrinfo& ai, Clock::time_point deadline, int& error) {
+// Whatever the wait throws (Alt-X) leaves with the socket closed.
+int ConnectTo(const addrinfo& ai, Clock::time_point deadline, ConnectWatch& watch, int& error) {
   int fd = socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
   if (fd < 0) {
     error = errno;
@@ -61,19 +96,19 @@ int ConnectTo(const addrinfo& ai, Clock::time_point deadline, int& error) {
   if (connect(fd, ai.ai_addr, ai.ai_addrlen) == 0) return fd;
   error = errno;
   if (error == EINPROGRESS) {
-    if (!AwaitReady(fd, POLLOUT, deadline)) {
-      error = ETIMEDOUT;
-    } else {
-      socklen_t size = sizeof error;
-      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0) error = errno;
-      if (error == 0) return fd;
+    try {
+      error = AwaitConnected(fd, deadline, watch);
+    } catch (...) {
+      ::close(fd);
+      throw;
     }
+    if (error == 0) return fd;
   }
   ::close(fd);
   return -1;
 }
 
-int Connect(const TelnetAddress& address, std::chrono::milliseconds limit) {
+int Connect(const TelnetAddress& address, const TelnetLinkSettings& settings) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -82,15 +117,24 @@ int Connect(const TelnetAddress& address, std::chrono::milliseconds limit) {
   int rc = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
   if (rc == EAI_SYSTEM) raise_error(DosNetworkErrorFromErrno(errno), address.host + ": " + std::strerror(errno));
   if (rc != 0) raise_error(kHostNameNotFound, address.host + ": " + gai_strerror(rc));
-  auto deadline = Clock::now() + limit;
+  auto deadline = Clock::now() + settings.connect_limit;
+  ConnectWatch watch{settings.connect, address.host + " port " + address.port};
   int fd = -1, error = ETIMEDOUT;
-  for (addrinfo* ai = found; ai && fd < 0 && Clock::now() < deadline; ai = ai->ai_next)
-    fd = ConnectTo(*ai, deadline, error);
+  try {
+    for (addrinfo* ai = found; ai && fd < 0 && Clock::now() < deadline; ai = ai->ai_next)
+      fd = ConnectTo(*ai, deadline, watch, error);
+  } catch (...) {
+    freeaddrinfo(found);
+    throw;
+  }
   freeaddrinfo(found);
   if (fd < 0)
     raise_error(DosNetworkErrorFromErrno(error), address.host + " port " + address.port + ": " + std::strerror(error));
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // a key goes out as it is typed
+  // A SYNCH's IAC DM comes as urgent data: kept in line, the DM follows its
+  // IAC and is read as the command it is, not as a stray byte.
+  setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
   return fd;
 }
 
@@ -163,7 +207,7 @@ class TelnetLink : public ByteLink {
   // A new connection opens the negotiation; a handed-over one (resumed) goes
   // on with what was agreed and the bytes that were held, sending nothing.
   TelnetLink(int fd, const TelnetLinkSettings& settings, const LineHandOver* resumed = nullptr)
-      : fd_(fd), send_limit_(settings.send_limit), codec_(TerminalProfile()) {
+      : fd_(fd), send_limit_(settings.send_limit), codec_(TerminalProfile(settings.line_speed)) {
     if (settings.pace_bits_per_second > 0) {
       pacer_.emplace(settings.pace_bits_per_second);
       wakeup_.emplace(fd);
@@ -281,6 +325,7 @@ class TelnetLink : public ByteLink {
 
 TelnetLinkSettings TelnetSettingsFor(long bits_per_second) {
   TelnetLinkSettings settings;
+  settings.line_speed = bits_per_second;
   const char* pace = std::getenv("DORVANE_PACE");
   if (pace && std::string_view(pace) == "1") settings.pace_bits_per_second = bits_per_second;
   return settings;
@@ -297,7 +342,7 @@ std::unique_ptr<ByteLink> AdoptTelnetLink(const LineHandOver& line, const Telnet
 }
 
 std::unique_ptr<ByteLink> OpenTelnetLink(const TelnetAddress& address, const TelnetLinkSettings& settings) {
-  int fd = Connect(address, settings.connect_limit);
+  int fd = Connect(address, settings);
   try {
     return std::make_unique<TelnetLink>(fd, settings);
   } catch (...) {

@@ -12,10 +12,23 @@ ByteLink& Line(Session& s) {
 }
 }  // namespace
 
+// A board on the network that is slow to answer: one line on row 3, below
+// the title, says what is being reached while Alt-X can end the wait. The
+// screen that follows (the main screen, an error screen) clears it.
 void OpenSerialLink(Session& s) {
+  const Text& E = s.EscPrefix;
   s.serial_channel = s.p.channels.free_channel();
   Text open_string = "COM" + s.ComPortText + ":" + s.BaudRateText + ",N,8,1,DT";
   s.FilesInUse[2] = open_string;
+  s.p.connect_waits.connecting = [&s, &E](const std::string& board) {
+    s.Write(E + "3;1H" + E + "0;37;40m" + "Connecting to " + board + ". . .");
+    s.p.console.refresh();
+  };
+  s.p.connect_waits.wait = [&s](int fd, int timeout_ms) { s.p.await_line_room(fd, timeout_ms); };
+  struct Forget {
+    ConnectWaits& waits;
+    ~Forget() { waits = {}; }
+  } forget{s.p.connect_waits};
   ByteLink& link = s.p.channels.attach(s.serial_channel, s.p.open_link(open_string));
   s.p.adopt_link(link);
   s.p.link_open_string = open_string;

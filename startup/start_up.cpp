@@ -92,6 +92,8 @@ void StartUpSteps(Session& s) {
     StartUpInOrder(s);
   } catch (const RunTimeError& e) {
     ErrorHandler(s, e.number(), e.cause());
+  } catch (const ExitKeyPressed&) {
+    ExitSequence(s);  // Alt-X while a board was being connected
   }
 }
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +217,48 @@ TEST(SshLink, ABoardThatEndsTheSessionIsAHangUpWithTheClientReaped) {
     EXPECT_TRUE(NoChildLeft()) << c.name;
     link->write("ignored");  // the user may still type: nothing is sent, nothing fails
   }
+}
+
+// The client writes a message on stderr and text on its terminal, and both
+// wait at one look (it stops itself until the test has seen it stopped):
+// the order it wrote them in is kept.
+TEST(SshLink, TheClientsMessagesAndItsTerminalKeepTheirOrder) {
+  char dir[] = "/tmp/dorvane-ssh-order.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string pid_file = std::string(dir) + "/pid";
+  struct Case {
+    const char* what;
+    std::string body, first, second;
+  };
+  const std::string stop = "echo $$ > " + pid_file + "; kill -STOP $$; ";
+  const Case cases[] = {
+      {"a password asked again", "stty -echo; echo 'Permission denied, please try again.' >&2; printf 'password: '; " +
+       stop + "read pw", "Permission denied", "password: "},
+      {"the board's last words, then the client's",
+       "printf 'bye'; echo 'Connection to x closed.' >&2; " + stop + "read pw", "bye", "Connection to x closed."},
+  };
+  for (const Case& c : cases) {
+    std::remove(pid_file.c_str());
+    FakeClient client(c.body);
+    auto link = client.open();
+    pid_t pid = 0;
+    char state = 0;
+    for (auto deadline = Clock::now() + 10s; state != 'T' && Clock::now() < deadline; usleep(10000)) {
+      std::ifstream(pid_file) >> pid;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string skip;
+      if (pid > 0) stat >> skip >> skip >> state;
+    }
+    ASSERT_EQ(state, 'T') << c.what;
+    std::string got = Receive(*link, c.second);
+    size_t first = got.find(c.first), second = got.find(c.second);
+    EXPECT_NE(first, std::string::npos) << c.what << ": " << got;
+    EXPECT_NE(second, std::string::npos) << c.what << ": " << got;
+    EXPECT_LT(first, second) << c.what << ": " << got;
+    kill(pid, SIGCONT);
+  }
+  std::remove(pid_file.c_str());
+  rmdir(dir);
 }
 
 TEST(SshLink, AClientThatFailsBeforeTheSessionRaisesItsCauseWithAPlainLine) {

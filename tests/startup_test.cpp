@@ -89,5 +89,50 @@ TEST(StartUp, OpensTheLineAndShowsTheMainScreen) {
   rmdir(dir);
 }
 
+// A board slow to answer: while the connect waits, row 3 names it; once
+// the line is open every row is as after a connect that stood at once.
+// Alt-X during the wait ends the program as Alt-X does, nothing opened.
+TEST(StartUp, ABoardSlowToAnswerIsNamedWhileAltXCanEndTheWait) {
+  char dir[] = "/tmp/dorvane-startup-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string cfg = std::string(dir) + "/DORVANE.CFG";
+  FILE* f = fopen(cfg.c_str(), "wb");
+  fclose(f);
+  struct Run {
+    std::vector<std::string> rows;
+    std::string row3_while_waiting;
+    Outcome out;
+    bool opened = false;
+  };
+  // slow: the connect is waited for; alt_x: typed during that wait.
+  auto start = [&](bool slow, bool alt_x) {
+    Rig rig(false);
+    rig.process->tail = "bbs.example:23 2400 " + cfg;
+    Run run;
+    rig.p.open_link = [&, inner = rig.p.open_link](const std::string& s) {
+      if (slow) {
+        rig.p.connect_waits.connecting("bbs.example port 23");
+        run.row3_while_waiting = rig.row(3);
+        if (alt_x) rig.keys->push(std::string("\0\x2d", 2));
+        rig.p.connect_waits.wait(-1, 10);
+      }
+      run.opened = true;
+      return inner(s);
+    };
+    run.out = rig.run([&] { StartUp(rig.s); });
+    for (int r = 1; r <= 25; ++r) run.rows.push_back(rig.row(r));
+    return run;
+  };
+  Run at_once = start(false, false), slow = start(true, false), ended = start(true, true);
+  EXPECT_EQ(slow.row3_while_waiting.substr(0, 38), "Connecting to bbs.example port 23. . .");
+  EXPECT_EQ(slow.out.ending, Ending::Deadlock);  // idle in the main loop
+  EXPECT_EQ(slow.rows, at_once.rows);
+  EXPECT_EQ(ended.out.ending, Ending::ProgramEnd);
+  EXPECT_FALSE(ended.opened);
+  EXPECT_EQ(ended.rows[23].substr(0, 21), "Returning to DOS. . .");  // scrolled up by its line end
+  remove(cfg.c_str());
+  rmdir(dir);
+}
+
 }  // namespace
 }  // namespace dorvane::testing

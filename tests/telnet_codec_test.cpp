@@ -110,6 +110,30 @@ TEST(TelnetCodec, NegotiationBytesInBytesOut) {
   EXPECT_EQ(split.answer(Bytes({kWindowSize})), naws);
 }
 
+// A board's login learns the line speed from the command line, not a
+// default; a terminal given no speed refuses the option (below).
+TEST(TelnetCodec, TerminalSpeedIsTheLineSpeedBothWays) {
+  const std::string send = Bytes({kIac, kSb, kTerminalSpeed, 1, kIac, kSe});
+  const std::string is = Bytes({kIac, kSb, kTerminalSpeed, 0}) + "57600,57600" + Bytes({kIac, kSe});
+  struct Case { const char* what; std::string in, out; };
+  const Case cases[] = {
+      {"asked once agreed", Bytes({kIac, kDo, kTerminalSpeed}) + send, Bytes({kIac, kWill, kTerminalSpeed}) + is},
+      {"asked before we agreed", send, ""},
+      {"a malformed request", Bytes({kIac, kDo, kTerminalSpeed, kIac, kSb, kTerminalSpeed, 1, 1, kIac, kSe}),
+       Bytes({kIac, kWill, kTerminalSpeed})},
+      {"the board offers its own", Bytes({kIac, kWill, kTerminalSpeed}), Bytes({kIac, kDont, kTerminalSpeed})},
+  };
+  for (const Case& c : cases) {
+    TelnetCodec codec(TerminalProfile(57600));
+    codec.open();
+    codec.take_output();
+    std::string data;
+    codec.receive(c.in, data);
+    EXPECT_EQ(codec.take_output(), c.out) << c.what;
+    EXPECT_EQ(data, "") << c.what;
+  }
+}
+
 TEST(TelnetCodec, EveryOtherOptionIsRefused) {
   for (int option = 0; option < 256; ++option) {
     if (option == kBinary || option == kSuppressGoAhead || option == kEcho || option == kWindowSize ||

@@ -74,8 +74,8 @@ class TestBoard {
     client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     return client_ >= 0;
   }
-  void send(std::string_view bytes) {
-    ASSERT_EQ(::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  void send(std::string_view bytes, int flags = 0) {
+    ASSERT_EQ(::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL | flags), ssize_t(bytes.size()));
   }
   // Reads until n bytes came or the limit passed.
   std::string receive(size_t n, std::chrono::milliseconds limit = 1000ms) {
@@ -175,6 +175,29 @@ TEST(TelnetLink, NegotiatesAndCarriesOnlyTheGamesBytes) {
   EXPECT_EQ(board.receive(1, 100ms), "");  // and nothing else
 }
 
+// What a telnetd does: a SYNCH on an interrupt (IAC, then DM as urgent
+// data) and a question for the line speed, which is the command line's.
+TEST(TelnetLink, SynchIsACommandAndTheSpeedIsTheCommandLines) {
+  TestBoard board;
+  ASSERT_TRUE(board.ready());
+  auto link = OpenByteLink(board.open_string("127.0.0.1", "57600"));
+  ASSERT_TRUE(board.accept());
+  EXPECT_EQ(board.receive(kOpening.size()), kOpening);
+
+  constexpr int kDataMark = 242;
+  board.send("before" + Bytes({kIac}));
+  board.send(Bytes({kDataMark}), MSG_OOB);
+  board.send("after");
+  EXPECT_EQ(ReceiveAll(*link, 11), "beforeafter");
+  EXPECT_EQ(ReceiveAll(*link, 1, 100ms), "");  // nothing stray behind it
+
+  board.send(Bytes({kIac, kDo, kTerminalSpeed, kIac, kSb, kTerminalSpeed, 1, kIac, kSe}));
+  Settle(*link);
+  const std::string answer = Bytes({kIac, kWill, kTerminalSpeed, kIac, kSb, kTerminalSpeed, 0}) + "57600,57600" +
+                             Bytes({kIac, kSe});
+  EXPECT_EQ(board.receive(answer.size()), answer);
+}
+
 TEST(TelnetLink, AddressForms) {
   TestBoard v4;
   ASSERT_TRUE(v4.ready());
@@ -259,6 +282,40 @@ TEST(TelnetLink, ConnectGivesUpAtItsLimit) {
   }
   for (int fd : fillers) ::close(fd);
   EXPECT_EQ(error, 153);
+}
+
+// A connect that gets no answer: the user is told once what is being
+// reached, and Alt-X ends the wait at once, the keys before it kept.
+TEST(TelnetLink, ConnectWithNoAnswerSaysWhatItReachesAndAltXEndsIt) {
+  TestBoard full(AF_INET, true, 0);
+  ASSERT_TRUE(full.ready());
+  TelnetLinkSettings quick;
+  quick.connect_limit = 300ms;
+  TelnetAddress address{"127.0.0.1", full.port(), false};
+  std::vector<std::unique_ptr<ByteLink>> fillers;
+  for (int i = 0; i < 8; ++i) {
+    try {
+      fillers.push_back(OpenTelnetLink(address, quick));  // until the queue is full
+    } catch (const RunTimeError& e) {
+      ASSERT_EQ(e.number(), 153);
+      break;
+    }
+  }
+  Platform p;
+  auto keys = std::make_unique<QueueKeyboard>();
+  QueueKeyboard& typed = *keys;
+  p.keyboard = std::move(keys);
+  std::vector<std::string> said;
+  TelnetLinkSettings settings;  // the usual limit: only Alt-X ends this soon
+  settings.connect.connecting = [&](const std::string& board) {
+    said.push_back(board);
+    typed.push("a");
+    typed.push(std::string("\0\x2d", 2));  // Alt-X
+  };
+  settings.connect.wait = [&](int fd, int timeout_ms) { p.await_line_room(fd, timeout_ms); };
+  EXPECT_THROW(OpenTelnetLink(address, settings), ExitKeyPressed);
+  EXPECT_EQ(said, std::vector<std::string>{"127.0.0.1 port " + full.port()});
+  EXPECT_EQ(p.keyboard->poll_key(), "a");
 }
 
 TEST(TelnetLink, PacedTextComesAtTheLineSpeedWithoutSpinning) {

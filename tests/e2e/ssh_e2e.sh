@@ -13,7 +13,9 @@
 #    answered "no" (error 155) and then "yes";
 # 4. a key's passphrase asked on the dorvane screen and never shown;
 # 5. a key the board refuses (156), and a host key that has changed (155),
-#    each with its plain line after the end.
+#    each with its plain line after the end;
+# 6. F4 on the game's board through zaxcon and back on the same session,
+#    then F5 on what was downloaded.
 # The client reads its home from the user database, never from $HOME, so
 # nss_wrapper gives the user a home of our own for dorvane's shell.
 source "$(dirname "$0")/lib.sh"
@@ -47,8 +49,9 @@ cat > "$D/board.sh" << EOF
 #!/bin/sh
 case \$(cat "$D/mode") in
   game)
-    stty raw -echo
-    exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --chunk 7 --log "$GAME_LOG" ;;
+    # The board's terminal as sshd gives it, cooked: gamesim takes its keys
+    # one by one itself, and its line ends go out as the terminal makes them.
+    exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --chunk 7 --page-lines 50 --log "$GAME_LOG" ;;
   hello)
     echo "term=\$TERM window=\$(stty size)"
     printf 'blocks: \262\333\r\n'
@@ -266,4 +269,26 @@ knows_key "$D/other_host_key"
 run_dorvane ssh://board
 wait_screen "ERROR CODE: 155"
 wait_after_end "dorvane: ssh://board: the board's host key has changed: Host key verification failed. (error 155)"
+
+# --- 6. F4 and F5 over SSH (the board's terminal ends lines CR CR LF) ---
+knows_key "$D/host_key"
+board_mode game
+run_dorvane ssh://board
+wait_screen "(?=Help)?"
+logins=$(grep -c "Accepted publickey" "$D/sshd.err")
+keys F4
+wait_screen "Sector Information Filename:"
+type_text "gamma"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS." 60
+[[ -f $E2E_TMP/GAMMA.ZAX && $(stat -c %s "$E2E_TMP/GAMMA.ZAX") == 147000 ]] || fail "no GAMMA.ZAX of 1000 records"
+show_sector gamma 1
+wait_screen "Fuel Ore: B"
+wait_screen "Warps Lead To : "
+type_text "0"
+keys Enter
+wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+[[ $(grep -c "Accepted publickey" "$D/sshd.err") == "$logins" ]] || fail "the board saw a new login"
+keys M-x
+wait_screen "Returning to DOS. . ."
 pass

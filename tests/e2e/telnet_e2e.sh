@@ -41,8 +41,12 @@ if ! busybox telnetd --help > /dev/null 2>&1; then
   pass
   exit 0
 fi
+# busybox starts the login as the connection stands, before our window size
+# can have come: the login waits for it (a state, with a deadline).
 cat > "$E2E_TMP/board.sh" << 'EOF'
 #!/bin/sh
+i=0
+while [ "$(stty size)" = "0 0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 echo "window: $(stty size)"
 printf 'name? '
 read name
