@@ -29,7 +29,16 @@ ensure_packages() {
     if [[ " ${missing[*]} " == *" openssh-server "* ]]; then
       mkdir -p /etc/ssh && touch /etc/ssh/sshd_not_to_be_run
     fi
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    # inetutils-telnetd pulls in an inetd: the tests start their servers
+    # themselves, so no service is started by the install (policy-rc.d's 101).
+    local policy=/usr/sbin/policy-rc.d made_policy=0
+    if [[ ! -e $policy ]]; then
+      printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy" && made_policy=1
+    fi
+    local rc=0
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" || rc=$?
+    [[ $made_policy == 1 ]] && rm -f "$policy"
+    return "$rc"
   else
     echo "Missing packages. Install them with:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
