@@ -97,9 +97,10 @@ void HostKeyboard::pump() {
 }
 
 std::string HostKeyboard::read_key() {
-  // The terminal is read only once what it sent before is decoded.
-  const long now = NowMs();
-  if (!decoder_.ready(now)) pump();
+  // The terminal is read once what it sent before is decoded, or when a key
+  // is half there: its rest may be waiting, and is looked for before the
+  // delay can decide it.
+  if (!decoder_.complete()) pump();
   return decoder_.take(NowMs());
 }
 

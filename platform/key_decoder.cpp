@@ -181,6 +181,11 @@ bool KeyDecoder::ready(long now_ms) const {
   return !empty() && decide(now_ms, &key) > 0;
 }
 
+bool KeyDecoder::complete() const {
+  std::string key;
+  return !empty() && decide(last_byte_ms_, &key) > 0;
+}
+
 int KeyDecoder::timeout_ms(long now_ms) const {
   if (empty() || ready(now_ms)) return -1;
   const long left = last_byte_ms_ + delay_ms() - now_ms;

@@ -28,6 +28,9 @@ class KeyDecoder {
   std::string take(long now_ms);
   // True when take() would give a key.
   bool ready(long now_ms) const;
+  // True when the next key is decided by the bytes alone, without waiting
+  // out a delay: when it is not, the rest may already be on its way.
+  bool complete() const;
   // Milliseconds until a half-received key must be decided, -1 when none.
   int timeout_ms(long now_ms) const;
   bool empty() const { return start_ == pending_.size(); }
