@@ -17,9 +17,11 @@ namespace {
 
 // A line that takes one byte a wait: before each byte the write waits for
 // room through the platform, which reads the keys typed meanwhile. `typing`
-// is what the user types during each wait.
+// is what the user types during each wait; what it takes goes to `sent`,
+// which outlives the link (the exit closes it).
 class NarrowLink : public ByteLink {
  public:
+  explicit NarrowLink(std::string& into) : sent(into) {}
   size_t waiting() override { return 0; }
   std::string read(size_t) override { return ""; }
   void write(std::string_view bytes) override {
@@ -31,13 +33,13 @@ class NarrowLink : public ByteLink {
   }
   int fd() const override { return -1; }
 
-  std::string sent;
+  std::string& sent;
   std::function<void()> typing;
 };
 
-NarrowLink& InstallNarrowLink(Rig& rig) {
+NarrowLink& InstallNarrowLink(Rig& rig, std::string& sent) {
   rig.p.channels.close(rig.s.serial_channel);
-  auto& link = rig.p.channels.attach(rig.s.serial_channel, std::make_unique<NarrowLink>());
+  auto& link = rig.p.channels.attach(rig.s.serial_channel, std::make_unique<NarrowLink>(sent));
   rig.p.adopt_link(link);
   return link;
 }
@@ -48,7 +50,8 @@ Outcome RunLoop(Rig& rig) {
 
 TEST(TypeAhead, KeysTypedWhileWritesWaitAllReachTheLineInOrder) {
   Rig rig;
-  NarrowLink& line = InstallNarrowLink(rig);
+  std::string sent;
+  NarrowLink& line = InstallNarrowLink(rig, sent);
   // Ordinary keys, Enter, the NUL key and unclaimed extended keys (left
   // arrow, F10): a NUL key and an extended key must not run together.
   std::vector<std::string> paste;
@@ -70,8 +73,8 @@ TEST(TypeAhead, KeysTypedWhileWritesWaitAllReachTheLineInOrder) {
   rig.keys->push(paste[typed++]);
   EXPECT_EQ(RunLoop(rig).ending, Ending::Deadlock);
   EXPECT_EQ(typed, paste.size());
-  EXPECT_EQ(line.sent.size(), expected.size());
-  EXPECT_TRUE(line.sent == expected) << "the keys reached the line changed or out of order";
+  EXPECT_EQ(sent.size(), expected.size());
+  EXPECT_TRUE(sent == expected) << "the keys reached the line changed or out of order";
 }
 
 // A type-ahead of 4 keys for the test; the program's is 16 Mi keys.
@@ -82,7 +85,8 @@ TEST(TypeAhead, FullTypeAheadRefusesTheRestAndSaysSoOnce) {
     auto keyboard = std::make_unique<QueueKeyboard>(4);
     rig.keys = keyboard.get();
     rig.p.keyboard = std::move(keyboard);
-    NarrowLink& line = InstallNarrowLink(rig);
+    std::string sent;
+    NarrowLink& line = InstallNarrowLink(rig, sent);
     bool typed = false;
     line.typing = [&] {
       if (std::exchange(typed, true)) return;
@@ -95,11 +99,11 @@ TEST(TypeAhead, FullTypeAheadRefusesTheRestAndSaysSoOnce) {
     const std::string notice = "Too many keys typed ahead (4 waiting): the keys typed after them were refused.";
     if (alt_x) {
       EXPECT_EQ(out.ending, Ending::ProgramEnd);
-      EXPECT_EQ(line.sent, "");  // ended in the first wait, "a" still unsent
+      EXPECT_EQ(sent, "");  // ended in the first wait, "a" still unsent
       EXPECT_NE(screen.find("Returning to DOS. . ."), std::string::npos);
     } else {
       EXPECT_EQ(out.ending, Ending::Deadlock);
-      EXPECT_EQ(line.sent, "abcde");
+      EXPECT_EQ(sent, "abcde");
       const size_t at = screen.find(notice);
       ASSERT_NE(at, std::string::npos);
       EXPECT_EQ(screen.find(notice, at + 1), std::string::npos);
