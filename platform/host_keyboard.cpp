@@ -68,6 +68,11 @@ int HostKeyboard::decode_timeout_ms() const { return decoder_.timeout_ms(NowMs()
 bool HostKeyboard::ready() const { return Keyboard::ready() || decoder_.ready(NowMs()); }
 
 void HostKeyboard::pump() {
+  if (wake_fd_ >= 0) {
+    char buffer[64];
+    while (::read(wake_fd_, buffer, sizeof buffer) > 0) {
+    }
+  }
   if (closed_) return;
   for (;;) {
     pollfd p{in_fd_, POLLIN, 0};
@@ -75,12 +80,13 @@ void HostKeyboard::pump() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     if (p.revents & POLLNVAL) break;
-    char buffer[512];
+    // One read a look: what a terminal holds comes in a few, and the
+    // decoder never holds more than this much undecoded.
+    char buffer[16 * 1024];
     const ssize_t got = ::read(in_fd_, buffer, sizeof buffer);
     if (got > 0) {
       decoder_.feed(std::string_view(buffer, static_cast<size_t>(got)), NowMs());
-      if (static_cast<size_t>(got) < sizeof buffer) return;
-      continue;
+      return;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
@@ -91,12 +97,10 @@ void HostKeyboard::pump() {
 }
 
 std::string HostKeyboard::read_key() {
-  if (wake_fd_ >= 0) {
-    char buffer[64];
-    while (::read(wake_fd_, buffer, sizeof buffer) > 0) {
-    }
-  }
-  pump();
+  // The terminal is read once what it sent before is decoded, or when a key
+  // is half there: its rest may be waiting, and is looked for before the
+  // delay can decide it.
+  if (!decoder_.complete()) pump();
   return decoder_.take(NowMs());
 }
 

@@ -29,12 +29,16 @@ constexpr Builtin kBuiltins[] = {
     {"\x1b[24~", scan::kF12},
 };
 
+// No key sequence is longer; a longer run of parameter bytes is not a key.
+constexpr size_t kLongestSequence = 32;
+
 // Length of a complete ESC [ ... final or ESC O x at the start of s; 0 when
 // s holds none, -1 when it holds the start of one.
 long ControlSequenceLength(std::string_view s) {
   if (s.size() < 2 || s[0] != kEsc || (s[1] != '[' && s[1] != 'O')) return 0;
   if (s[1] == 'O') return s.size() >= 3 ? 3 : -1;
   for (size_t i = 2; i < s.size(); ++i) {
+    if (i >= kLongestSequence) return 0;
     const auto b = static_cast<uint8_t>(s[i]);
     if (b >= 0x40 && b <= 0x7E) return static_cast<long>(i + 1);
     if (b < 0x20 || b > 0x3F) return 0;  // not a key sequence after all
@@ -79,22 +83,28 @@ void KeyDecoder::add(std::string_view host_sequence, std::string key) {
 void KeyDecoder::feed(std::string_view bytes, long now_ms) {
   if (bytes.empty()) return;
   last_byte_ms_ = now_ms;
+  if (start_ > 0 && start_ * 2 >= pending_.size()) {
+    pending_.erase(0, start_);
+    start_ = 0;
+  }
   pending_ += bytes;
 }
 
 KeyDecoder::Match KeyDecoder::lookup(std::string* key, size_t* length) const {
   // Host sequences never begin with another one, so the first that is a
   // prefix of the pending bytes is the key.
-  auto it = sequences_.lower_bound(std::string_view(pending_).substr(0, 2));
+  const std::string_view pending = rest();
+  const std::string_view lead = pending.substr(0, 2);
+  auto it = sequences_.lower_bound(lead);
   bool prefix = false;
-  for (; it != sequences_.end() && it->first.compare(0, 2, pending_, 0, 2) == 0; ++it) {
-    const std::string& seq = it->first;
-    if (pending_.compare(0, seq.size(), seq) == 0) {
+  for (; it != sequences_.end() && std::string_view(it->first).substr(0, 2) == lead; ++it) {
+    const std::string_view seq = it->first;
+    if (pending.substr(0, seq.size()) == seq) {
       *key = it->second;
       *length = seq.size();
       return Match::Key;
     }
-    if (seq.compare(0, pending_.size(), pending_) == 0) prefix = true;
+    if (seq.substr(0, pending.size()) == pending) prefix = true;
   }
   return prefix ? Match::Prefix : Match::None;
 }
@@ -102,16 +112,18 @@ KeyDecoder::Match KeyDecoder::lookup(std::string* key, size_t* length) const {
 int KeyDecoder::delay_ms() const {
   // Three bytes or more of a sequence were not typed by hand: the rest is
   // on its way (a slow link may split it), so it gets longer.
-  return pending_.size() >= 3 && pending_[0] == kEsc ? kSequenceDelayMs : kEscDelayMs;
+  const std::string_view pending = rest();
+  return pending.size() >= 3 && pending[0] == kEsc ? kSequenceDelayMs : kEscDelayMs;
 }
 
 size_t KeyDecoder::decide(long now_ms, std::string* key) const {
   key->clear();
-  if (pending_.empty()) return 0;
+  const std::string_view pending = rest();
+  if (pending.empty()) return 0;
   const bool waited = now_ms - last_byte_ms_ >= delay_ms();
-  const auto first = static_cast<uint8_t>(pending_[0]);
+  const auto first = static_cast<uint8_t>(pending[0]);
   if (first == kEsc) {
-    if (pending_.size() == 1) {
+    if (pending.size() == 1) {
       if (!waited) return 0;
       *key = "\x1b";  // a lone Esc
       return 1;
@@ -120,13 +132,13 @@ size_t KeyDecoder::decide(long now_ms, std::string* key) const {
     const Match match = lookup(key, &length);
     if (match == Match::Key) return length;
     if (match == Match::Prefix && !waited) return 0;
-    const long sequence = ControlSequenceLength(pending_);
-    if (sequence > 0 || (sequence < 0 && pending_.size() >= 3 && waited)) {
+    const long sequence = ControlSequenceLength(pending);
+    if (sequence > 0 || (sequence < 0 && pending.size() >= 3 && waited)) {
       key->clear();  // a key we do not know (Ctrl-arrows, ...) or its broken start: dropped whole
-      return sequence > 0 ? static_cast<size_t>(sequence) : pending_.size();
+      return sequence > 0 ? static_cast<size_t>(sequence) : pending.size();
     }
     if (sequence < 0 && !waited) return 0;
-    if (const int alt = AltScanCode(pending_[1])) {
+    if (const int alt = AltScanCode(pending[1])) {
       *key = ExtendedKey(alt);
       return 2;
     }
@@ -140,25 +152,25 @@ size_t KeyDecoder::decide(long now_ms, std::string* key) const {
   if (first >= 0x80 && utf8_) {
     const size_t length = Utf8Length(first);
     if (length == 0) return 1;  // a stray byte: dropped
-    for (size_t i = 1; i < length && i < pending_.size(); ++i) {
-      if ((static_cast<uint8_t>(pending_[i]) & 0xC0) != 0x80) return i;  // broken: dropped
+    for (size_t i = 1; i < length && i < pending.size(); ++i) {
+      if ((static_cast<uint8_t>(pending[i]) & 0xC0) != 0x80) return i;  // broken: dropped
     }
-    if (pending_.size() < length) return waited ? pending_.size() : 0;
+    if (pending.size() < length) return waited ? pending.size() : 0;
     char32_t u = first & (0xFF >> (length + 1));
-    for (size_t i = 1; i < length; ++i) u = (u << 6) | (static_cast<uint8_t>(pending_[i]) & 0x3F);
+    for (size_t i = 1; i < length; ++i) u = (u << 6) | (static_cast<uint8_t>(pending[i]) & 0x3F);
     if (const int b = Cp437FromUnicode(u); b >= 0) *key = std::string(1, static_cast<char>(b));
     return length;
   }
-  *key = std::string(1, pending_[0]);
+  *key = std::string(1, pending[0]);
   return 1;
 }
 
 std::string KeyDecoder::take(long now_ms) {
   std::string key;
-  while (!pending_.empty()) {
+  while (!empty()) {
     const size_t used = decide(now_ms, &key);
     if (used == 0) return "";
-    pending_.erase(0, used);
+    start_ += used;
     if (!key.empty()) return key;
   }
   return "";
@@ -166,11 +178,16 @@ std::string KeyDecoder::take(long now_ms) {
 
 bool KeyDecoder::ready(long now_ms) const {
   std::string key;
-  return !pending_.empty() && decide(now_ms, &key) > 0;
+  return !empty() && decide(now_ms, &key) > 0;
+}
+
+bool KeyDecoder::complete() const {
+  std::string key;
+  return !empty() && decide(last_byte_ms_, &key) > 0;
 }
 
 int KeyDecoder::timeout_ms(long now_ms) const {
-  if (pending_.empty() || ready(now_ms)) return -1;
+  if (empty() || ready(now_ms)) return -1;
   const long left = last_byte_ms_ + delay_ms() - now_ms;
   return left > 0 ? static_cast<int>(left) : 0;
 }

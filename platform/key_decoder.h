@@ -28,9 +28,12 @@ class KeyDecoder {
   std::string take(long now_ms);
   // True when take() would give a key.
   bool ready(long now_ms) const;
+  // True when the next key is decided by the bytes alone, without waiting
+  // out a delay: when it is not, the rest may already be on its way.
+  bool complete() const;
   // Milliseconds until a half-received key must be decided, -1 when none.
   int timeout_ms(long now_ms) const;
-  bool empty() const { return pending_.empty(); }
+  bool empty() const { return start_ == pending_.size(); }
 
  private:
   enum class Match { Key, Prefix, None };
@@ -39,9 +42,14 @@ class KeyDecoder {
   // 0 bytes when they must wait for more.
   size_t decide(long now_ms, std::string* key) const;
   int delay_ms() const;
+  // The bytes not yet decoded.
+  std::string_view rest() const { return std::string_view(pending_).substr(start_); }
 
   bool utf8_;
+  // Decoded keys leave by moving start_, so a paste of any size is decoded
+  // in time linear in its length; the used front goes now and then.
   std::string pending_;
+  size_t start_ = 0;
   // A half-received key is decided once the terminal has sent nothing more
   // for the delay: it sends a key's bytes in one burst.
   long last_byte_ms_ = 0;

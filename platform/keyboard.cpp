@@ -4,6 +4,9 @@ namespace dorvane {
 namespace {
 
 const std::string kAltX("\0\x2d", 2);
+// Keys read in at one look: a keyboard that never stops sending (a file
+// as input) still lets the caller go on.
+constexpr size_t kKeysPerLook = 64 * 1024;
 
 }  // namespace
 
@@ -18,17 +21,17 @@ std::string Keyboard::poll_key() {
     return key;
   };
   if (answer_used_ > 0) return answer_key();
+  take_in();
+  if (exit_keys_ > 0) {
+    --exit_keys_;
+    return kAltX;
+  }
   if (!typed_ahead_.empty()) {
-    std::string key = std::move(typed_ahead_.front());
-    typed_ahead_.pop_front();
+    std::string key = typed_ahead_.pop();
+    if (typed_ahead_.empty()) refusing_ = false;
     return key;
   }
-  std::string key = read_key();
-  if (!key.empty()) {
-    ++typed_;
-    return key;
-  }
-  if (answers_.empty()) return key;
+  if (answers_.empty()) return "";
   return answer_key();
 }
 
@@ -38,13 +41,26 @@ void Keyboard::inject(std::string_view answer) {
   answer_keys_ += answer.size();
 }
 
-bool Keyboard::gather() {
-  bool exit_key = false;
-  for (std::string key = read_key(); !key.empty(); key = read_key()) {
-    if (key == kAltX) exit_key = true;
-    if (typed_ahead_.size() < kBufferKeys || key == kAltX) typed_ahead_.push_back(std::move(key));
+void Keyboard::take_in() {
+  for (size_t looked = 0; looked < kKeysPerLook; ++looked) {
+    const std::string key = read_key();
+    if (key.empty()) return;
+    ++typed_;
+    if (key == kAltX) {
+      ++exit_keys_;  // never refused
+    } else if (!typed_ahead_.push(key) && !refusing_) {
+      refusing_ = true;
+      notice_ = "\r\nToo many keys typed ahead (" + std::to_string(typed_ahead_.limit()) +
+                " waiting): the keys typed after them were refused.\r\n";
+    }
   }
-  return exit_key;
+}
+
+bool Keyboard::gather() {
+  take_in();
+  if (exit_keys_ == 0) return false;
+  exit_keys_ = 0;
+  return true;
 }
 
 std::string QueueKeyboard::read_key() {

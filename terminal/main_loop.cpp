@@ -27,6 +27,10 @@ bool ShowReceivedText(Session& s) {
   if (s.p.link && s.p.link->take_hang_up_notice()) s.Write("\r\nConnection closed by the remote system.\r\n");
   // So does a log that cannot be written.
   if (const std::string notice = s.p.log.take_notice(); !notice.empty()) s.Write(notice);
+  // And a paste too big to keep, once.
+  if (s.p.keyboard) {
+    if (const std::string notice = s.p.keyboard->take_notice(); !notice.empty()) s.Write(notice);
+  }
   return received;
 }
 

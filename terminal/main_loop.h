@@ -18,7 +18,8 @@ struct ResumeMainLoopJump {};
 // The main screen's writes.
 void DrawMainScreen(Session& s);
 // Shows a chunk of received text when one is waiting, and tells once of a
-// hang-up or a log that cannot be written. True when text came.
+// hang-up, a log that cannot be written or typed keys refused. True when
+// text came.
 bool ShowReceivedText(Session& s);
 
 }  // namespace dorvane

@@ -157,5 +157,44 @@ TEST(Keys, HostKeyboardReadsAndCloses) {
   close(wake[1]);
 }
 
+// A paste of 1 MiB and more, read from a file in the keyboard's own pieces:
+// every key in order, the sequences and UTF-8 characters cut by a read's end
+// among them, and the Alt-X typed after it handed out long before the paste
+// is through.
+TEST(Keys, HostKeyboardTakesALongPasteWholeWithAltXAheadOfIt) {
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; bytes.size() < 1024 * 1024; ++i) {
+    const std::string number = "line " + std::to_string(i) + " ";
+    bytes += number + "\xc3\xa9\x1b[D\x7f\x1bOP\r";  // é, left arrow, DEL, F1, Enter
+    for (char c : number) expected.emplace_back(1, c);
+    for (const std::string& key : {std::string("\x82"), Ext(75), std::string("\b"), Ext(59), std::string("\r")})
+      expected.push_back(key);
+  }
+  bytes += "\x1bx";  // Alt-X
+  char path[] = "/tmp/dorvane-paste-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+
+  std::vector<std::string> keys;
+  size_t alt_x_at = 0;
+  {
+    HostKeyboard keyboard(fd, -1);
+    for (std::string key; !(key = keyboard.poll_key()).empty() || !keyboard.closed();) {
+      if (key == Ext(45)) alt_x_at = keys.size();
+      else if (!key.empty()) keys.push_back(key);
+    }
+    EXPECT_EQ(keyboard.poll_key(), "");
+  }
+  close(fd);
+  EXPECT_GT(alt_x_at, 0u);
+  EXPECT_LT(alt_x_at, expected.size() / 4) << "Alt-X waited behind the paste";
+  ASSERT_EQ(keys.size(), expected.size());
+  EXPECT_TRUE(keys == expected) << "keys changed or out of order";
+}
+
 }  // namespace
 }  // namespace dorvane
