@@ -11,16 +11,6 @@ e2e_init "$@"
 
 closed="Connection closed by the remote system."
 
-# Waits until gamesim has received at least N line ends since the mark.
-wait_line_ends() {
-  local want=$1 i
-  for ((i = 0; i < 100; i++)); do
-    (($(log_since_mark | grep -o ' 0d' | wc -l) >= want)) && return 0
-    sleep 0.1
-  done
-  fail "gamesim got $(log_since_mark | grep -o ' 0d' | wc -l) line ends, expected $want"
-}
-
 has_mode() { tr ' ;' '\n\n' < "$1" | grep -qx -- "$2"; }
 
 # dorvane at the game's command prompt: F2, the board killed in the haggle.
