@@ -4,6 +4,7 @@
 
 #include "platform/run_time_error.h"
 #include "startup/serial_channel.h"
+#include "terminal/hang_up.h"
 
 namespace dorvane {
 namespace {
@@ -142,6 +143,9 @@ void WaitForPrompt(Session& s) {
     bool key = PollKeyboard(s);
     bool received = false;
     if (wait.ReadAndExamineUnfinishedLine(received)) return;
+    // Every line was examined and the unfinished one holds no entry: a line
+    // that has hung up can bring nothing more.
+    if (!received && LineGone(s)) AbandonOnHangUp(s);
     if (!key && !received) s.p.idle();
   }
 }

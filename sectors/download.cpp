@@ -7,6 +7,7 @@
 #include "sectors/sector_file.h"
 #include "startup/config_lines.h"
 #include "startup/serial_channel.h"
+#include "terminal/hang_up.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {
@@ -55,7 +56,8 @@ Text DataModeSequence() {
 
 // Runs one capture phase: every pass polls the keyboard once and reads at
 // most one chunk; on_chunk gets each chunk and returns true to end the phase.
-// Esc closes the capture file and resumes the main loop.
+// Esc closes the capture file and resumes the main loop; so does a line
+// that hangs up, by the Esc of a wait (error 150), telling the user.
 template <class OnChunk>
 void CapturePhase(Session& s, CaptureFile& capture, OnChunk on_chunk) {
   for (;;) {
@@ -65,6 +67,11 @@ void CapturePhase(Session& s, CaptureFile& capture, OnChunk on_chunk) {
       ResumeMainLoop(s);
     }
     if (SerialAtEnd(s)) {
+      // The capture keeps what came; a partial listing is not compiled.
+      if (LineGone(s)) {
+        capture.close();
+        AbandonOnHangUp(s);
+      }
       if (s.PendingKey.empty()) s.p.idle();
       continue;
     }

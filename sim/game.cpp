@@ -38,6 +38,7 @@ std::string Game::connect() {
 }
 
 std::string Game::receive(std::string_view bytes) {
+  if (frozen_) return {};
   std::string reply = connect();
   for (char b : bytes) {
     // CR, LF and CR LF all end a line; a LF right behind a CR is the same line end.
@@ -57,6 +58,7 @@ std::string Game::receive(std::string_view bytes) {
       reply.insert(at, 1, '\f');
     }
   }
+  if (!opt_.freeze_after.empty() && reply.find(opt_.freeze_after) != std::string::npos) frozen_ = true;
   return reply;
 }
 

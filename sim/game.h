@@ -137,6 +137,7 @@ class Game {
   bool last_was_cr_ = false;
   bool connected_ = false;
   bool player_left_ = false;
+  bool frozen_ = false;  // --freeze-after has struck
   std::string out_;
   Task<> play_;
 };

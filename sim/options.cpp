@@ -46,6 +46,10 @@ struct Parser {
     if (name == "--chunk") return number(1, 1 << 20) && (o.chunk = n, true);
     if (name == "--chunk-delay-ms") return number(0, 60000) && (o.chunk_delay_ms = n, true);
     if (name == "--reply-delay-ms") return number(0, 60000) && (o.reply_delay_ms = n, true);
+    if (name == "--freeze-after") {
+      if (v.empty()) return error = "--freeze-after wants a text", false;
+      return o.freeze_after = v, true;
+    }
     if (name == "--formfeed-before") {
       if (v.empty()) return error = "--formfeed-before wants a text", false;
       return o.formfeed_before = v, true;
@@ -153,6 +157,8 @@ Transport:
                         does (the demo's pace that a person can follow)
   --formfeed-before T   send a form feed (byte 12) before every occurrence of the text T
                         in a reply (e.g. --formfeed-before "<Re-Display>")
+  --freeze-after T      after the first reply that holds the text T, answer nothing more (the
+                        line stays up): a board stopped at a known moment, e.g. a haggle
 
 Universe and ship:
   --seed N              universe and events (default 1); the same seed, the same game

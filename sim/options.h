@@ -21,6 +21,7 @@ struct Options {
   int chunk_delay_ms = 0;    // pause between chunks
   int reply_delay_ms = 0;    // pause before each reply starts
   std::string formfeed_before;  // a form feed goes out before every occurrence
+  std::string freeze_after;     // after the first reply holding it, no more replies
 
   // The universe and the ship.
   uint64_t seed = 1;

@@ -1,6 +1,7 @@
 #include "terminal/main_loop.h"
 
 #include "startup/serial_channel.h"
+#include "terminal/hang_up.h"
 
 namespace dorvane {
 
@@ -24,7 +25,7 @@ bool ShowReceivedText(Session& s) {
     s.p.received(s.RxChunk.size());  // a line that never pauses is still drawn
   }
   // A board that hangs up leaves the terminal usable: the user is told once.
-  if (s.p.link && s.p.link->take_hang_up_notice()) s.Write("\r\nConnection closed by the remote system.\r\n");
+  TellOfHangUp(s);
   // So does a log that cannot be written.
   if (const std::string notice = s.p.log.take_notice(); !notice.empty()) s.Write(notice);
   // And a paste too big to keep, once.

@@ -49,8 +49,8 @@ class TempDir {
 // The game stand-in on the rig's line. Every answer is cut into chunks of
 // 1 to max_chunk bytes; the bytes of the answers that the capture phases
 // read (to "I", "R", "G" and the blanks, up to the game's prompt) are kept
-// as `captured`. With a cut, the line goes away for good once that many
-// bytes of those answers have arrived.
+// as `captured`. With a cut, the line goes silent once that many bytes of
+// those answers have arrived.
 class GameOnTheLine {
  public:
   GameOnTheLine(Rig& rig, unsigned seed, size_t max_chunk, long cut = -1)
@@ -77,11 +77,11 @@ class GameOnTheLine {
   }
 
   void deliver(FakeLink& link, const std::string& answer, bool capture) {
-    for (size_t at = 0; at < answer.size() && !link.gone;) {
+    for (size_t at = 0; at < answer.size() && !silent_;) {
       size_t n = std::min(answer.size() - at, 1 + rng_() % max_chunk_);
       if (capture && cut_ >= 0 && static_cast<long>(captured.size() + n) >= cut_) {
         n = static_cast<size_t>(cut_) - captured.size();
-        link.gone = true;
+        silent_ = true;
       }
       std::string chunk = answer.substr(at, n);
       if (capture) captured += chunk;
@@ -94,6 +94,7 @@ class GameOnTheLine {
   std::mt19937 rng_;
   size_t max_chunk_;
   long cut_;
+  bool silent_ = false;
   enum class Phase { None, Lists, Gazetteer } phase_ = Phase::None;
 };
 
@@ -135,9 +136,11 @@ TEST(DataLoss, WhatArrivedBeforeTheLineWentAwayIsOnDisk) {
     rig.later([&] {  // the function waits on a silent line: look at the file now
       while_waiting = ReadAll(dir.path() / "ALPHA.TMP");
       was_open = rig.p.channels.in_use(3);
+      rig.line->gone = true;  // then the board hangs up
     });
     Outcome out = rig.run([&] { DownloadSectorData(rig.s); });
-    EXPECT_EQ(out.ending, Ending::Deadlock) << cut;
+    EXPECT_EQ(out.ending, Ending::RunTimeError) << cut;  // abandoned as by Esc, and not compiled
+    EXPECT_EQ(out.error, 150) << cut;
     EXPECT_TRUE(was_open) << cut;
     EXPECT_EQ(game.captured.size(), static_cast<size_t>(cut));
     EXPECT_TRUE(while_waiting == game.captured) << cut << ": " << while_waiting.size() << " bytes on disk";

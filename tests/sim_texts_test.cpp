@@ -304,4 +304,12 @@ TEST(GameFormFeed, GoesOutBeforeTheChosenText) {
   EXPECT_NE(out.find("\f", first + 1), std::string::npos);
 }
 
+// The reply that holds the text goes out whole; nothing after it.
+TEST(GameFreeze, AnswersNothingAfterTheReplyHoldingTheText) {
+  Game g(Parse({"--ansi", "off", "--freeze-after", "<Port>"}));
+  g.connect();
+  EXPECT_TRUE(EndsWith(g.receive("P"), "Enter your choice [T] ? "));
+  for (const char* key : {"T", "\r", "D"}) EXPECT_EQ(g.receive(key), "") << key;
+}
+
 }  // namespace

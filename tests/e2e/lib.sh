@@ -210,6 +210,16 @@ wait_log() {
   fail "gamesim never received: $(printf '%q' "$1") (got:$(log_since_mark))"
 }
 
+# Waits until gamesim has received at least N line ends (CR) since the mark.
+wait_line_ends() {
+  local want=$1 i
+  for ((i = 0; i < 100; i++)); do
+    (($(log_since_mark | grep -o ' 0d' | wc -l) >= want)) && return 0
+    sleep 0.1
+  done
+  fail "gamesim got $(log_since_mark | grep -o ' 0d' | wc -l) line ends, expected $want"
+}
+
 # Exactly these bytes since the mark, nothing more.
 assert_log_since_mark() {
   local want got

@@ -9,6 +9,7 @@
 #    and waits without spinning;
 # 2. an F2 trade against gamesim --stdio as the board's command, then F6 to
 #    zaxset and back on the same session, which the Alt-S shell never sees;
+#    then the board's game killed while F2 haggles: told once, no key typed;
 # 3. a host key not known: the client's question on the dorvane screen,
 #    answered "no" (error 155) and then "yes";
 # 4. a key's passphrase asked on the dorvane screen and never shown;
@@ -52,6 +53,9 @@ case \$(cat "$D/mode") in
     # The board's terminal as sshd gives it, cooked: gamesim takes its keys
     # one by one itself, and its line ends go out as the terminal makes them.
     exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --chunk 7 --page-lines 50 --log "$GAME_LOG" ;;
+  frozen)
+    echo \$\$ > "$D/game.pid"
+    exec "$E2E_BIN/gamesim" --stdio --tame --freeze-after "Your offer [" --log "$GAME_LOG" ;;
   hello)
     echo "term=\$TERM window=\$(stty size)"
     printf 'blocks: \262\333\r\n'
@@ -215,6 +219,26 @@ type_text "exit"
 keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
+keys M-x
+wait_screen "Returning to DOS. . ."
+wait_screen 'e2e$'
+
+# The game stops answering once it has asked for an offer; dorvane bids,
+# and the game is killed while dorvane waits for the answer.
+board_mode frozen
+: > "$D/game.pid"
+run_dorvane ssh://board
+wait_screen "(?=Help)?"
+log_mark
+keys F2
+wait_screen "Your offer ["
+wait_line_ends 2
+kill "$(cat "$D/game.pid")"
+wait_screen "Connection closed by the remote system."
+keys M-h
+wait_screen "This function has been disabled in this release."
+told=$(screen | grep -cF "Connection closed by the remote system.")
+((told == 1)) || fail "the hang-up during F2 was told $told times"
 keys M-x
 wait_screen "Returning to DOS. . ."
 wait_screen 'e2e$'
