@@ -28,7 +28,7 @@ namespace {
 
 bool IsReportFor(const std::string& answer, int row, int column) {
   char expected[16];
-  std::snprintf(expected, sizeof expected, "\x1b[%02d;%02dR\r", row, column);
+  std::snprintf(expected, sizeof expected, "\x1b[%02d;%02dR", row, column);
   return answer == expected;
 }
 

@@ -158,7 +158,7 @@ void AnsiInterpreter::ChangeMode(const AnsiSequence& seq, bool set) {
 
 void AnsiInterpreter::DeviceStatusReport(const AnsiSequence& seq) {
   if (seq.at(0) != 6 || !report) return;
-  report("\x1b[" + TwoDigits(d_.row) + ";" + TwoDigits(d_.column) + "R\r");
+  report("\x1b[" + TwoDigits(d_.row) + ";" + TwoDigits(d_.column) + "R");
 }
 
 void AnsiInterpreter::Ignore(const AnsiSequence&) {}

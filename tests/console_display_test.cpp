@@ -181,9 +181,9 @@ TEST(ConsoleDisplay, CursorPositionReportGoesToTheSink) {
   console.on_report([&](std::string_view r) { reports.emplace_back(r); });
   console.write(T("^[[6n^[[12;34H^[[6n^[[5n^[[25;80H^[[=7l^[[6n"));
   ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0], T("^[[01;01R\r"));
-  EXPECT_EQ(reports[1], T("^[[12;34R\r"));
-  EXPECT_EQ(reports[2], T("^[[25;80R\r"));
+  EXPECT_EQ(reports[0], T("^[[01;01R"));
+  EXPECT_EQ(reports[1], T("^[[12;34R"));
+  EXPECT_EQ(reports[2], T("^[[25;80R"));
   EXPECT_EQ(console.screen_char(1, 1), ' ');  // nothing drawn
 }
 
