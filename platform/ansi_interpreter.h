@@ -49,6 +49,19 @@ class AnsiInterpreter : public AnsiParser::Handler {
   void CursorDown(const AnsiSequence& seq);
   void CursorForward(const AnsiSequence& seq);
   void CursorBack(const AnsiSequence& seq);
+  void CursorNextLine(const AnsiSequence& seq);
+  void CursorPrecedingLine(const AnsiSequence& seq);
+  void CursorColumn(const AnsiSequence& seq);
+  void CursorRow(const AnsiSequence& seq);
+  void CursorForwardTab(const AnsiSequence& seq);
+  void InsertLines(const AnsiSequence& seq);
+  void DeleteLines(const AnsiSequence& seq);
+  void InsertCharacters(const AnsiSequence& seq);
+  void DeleteCharacters(const AnsiSequence& seq);
+  void EraseCharacters(const AnsiSequence& seq);
+  void ScrollUp(const AnsiSequence& seq);
+  void ScrollDown(const AnsiSequence& seq);
+  void RepeatCharacter(const AnsiSequence& seq);
   void SaveCursorPosition(const AnsiSequence& seq);
   void RestoreCursorPosition(const AnsiSequence& seq);
   void EraseDisplay(const AnsiSequence& seq);
@@ -65,6 +78,9 @@ class AnsiInterpreter : public AnsiParser::Handler {
   VirtualDisplay& d_;
   AnsiParser parser_;
   int bells_ = 0;
+  // The character drawn last, for a repeat right after it; -1 once anything
+  // else came between.
+  int last_drawn_ = -1;
 };
 
 }  // namespace dorvane
