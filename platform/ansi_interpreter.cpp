@@ -95,7 +95,7 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
     if (Action action = kTable[seq.final]) (this->*action)(seq);
     // Any other final byte: the sequence is dropped, nothing drawn.
   }
-  last_drawn_ = -1;  // a repeat right after a repeat draws nothing
+  last_drawn_ = -1;  // a repeat repeats only a character drawn right before it
 }
 
 void AnsiInterpreter::draw(std::string_view run) {

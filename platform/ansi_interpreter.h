@@ -1,6 +1,7 @@
 #pragma once
-// The DOS ANSI console driver over a VirtualDisplay: the parser's pieces
-// acted on, each escape sequence one small function found by its final byte.
+// The DOS ANSI console driver over a VirtualDisplay, with the editing
+// sequences terminals of type "ansi" take: the parser's pieces acted on,
+// each escape sequence one small function found by its final byte.
 #include <array>
 #include <cstdint>
 #include <functional>
