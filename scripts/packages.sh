@@ -6,10 +6,13 @@
 # pages render without warnings; dpkg-dev and file for cpack's computed
 # Depends of the Debian package; openssh-client, the SSH client that ssh://
 # boards run on; openssh-server and libnss-wrapper for the SSH test's own
-# server and the throwaway home its client reads from the user database).
+# server and the throwaway home its client reads from the user database;
+# inetutils-telnetd behind socat: the ANSI board test's real telnet server,
+# which names the board's terminal from ours).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev
-                  groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper)
+                  groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper
+                  inetutils-telnetd socat)
 # For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
 # the peer for start-up, idle, steady-rate, key echo and memory figures.
 DORVANE_BENCH_PACKAGES=(picocom)
