@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     Drain(user_master, screen, 0);
     screen.clear();
     Drain(line.master, sent, 5);
-    answered = sent.find("R\r") != std::string::npos;
+    answered = sent.find('R', sent.find("\x1b[")) != std::string::npos;
   }
   double echo_s = Seconds(Clock::now() - t0);
   double echo_cpu = CpuSeconds(pid) - cpu1;

@@ -6,7 +6,7 @@
 //   through the ANSI driver;
 // - screen-char reads back what the cells hold;
 // - the only thing that reaches the keyboard buffer is the cursor report,
-//   "ESC [ rr ; cc R CR" with the cursor where it stands at that moment;
+//   "ESC [ rr ; cc R" with the cursor where it stands at that moment;
 // and at the end both consoles agree cell for cell and row for row of their
 // history: a sequence split across writes means what it means whole. The
 // text log of the same bytes holds no ESC, CR or NUL and reads the same
@@ -28,7 +28,7 @@ namespace {
 
 bool IsReportFor(const std::string& answer, int row, int column) {
   char expected[16];
-  std::snprintf(expected, sizeof expected, "\x1b[%02d;%02dR\r", row, column);
+  std::snprintf(expected, sizeof expected, "\x1b[%02d;%02dR", row, column);
   return answer == expected;
 }
 

@@ -56,6 +56,20 @@ constexpr AnsiInterpreter::Entry AnsiInterpreter::kSequences[] = {
     {'B', &AnsiInterpreter::CursorDown},
     {'C', &AnsiInterpreter::CursorForward},
     {'D', &AnsiInterpreter::CursorBack},
+    {'E', &AnsiInterpreter::CursorNextLine},
+    {'F', &AnsiInterpreter::CursorPrecedingLine},
+    {'G', &AnsiInterpreter::CursorColumn},
+    {'`', &AnsiInterpreter::CursorColumn},
+    {'d', &AnsiInterpreter::CursorRow},
+    {'I', &AnsiInterpreter::CursorForwardTab},
+    {'L', &AnsiInterpreter::InsertLines},
+    {'M', &AnsiInterpreter::DeleteLines},
+    {'@', &AnsiInterpreter::InsertCharacters},
+    {'P', &AnsiInterpreter::DeleteCharacters},
+    {'X', &AnsiInterpreter::EraseCharacters},
+    {'S', &AnsiInterpreter::ScrollUp},
+    {'T', &AnsiInterpreter::ScrollDown},
+    {'b', &AnsiInterpreter::RepeatCharacter},
     {'s', &AnsiInterpreter::SaveCursorPosition},
     {'u', &AnsiInterpreter::RestoreCursorPosition},
     {'J', &AnsiInterpreter::EraseDisplay},
@@ -77,12 +91,17 @@ constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] 
 }();
 
 void AnsiInterpreter::sequence(const AnsiSequence& seq) {
-  if (seq.final >= 128) return;
-  if (Action action = kTable[seq.final]) (this->*action)(seq);
-  // Any other final byte: the sequence is dropped, nothing drawn.
+  if (seq.final < 128) {
+    if (Action action = kTable[seq.final]) (this->*action)(seq);
+    // Any other final byte: the sequence is dropped, nothing drawn.
+  }
+  last_drawn_ = -1;  // a repeat repeats only a character drawn right before it
 }
 
-void AnsiInterpreter::draw(std::string_view run) { display::Draw(d_, run); }
+void AnsiInterpreter::draw(std::string_view run) {
+  display::Draw(d_, run);
+  if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
+}
 
 void AnsiInterpreter::write_plain(std::string_view bytes) {
   size_t start = 0;
@@ -103,6 +122,7 @@ void AnsiInterpreter::ring() {
 }
 
 void AnsiInterpreter::control(uint8_t byte) {
+  last_drawn_ = -1;
   switch (byte) {
     case 13: display::CarriageReturn(d_); break;
     case 10: display::LineFeed(d_); break;
@@ -126,11 +146,66 @@ void AnsiInterpreter::CursorDown(const AnsiSequence& seq) { display::MoveTo(d_, 
 void AnsiInterpreter::CursorForward(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, d_.column + CountOf(seq)); }
 void AnsiInterpreter::CursorBack(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, d_.column - CountOf(seq)); }
 
+void AnsiInterpreter::CursorNextLine(const AnsiSequence& seq) { display::MoveTo(d_, d_.row + CountOf(seq), 1); }
+void AnsiInterpreter::CursorPrecedingLine(const AnsiSequence& seq) { display::MoveTo(d_, d_.row - CountOf(seq), 1); }
+void AnsiInterpreter::CursorColumn(const AnsiSequence& seq) { display::MoveTo(d_, d_.row, CountOf(seq)); }
+void AnsiInterpreter::CursorRow(const AnsiSequence& seq) { display::MoveTo(d_, CountOf(seq), d_.column); }
+
+void AnsiInterpreter::CursorForwardTab(const AnsiSequence& seq) {
+  for (int n = std::min(CountOf(seq), kColumns); n > 0 && d_.column < kColumns; --n) display::Tab(d_);
+}
+
+void AnsiInterpreter::InsertLines(const AnsiSequence& seq) { display::InsertRows(d_, CountOf(seq)); }
+void AnsiInterpreter::DeleteLines(const AnsiSequence& seq) { display::DeleteRows(d_, CountOf(seq)); }
+void AnsiInterpreter::InsertCharacters(const AnsiSequence& seq) { display::InsertCells(d_, CountOf(seq)); }
+void AnsiInterpreter::DeleteCharacters(const AnsiSequence& seq) { display::DeleteCells(d_, CountOf(seq)); }
+void AnsiInterpreter::EraseCharacters(const AnsiSequence& seq) { display::EraseCells(d_, CountOf(seq)); }
+
+// The rows scrolled off go into the history, as a line feed on row 25 does.
+void AnsiInterpreter::ScrollUp(const AnsiSequence& seq) {
+  for (int n = std::min(CountOf(seq), kRows); n > 0; --n) display::ScrollUp(d_);
+}
+
+void AnsiInterpreter::ScrollDown(const AnsiSequence& seq) {
+  for (int n = std::min(CountOf(seq), kRows); n > 0; --n) display::ScrollDown(d_);
+}
+
+// A screen filled with one character looks the same every further row of
+// it, so a huge count draws no more than a screen and a row past that.
+void AnsiInterpreter::RepeatCharacter(const AnsiSequence& seq) {
+  if (last_drawn_ < 0) return;
+  constexpr int kScreen = kRows * kColumns;
+  int n = CountOf(seq);
+  if (!d_.wrap) {
+    n = std::min(n, kColumns);
+  } else if (n > kScreen) {
+    n = kScreen + (n - kScreen) % kColumns;
+  }
+  display::Draw(d_, std::string(static_cast<size_t>(n), static_cast<char>(last_drawn_)));
+}
+
 void AnsiInterpreter::SaveCursorPosition(const AnsiSequence&) { display::SaveCursor(d_); }
 void AnsiInterpreter::RestoreCursorPosition(const AnsiSequence&) { display::RestoreCursor(d_); }
 
-void AnsiInterpreter::EraseDisplay(const AnsiSequence&) { display::Clear(d_, d_.attr); }
-void AnsiInterpreter::EraseLine(const AnsiSequence&) { display::ClearToEndOfRow(d_); }
+// 2 is the driver's clear, which also homes the cursor; 3 and up (xterm's
+// erase of the saved lines) do nothing.
+void AnsiInterpreter::EraseDisplay(const AnsiSequence& seq) {
+  switch (seq.at(0)) {
+    case 0: display::ClearToEndOfScreen(d_); break;
+    case 1: display::ClearToStartOfScreen(d_); break;
+    case 2: display::Clear(d_, d_.attr); break;
+    default: break;
+  }
+}
+
+void AnsiInterpreter::EraseLine(const AnsiSequence& seq) {
+  switch (seq.at(0)) {
+    case 0: display::ClearToEndOfRow(d_); break;
+    case 1: display::ClearToStartOfRow(d_); break;
+    case 2: display::ClearRow(d_); break;
+    default: break;
+  }
+}
 
 void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
   uint8_t attr = d_.attr;
@@ -150,6 +225,8 @@ void AnsiInterpreter::ChangeMode(const AnsiSequence& seq, bool set) {
   const int mode = seq.at(0);
   if (mode == 7) {
     display::SetWrap(d_, set);
+  } else if (mode == 25) {
+    display::ShowCursor(d_, set);
   } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
     // A video mode: the display stays 80x25 text; a mode set clears it.
     display::Clear(d_, 0x07);
@@ -158,7 +235,7 @@ void AnsiInterpreter::ChangeMode(const AnsiSequence& seq, bool set) {
 
 void AnsiInterpreter::DeviceStatusReport(const AnsiSequence& seq) {
   if (seq.at(0) != 6 || !report) return;
-  report("\x1b[" + TwoDigits(d_.row) + ";" + TwoDigits(d_.column) + "R\r");
+  report("\x1b[" + TwoDigits(d_.row) + ";" + TwoDigits(d_.column) + "R");
 }
 
 void AnsiInterpreter::Ignore(const AnsiSequence&) {}

@@ -1,6 +1,7 @@
 #pragma once
-// The DOS ANSI console driver over a VirtualDisplay: the parser's pieces
-// acted on, each escape sequence one small function found by its final byte.
+// The DOS ANSI console driver over a VirtualDisplay, with the editing
+// sequences terminals of type "ansi" take: the parser's pieces acted on,
+// each escape sequence one small function found by its final byte.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,19 @@ class AnsiInterpreter : public AnsiParser::Handler {
   void CursorDown(const AnsiSequence& seq);
   void CursorForward(const AnsiSequence& seq);
   void CursorBack(const AnsiSequence& seq);
+  void CursorNextLine(const AnsiSequence& seq);
+  void CursorPrecedingLine(const AnsiSequence& seq);
+  void CursorColumn(const AnsiSequence& seq);
+  void CursorRow(const AnsiSequence& seq);
+  void CursorForwardTab(const AnsiSequence& seq);
+  void InsertLines(const AnsiSequence& seq);
+  void DeleteLines(const AnsiSequence& seq);
+  void InsertCharacters(const AnsiSequence& seq);
+  void DeleteCharacters(const AnsiSequence& seq);
+  void EraseCharacters(const AnsiSequence& seq);
+  void ScrollUp(const AnsiSequence& seq);
+  void ScrollDown(const AnsiSequence& seq);
+  void RepeatCharacter(const AnsiSequence& seq);
   void SaveCursorPosition(const AnsiSequence& seq);
   void RestoreCursorPosition(const AnsiSequence& seq);
   void EraseDisplay(const AnsiSequence& seq);
@@ -65,6 +79,9 @@ class AnsiInterpreter : public AnsiParser::Handler {
   VirtualDisplay& d_;
   AnsiParser parser_;
   int bells_ = 0;
+  // The character drawn last, for a repeat right after it; -1 once anything
+  // else came between.
+  int last_drawn_ = -1;
 };
 
 }  // namespace dorvane

@@ -5,8 +5,17 @@
 namespace dorvane {
 
 namespace {
+
 constexpr uint8_t kEsc = 27;
-}
+
+// Bytes after ESC that open a control string (device control, operating
+// system command, start of string, privacy message, application command).
+bool OpensText(uint8_t b) { return b == 'P' || b == ']' || b == 'X' || b == '^' || b == '_'; }
+
+// Intermediate bytes; the quotes stay quotes, for the key reassignment.
+bool Intermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F && b != '"' && b != '\''; }
+
+}  // namespace
 
 void AnsiParser::reset() { state_ = State::Ground; }
 
@@ -15,6 +24,7 @@ void AnsiParser::begin_sequence() {
   seq_.count = 1;
   length_ = 0;
   spilling_ = false;
+  foreign_ = false;
   state_ = State::Parameters;
 }
 
@@ -69,7 +79,7 @@ const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, 
   }
   if (q == limit) return nullptr;
   const uint8_t final = *q;
-  if (final < 0x20 || final == ';' || final == '=' || final == '?' || final == '"' || final == '\'') return nullptr;
+  if (final < 0x30 || final == ';' || (final >= '<' && final <= '?')) return nullptr;
   seq_.parameters[count - 1] = value;
   seq_.count = count;
   seq_.final = final;
@@ -78,7 +88,13 @@ const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, 
 }
 
 const uint8_t* AnsiParser::sequence_bytes(const uint8_t* p, const uint8_t* end, Handler& handler) {
+  if (state_ == State::Text || state_ == State::TextEscape) return text_bytes(p, end);
   if (state_ == State::Escape) {
+    if (OpensText(*p)) {
+      state_ = State::Text;
+      length_ = 0;
+      return p + 1;
+    }
     if (*p != '[') {
       abandon();  // ESC without "[": dropped, the byte is shown as usual
       return p;
@@ -132,6 +148,10 @@ const uint8_t* AnsiParser::sequence_bytes(const uint8_t* p, const uint8_t* end, 
       }
       ++p;
       if (b == '=' || b == '?') continue;
+      if (b == '<' || b == '>' || Intermediate(b)) {
+        foreign_ = true;
+        continue;
+      }
       if (b == '"' || b == '\'') {
         quote_ = b;
         state_ = State::Quoted;
@@ -146,13 +166,43 @@ const uint8_t* AnsiParser::sequence_bytes(const uint8_t* p, const uint8_t* end, 
       }
       seq_.final = b;
       state_ = State::Ground;
-      handler.sequence(seq_);
+      if (!foreign_) handler.sequence(seq_);
       return p;
     }
     length_ += static_cast<size_t>(p - from);
   }
   *slot = value;
   if (p < end) abandon();  // stopped at an ESC: it begins the next sequence
+  return p;
+}
+
+// A control string shows nothing and ends at ESC \ or BEL; an ESC before
+// any other byte begins a new sequence there. One longer than the limit
+// ends, and what follows is drawn again (a stray ESC ] cannot hide the rest
+// of the session).
+const uint8_t* AnsiParser::text_bytes(const uint8_t* p, const uint8_t* end) {
+  while (p < end) {
+    const uint8_t b = *p;
+    if (state_ == State::TextEscape) {
+      if (b == '\\') {
+        abandon();
+        return p + 1;
+      }
+      state_ = State::Escape;
+      return p;
+    }
+    if (b == 7) {
+      abandon();
+      return p + 1;
+    }
+    if (b == kEsc) {
+      state_ = State::TextEscape;
+    } else if (++length_ > kMaxSequenceBytes) {
+      abandon();
+      return p;
+    }
+    ++p;
+  }
   return p;
 }
 

@@ -11,6 +11,9 @@ namespace dorvane {
 
 // One complete ESC [ ... final sequence. Missing parameters are 0; "=" and
 // "?" are accepted and ignored anywhere among them, as the driver does.
+// A sequence with "<" or ">", or with an intermediate byte (blank to "/"
+// but the quotes), means nothing to the driver and is dropped whole, as a
+// VT terminal drops what it does not know.
 struct AnsiSequence {
   static constexpr int kMaxParameters = 16;
   static constexpr int kLargest = 65535;  // larger values are clamped to this
@@ -50,11 +53,14 @@ class AnsiParser {
  private:
   static constexpr uint32_t kControls = 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 13;
   static constexpr uint32_t kEndsRun = kControls | 1u << 27;  // and ESC
-  enum class State : uint8_t { Ground, Escape, Parameters, Quoted };
+  // Text: the body of a control string (ESC P, ESC ], ESC X, ESC ^ or
+  // ESC _ up to ESC \ or BEL), swallowed; TextEscape: an ESC inside it.
+  enum class State : uint8_t { Ground, Escape, Parameters, Quoted, Text, TextEscape };
   // Reads bytes of the sequence under way from p on; returns where ordinary
   // output resumes (the byte that ended it unfinished is read again there).
   const uint8_t* sequence_bytes(const uint8_t* p, const uint8_t* end, Handler& handler);
   const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Handler& handler);
+  const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
   void begin_sequence();
   void abandon() { state_ = State::Ground; }
 
@@ -63,6 +69,7 @@ class AnsiParser {
   size_t length_ = 0;
   uint8_t quote_ = 0;
   bool spilling_ = false;
+  bool foreign_ = false;  // "<", ">" or an intermediate seen: dropped at its final byte
   int scratch_ = 0;
 };
 

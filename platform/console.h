@@ -31,6 +31,7 @@ struct VirtualDisplay {
   int row = 1, column = 1;
   uint8_t attr = 0x07;           // colours for the next character drawn
   bool wrap = true;              // line wrap (ESC [ = 7 h / l)
+  bool cursor_shown = true;      // ESC [ ? 25 h / l
   int saved_row = 1, saved_column = 1;
   bool saved = false;
   uint64_t generation = 0;       // bumped on every change, for redrawing

@@ -81,5 +81,90 @@ void ClearToEndOfRow(VirtualDisplay& d) {
   ++d.generation;
 }
 
+namespace {
+
+using Row = std::array<Cell, kColumns>;
+
+Row BlankRow(uint8_t attr) {
+  Row blank;
+  blank.fill(Cell{' ', attr});
+  return blank;
+}
+
+// A count kept to what fits between the cursor and the edge.
+int Fit(int n, int room) { return std::clamp(n, 0, room); }
+
+}  // namespace
+
+void ClearToStartOfRow(VirtualDisplay& d) {
+  auto& row = d.cells[d.row - 1];
+  std::fill(row.begin(), row.begin() + d.column, Cell{' ', d.attr});
+  ++d.generation;
+}
+
+void ClearRow(VirtualDisplay& d) {
+  d.cells[d.row - 1] = BlankRow(d.attr);
+  ++d.generation;
+}
+
+void ClearToEndOfScreen(VirtualDisplay& d) {
+  if (d.row == 1 && d.column == 1 && d.history) d.history->push_screen(d.cells);
+  ClearToEndOfRow(d);
+  const Row blank = BlankRow(d.attr);
+  std::fill(d.cells.begin() + d.row, d.cells.end(), blank);
+}
+
+void ClearToStartOfScreen(VirtualDisplay& d) {
+  const Row blank = BlankRow(d.attr);
+  std::fill(d.cells.begin(), d.cells.begin() + (d.row - 1), blank);
+  ClearToStartOfRow(d);
+}
+
+void EraseCells(VirtualDisplay& d, int n) {
+  auto from = d.cells[d.row - 1].begin() + (d.column - 1);
+  std::fill_n(from, Fit(n, kColumns - d.column + 1), Cell{' ', d.attr});
+  ++d.generation;
+}
+
+void InsertCells(VirtualDisplay& d, int n) {
+  auto& row = d.cells[d.row - 1];
+  const auto from = row.begin() + (d.column - 1);
+  n = Fit(n, static_cast<int>(row.end() - from));
+  std::move_backward(from, row.end() - n, row.end());
+  std::fill_n(from, n, Cell{' ', d.attr});
+  ++d.generation;
+}
+
+void DeleteCells(VirtualDisplay& d, int n) {
+  auto& row = d.cells[d.row - 1];
+  const auto from = row.begin() + (d.column - 1);
+  n = Fit(n, static_cast<int>(row.end() - from));
+  std::move(from + n, row.end(), from);
+  std::fill(row.end() - n, row.end(), Cell{' ', d.attr});
+  ++d.generation;
+}
+
+void InsertRows(VirtualDisplay& d, int n) {
+  const auto from = d.cells.begin() + (d.row - 1);
+  n = Fit(n, static_cast<int>(d.cells.end() - from));
+  std::move_backward(from, d.cells.end() - n, d.cells.end());
+  std::fill_n(from, n, BlankRow(d.attr));
+  ++d.generation;
+}
+
+void DeleteRows(VirtualDisplay& d, int n) {
+  const auto from = d.cells.begin() + (d.row - 1);
+  n = Fit(n, static_cast<int>(d.cells.end() - from));
+  std::move(from + n, d.cells.end(), from);
+  std::fill(d.cells.end() - n, d.cells.end(), BlankRow(d.attr));
+  ++d.generation;
+}
+
+void ScrollDown(VirtualDisplay& d) {
+  std::move_backward(d.cells.begin(), d.cells.end() - 1, d.cells.end());
+  d.cells[0] = BlankRow(d.attr);
+  ++d.generation;
+}
+
 }  // namespace display
 }  // namespace dorvane

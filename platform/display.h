@@ -27,6 +27,30 @@ void ScrollUp(VirtualDisplay& d);
 void Clear(VirtualDisplay& d, uint8_t attr);
 // From the cursor to the end of its row, blank in the current colours.
 void ClearToEndOfRow(VirtualDisplay& d);
+// The erases below blank in the current colours and leave the cursor where
+// it is. From the start of the cursor's row up to and with the cursor:
+void ClearToStartOfRow(VirtualDisplay& d);
+void ClearRow(VirtualDisplay& d);
+// From the cursor to the end of the screen; from home this is the whole
+// screen, which goes into the history as a clear does.
+void ClearToEndOfScreen(VirtualDisplay& d);
+// From home up to and with the cursor.
+void ClearToStartOfScreen(VirtualDisplay& d);
+// n cells from the cursor on blanked.
+void EraseCells(VirtualDisplay& d, int n);
+// n blanks at the cursor, the rest of the row pushed right and off column 80.
+void InsertCells(VirtualDisplay& d, int n);
+// n cells at the cursor taken out, the rest of the row pulled left and
+// blanks coming in at column 80.
+void DeleteCells(VirtualDisplay& d, int n);
+// n blank rows at the cursor's row, the rows below pushed down and off row
+// 25 (lost, not kept: nothing scrolled off the top).
+void InsertRows(VirtualDisplay& d, int n);
+// n rows from the cursor's row taken out, the rows below pulled up and blank
+// rows coming in at row 25.
+void DeleteRows(VirtualDisplay& d, int n);
+// Every row down one, the bottom row lost; the new top row blank.
+void ScrollDown(VirtualDisplay& d);
 // Cursor to (row, column), each kept inside the screen.
 inline void MoveTo(VirtualDisplay& d, int row, int column) {
   d.row = std::clamp(row, 1, kRows);
@@ -53,6 +77,12 @@ inline void SetAttr(VirtualDisplay& d, uint8_t attr) {
 }
 // Line wrap at column 80 on or off; nothing on the screen changes.
 inline void SetWrap(VirtualDisplay& d, bool on) { d.wrap = on; }
+// Whether the user's terminal shows the cursor.
+inline void ShowCursor(VirtualDisplay& d, bool shown) {
+  if (d.cursor_shown == shown) return;
+  d.cursor_shown = shown;
+  ++d.generation;
+}
 // Row r (1-based) replaced by cells, as a screen drawn whole puts its rows.
 inline void PutRow(VirtualDisplay& d, int r, const std::array<Cell, kColumns>& cells) {
   d.cells[r - 1] = cells;

@@ -113,6 +113,7 @@ void HostScreen::load_capabilities() {
   smkx_ = terminfo::String("smkx");
   rmkx_ = terminfo::String("rmkx");
   cnorm_ = terminfo::String("cnorm");
+  civis_ = terminfo::String("civis");
   bel_ = terminfo::String("bel");
   if (bel_.empty()) bel_ = "\a";
   ansi_cup_ = terminfo::String("cup") == kAnsiCursorAddress;
@@ -184,6 +185,7 @@ void HostScreen::give_back_terminal(int cursor_row) {
   out += "\n";
   out += rmkx_;
   out += cnorm_;
+  cursor_hidden_ = false;
   write_all(out);
   terminal_.restore_modes();
   current_attr_ = -1;
@@ -358,6 +360,10 @@ void HostScreen::draw(const VirtualDisplay& d) {
     append_cup(out, d.row - 1, d.column - 1);
     cursor_r_ = d.row - 1;
     cursor_c_ = d.column - 1;
+  }
+  if (d.cursor_shown == cursor_hidden_ && !civis_.empty()) {
+    out += d.cursor_shown ? cnorm_ : civis_;
+    cursor_hidden_ = !d.cursor_shown;
   }
   if (bell_pending_) out += bel_;
   bell_pending_ = false;

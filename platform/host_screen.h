@@ -85,6 +85,7 @@ class HostScreen {
   bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
   bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
   bool bell_pending_ = false;
+  bool cursor_hidden_ = false;  // civis sent, the board having hidden it
   bool ansi_cup_ = false, can_erase_ = false, can_repeat_ = false;
   int term_rows_ = kRows, term_columns_ = kColumns;
   int visible_rows_ = kRows, visible_columns_ = kColumns;
@@ -97,7 +98,7 @@ class HostScreen {
   std::array<std::string_view, 256> glyph_text_;
   std::array<char, 256> single_glyph_{};  // what glyph_text_ shows without UTF-8
   std::array<bool, 256> glyph_acs_{};
-  std::string sgr0_, clear_, smkx_, rmkx_, cnorm_, bel_, smacs_, rmacs_;
+  std::string sgr0_, clear_, smkx_, rmkx_, cnorm_, civis_, bel_, smacs_, rmacs_;
 };
 
 }  // namespace dorvane

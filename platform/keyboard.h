@@ -30,7 +30,7 @@ class Keyboard {
   // An answer of the ANSI driver (the cursor position report), put into the
   // keyboard buffer as if typed. It is kept only when it fits whole beside
   // the answers still waiting, as in the DOS buffer; otherwise dropped. An
-  // answer is 9 keys (ESC [ rr ; cc R CR), so whatever a board floods us
+  // answer is 8 keys (ESC [ rr ; cc R), so whatever a board floods us
   // with, what waits is the rest of the answer being typed and one more.
   void inject(std::string_view answer);
   size_t answer_keys_waiting() const { return answer_keys_; }

@@ -7,8 +7,8 @@
 # Depends of the Debian package; openssh-client, the SSH client that ssh://
 # boards run on; openssh-server and libnss-wrapper for the SSH test's own
 # server and the throwaway home its client reads from the user database;
-# inetutils-telnetd and socat for the telnetd test's board, socat accepting
-# on 127.0.0.1 and starting telnetd per connection, as inetd would).
+# inetutils-telnetd and socat for the tests' real telnet server, socat
+# accepting on 127.0.0.1 and starting telnetd per connection, as inetd would).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev
                   groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper

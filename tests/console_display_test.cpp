@@ -68,6 +68,18 @@ TEST(ConsoleDisplay, CursorMovesClampsAndWraps) {
       {"wrap off without =", "^[[7l^[[6;80Hxy", 6, 80},
       {"wrap back on", "^[[?7l^[[?7h^[[6;80Hx", 7, 1},
       {"unknown final dropped", "^[[5;5H^[[3Z", 5, 5},
+      {"CHA", "^[[5;5H^[[12G", 5, 12},
+      {"CHA missing means 1", "^[[5;5H^[[G", 5, 1},
+      {"CHA stops at 80", "^[[5;5H^[[99G", 5, 80},
+      {"HPA", "^[[5;5H^[[33`", 5, 33},
+      {"VPA keeps the column", "^[[5;5H^[[20d", 20, 5},
+      {"VPA stops at 25", "^[[5;5H^[[99d", 25, 5},
+      {"CNL", "^[[5;5H^[[2E", 7, 1},
+      {"CNL stops at 25 without scrolling", "^[[5;5H^[[99E", 25, 1},
+      {"CPL", "^[[5;5H^[[2F", 3, 1},
+      {"CPL stops at 1", "^[[5;5H^[[99F", 1, 1},
+      {"CHT", "^[[5;5H^[[2I", 5, 17},
+      {"CHT past the last stop", "^[[5;5H^[[99I", 5, 80},
   };
   for (const CursorCase& c : cases) {
     Console console;
@@ -146,6 +158,103 @@ TEST(ConsoleDisplay, EraseUsesTheCurrentColours) {
   EXPECT_EQ(line.display().at(1, 80), (Cell{' ', 0x17}));
 }
 
+// Rows 1 to 25 hold "Rnn-abcdefgh" before each edit: what moves, what is
+// blanked and where the cursor stays.
+struct EditCase {
+  const char* name;
+  const char* input;
+  std::vector<std::pair<int, std::string>> rows;  // row, its first 12 characters
+  int row, column;
+};
+
+std::string NumberedRows() {
+  std::string s;
+  for (int r = 1; r <= kRows; ++r) {
+    s += "\x1b[" + std::to_string(r) + ";1HR" + (r < 10 ? "0" : "") + std::to_string(r) + "-abcdefgh";
+  }
+  return s;
+}
+
+TEST(ConsoleDisplay, LineAndCharacterEdits) {
+  const std::string blank(12, ' ');
+  const EditCase cases[] = {
+      {"IL pushes rows down and off row 25", "^[[2;5H^[[2L", {{1, "R01-abcdefgh"}, {2, blank}, {3, blank}, {4, "R02-abcdefgh"}, {25, "R23-abcdefgh"}}, 2, 5},
+      {"IL more than fits blanks to the bottom", "^[[24;3H^[[99L", {{23, "R23-abcdefgh"}, {24, blank}, {25, blank}}, 24, 3},
+      {"DL pulls rows up, blank rows at the bottom", "^[[2;5H^[[2M", {{1, "R01-abcdefgh"}, {2, "R04-abcdefgh"}, {23, "R25-abcdefgh"}, {24, blank}, {25, blank}}, 2, 5},
+      {"DL missing means 1", "^[[25;1H^[[M", {{24, "R24-abcdefgh"}, {25, blank}}, 25, 1},
+      {"ICH pushes the row right", "^[[1;3H^[[2@", {{1, "R0  1-abcdef"}}, 1, 3},
+      {"DCH pulls the row left", "^[[1;3H^[[2P", {{1, "R0abcdefgh  "}}, 1, 3},
+      {"DCH past the end blanks the rest", "^[[1;3H^[[999P", {{1, "R0          "}}, 1, 3},
+      {"ECH blanks without moving anything", "^[[1;3H^[[3X", {{1, "R0   bcdefgh"}}, 1, 3},
+      {"ECH 0 means 1", "^[[1;1H^[[0X", {{1, " 01-abcdefgh"}}, 1, 1},
+      {"ED 0 from the cursor", "^[[3;5H^[[J", {{2, "R02-abcdefgh"}, {3, "R03-        "}, {4, blank}, {25, blank}}, 3, 5},
+      {"ED 1 up to the cursor", "^[[3;5H^[[1J", {{1, blank}, {2, blank}, {3, "     bcdefgh"}, {4, "R04-abcdefgh"}}, 3, 5},
+      {"ED 2 clears and homes", "^[[3;5H^[[2J", {{3, blank}, {25, blank}}, 1, 1},
+      {"ED 3 does nothing", "^[[3;5H^[[3J", {{3, "R03-abcdefgh"}}, 3, 5},
+      {"EL 0 from the cursor", "^[[3;5H^[[0K", {{3, "R03-        "}}, 3, 5},
+      {"EL 1 up to the cursor", "^[[3;5H^[[1K", {{2, "R02-abcdefgh"}, {3, "     bcdefgh"}}, 3, 5},
+      {"EL 2 the whole row", "^[[3;5H^[[2K", {{2, "R02-abcdefgh"}, {3, blank}, {4, "R04-abcdefgh"}}, 3, 5},
+      {"SU scrolls up, the cursor stays", "^[[3;5H^[[2S", {{1, "R03-abcdefgh"}, {23, "R25-abcdefgh"}, {24, blank}, {25, blank}}, 3, 5},
+      {"SU more than a screen blanks it", "^[[3;5H^[[65535S", {{1, blank}, {25, blank}}, 3, 5},
+      {"SD scrolls down, the cursor stays", "^[[3;5H^[[2T", {{1, blank}, {2, blank}, {3, "R01-abcdefgh"}, {25, "R23-abcdefgh"}}, 3, 5},
+      {"REP repeats the character drawn last", "^[[1;1HX^[[3b", {{1, "XXXXabcdefgh"}}, 1, 5},
+      {"REP after a control repeats nothing", "^[[1;1HX\r^[[3b", {{1, "X01-abcdefgh"}}, 1, 1},
+      {"REP after a sequence repeats nothing", "^[[1;1HX^[[m^[[3b", {{1, "X01-abcdefgh"}}, 1, 2},
+      {"REP right after REP repeats nothing", "^[[1;1HX^[[2b^[[2b", {{1, "XXX-abcdefgh"}}, 1, 4},
+      {"REP wraps and scrolls like the characters", "^[[25;79HX^[[2b", {{24, "R25-abcdefgh"}, {25, "X           "}}, 25, 2},
+      {"REP huge with wrap off stays on its row", "^[[?7l^[[2;75HX^[[65535b", {{2, "R02-abcdefgh"}, {3, "R03-abcdefgh"}}, 2, 80},
+  };
+  for (const EditCase& c : cases) {
+    Console console;
+    console.write(NumberedRows() + T(c.input));
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << c.name << ", row " << row;
+    EXPECT_EQ(console.display().row, c.row) << c.name;
+    EXPECT_EQ(console.display().column, c.column) << c.name;
+  }
+}
+
+// A huge repeat ends as the same count of characters drawn one by one would.
+TEST(ConsoleDisplay, HugeRepeatLooksLikeItsCharacters) {
+  for (int count : {1999, 2000, 2001, 2079, 2080, 2081, 65535}) {
+    Console repeated, drawn;
+    repeated.write(NumberedRows() + T("^[[7;9H") + "X" + T("^[[" + std::to_string(count) + "b"));
+    drawn.write(NumberedRows() + T("^[[7;9H") + std::string(static_cast<size_t>(count) + 1, 'X'));
+    EXPECT_EQ(repeated.display().cells, drawn.display().cells) << count;
+    EXPECT_EQ(repeated.display().row, drawn.display().row) << count;
+    EXPECT_EQ(repeated.display().column, drawn.display().column) << count;
+  }
+}
+
+// Whatever an edit blanks, it blanks in the current colours: on a screen
+// full of letters, every blank after the edit is one it made.
+TEST(ConsoleDisplay, EditsBlankInTheCurrentColours) {
+  std::string full = T("^[[?7l");
+  for (int r = 1; r <= kRows; ++r) full += T("^[[" + std::to_string(r) + ";1H") + std::string(kColumns, 'a' + r);
+  for (const char* edit : {"^[[2L", "^[[2M", "^[[2@", "^[[2P", "^[[2X", "^[[J", "^[[1J", "^[[1K", "^[[2K", "^[[2S", "^[[2T"}) {
+    Console console;
+    console.write(full + T("^[[3;5H^[[44m") + T(edit));
+    int blanked = 0;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell& now = console.display().at(r, c);
+        if (now.ch != ' ') continue;
+        ++blanked;
+        EXPECT_EQ(now.attr, 0x17) << edit << " at " << r << "," << c;
+      }
+    }
+    EXPECT_GT(blanked, 0) << edit;
+  }
+}
+
+TEST(ConsoleDisplay, CursorHiddenAndShown) {
+  Console console;
+  EXPECT_TRUE(console.display().cursor_shown);
+  console.write(T("^[[?25l"));
+  EXPECT_FALSE(console.display().cursor_shown);
+  console.write(T("^[[?25h"));
+  EXPECT_TRUE(console.display().cursor_shown);
+}
+
 TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
   struct Case {
     const char* name;
@@ -164,6 +273,12 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
       {"mode set without =", T("ABC^[[3hD"), "D "},
       {"wrap mode does not clear", T("ABC^[[=7hD"), "ABCD"},
       {"bell is not drawn", "A\aB", "AB"},
+      {"an OSC string up to BEL shows nothing", T("A^[]0;title\aB"), "AB"},
+      {"a DCS string up to ESC \\ shows nothing", T("A^[Pzz^[\\B"), "AB"},
+      {"an ESC in a string begins a new sequence", T("A^[]0;x^[[3GB"), "A B"},
+      {"an unending string ends at the limit", T("A^[]") + std::string(256, 'x') + "B", "AB"},
+      {"a sequence with an intermediate is dropped whole", T("A^[[0%mB^[[2 qC"), "ABC"},
+      {"a sequence with > is dropped whole", T("A^[[>4;2mB"), "AB"},
   };
   for (const Case& c : cases) {
     Console console;
@@ -181,9 +296,9 @@ TEST(ConsoleDisplay, CursorPositionReportGoesToTheSink) {
   console.on_report([&](std::string_view r) { reports.emplace_back(r); });
   console.write(T("^[[6n^[[12;34H^[[6n^[[5n^[[25;80H^[[=7l^[[6n"));
   ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0], T("^[[01;01R\r"));
-  EXPECT_EQ(reports[1], T("^[[12;34R\r"));
-  EXPECT_EQ(reports[2], T("^[[25;80R\r"));
+  EXPECT_EQ(reports[0], T("^[[01;01R"));
+  EXPECT_EQ(reports[1], T("^[[12;34R"));
+  EXPECT_EQ(reports[2], T("^[[25;80R"));
   EXPECT_EQ(console.screen_char(1, 1), ' ');  // nothing drawn
 }
 

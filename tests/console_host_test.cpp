@@ -82,6 +82,22 @@ class Pty {
     out.swap(seen_);
     return out;
   }
+  // What the terminal received up to and with text, taken; "" when text has
+  // not come within 10 s.
+  std::string take_through(std::string_view text) {
+    for (int waited = 0; waited < 1000; ++waited) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const size_t at = seen_.find(text); at != std::string::npos) {
+          std::string out = seen_.substr(0, at + text.size());
+          seen_.erase(0, at + text.size());
+          return out;
+        }
+      }
+      usleep(10 * 1000);
+    }
+    return "";
+  }
 
  private:
   int master_ = -1, slave_ = -1;
@@ -274,6 +290,42 @@ TEST(ConsoleHost, SuspendAndEmergencyRestoreGiveTheTerminalBack) {
   EXPECT_TRUE(SameModes(before, now));
   EXPECT_TRUE(Contains(pty.take(), "\x1b[?25h"));
   screen.shutdown(1);
+}
+
+// A board that hides the cursor while it draws hides it in the user's
+// terminal too, and shows it again; a frame that changes neither says nothing.
+TEST(ConsoleHost, TheBoardHidesAndShowsTheCursor) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  HostScreen screen(pty.slave(), pty.slave());
+  ASSERT_TRUE(screen.start());
+  const std::string civis = terminfo::String("civis"), cnorm = terminfo::String("cnorm");
+  ASSERT_FALSE(civis.empty());
+  Console console;
+  console.attach_host(&screen);
+
+  console.write("A\x1b[?25lB");
+  console.refresh();
+  const std::string hidden = pty.take_through(civis);
+  EXPECT_TRUE(Contains(hidden, "AB"));
+  EXPECT_FALSE(Contains(hidden, cnorm));
+
+  console.write("\x1b[?25hC");
+  console.refresh();
+  const std::string shown = pty.take_through(cnorm);
+  EXPECT_TRUE(Contains(shown, "C"));
+  EXPECT_FALSE(Contains(shown, civis));
+
+  console.write("D");
+  console.refresh();
+  console.write("\x1b[?25l");
+  console.refresh();
+  const std::string again = pty.take_through(civis);
+  EXPECT_TRUE(Contains(again, "D"));
+  EXPECT_FALSE(Contains(again, cnorm));
+  screen.shutdown(1);
+  EXPECT_NE(pty.take_through(cnorm), "") << "the cursor is shown when the terminal is given back";
 }
 
 TEST(ConsoleHost, WithoutUtf8LinesComeFromTheTerminalsSet) {

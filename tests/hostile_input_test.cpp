@@ -39,14 +39,14 @@ TEST(HostileInput, CursorReportRequestGetsThePositionOnly) {
   for (const char* chunk : {"\x1b[25;80H\x1b[6n\x1b[5n\x1b[0n", "\x1b[6;6n", "\x1b[?6n"})
     rig.later([&rig, chunk] { rig.line->arrive(chunk); });
   EXPECT_EQ(RunLoop(rig).ending, Ending::Deadlock);
-  // Each answer goes to the game as if typed: ESC [ row ; column R, then CR.
+  // Each answer goes to the game as if typed: ESC [ row ; column R, no more.
   // "?" is ignored among the parameters, so ESC [ ? 6 n is a request too.
-  EXPECT_EQ(rig.sent, "\x1b[12;34R\r\x1b[25;80R\r\x1b[25;80R\r\x1b[25;80R\r");
+  EXPECT_EQ(rig.sent, "\x1b[12;34R\x1b[25;80R\x1b[25;80R\x1b[25;80R");
 }
 
 // Requests without end, also while the answers are being typed: the buffer
 // never holds more than the 15 keys of the DOS buffer (the rest of the answer
-// being typed and one whole answer of 9), and Alt-X goes before the waiting
+// being typed and one whole answer of 8), and Alt-X goes before the waiting
 // answer (after the one begun: the game never gets a torn answer).
 TEST(HostileInput, RequestFloodHoldsAFewAnswersAndAltXGoesFirst) {
   Rig rig;
@@ -62,7 +62,7 @@ TEST(HostileInput, RequestFloodHoldsAFewAnswersAndAltXGoesFirst) {
   EXPECT_EQ(RunLoop(rig).ending, Ending::ProgramEnd);
   EXPECT_EQ(most_waiting, Keyboard::kBufferKeys);
   // The answer under way when Alt-X came is finished, then the program ends.
-  EXPECT_EQ(rig.sent, "\x1b[01;01R\r");
+  EXPECT_EQ(rig.sent, "\x1b[01;01R");
 }
 
 TEST(HostileInput, NoByteFromTheLineOpensRunsOrWritesAnything) {

@@ -59,6 +59,17 @@ TEST(ScreenHistory, KeepsWhatScrollsOffAndWhatIsCleared) {
        "\x1b[=7l\x1b[25;1H" + full_row + "xyz", {}},
       {"rows scrolled off, then the rest of the screen at a clear, in order",
        Lines(1, 26) + "\x1b[2J", Names(1, 26)},
+      {"a scroll up sends its rows off the top", Lines(1, 3) + "\x1b[2S", Names(1, 2)},
+      {"a scroll up of more than a screen sends the whole screen off", Lines(1, 3) + "\x1b[99S",
+       [] {
+         std::vector<std::string> rows = Names(1, 3);
+         rows.resize(kRows);
+         return rows;
+       }()},
+      {"an erase from home keeps the screen, as a clear does", Lines(1, 3) + "\x1b[H\x1b[J", Names(1, 3)},
+      {"an erase from elsewhere keeps nothing", Lines(1, 3) + "\x1b[2;1H\x1b[J", {}},
+      {"rows deleted, inserted or scrolled down are not scrolled off",
+       Lines(1, 3) + "\x1b[1;1H\x1b[M\x1b[L\x1b[2T", {}},
   };
   for (const Case& c : cases) {
     Console console;

@@ -122,7 +122,7 @@ TEST(ScrollbackView, TheLineIsReadIntoTheLiveScreenAndNothingIsSent) {
   // The cursor report asked for under the view is typed once it has closed,
   // and the main loop sends it to the board.
   rig.run([&] { RunMainLoop(rig.s, false); });
-  EXPECT_EQ(rig.sent, "\x1b[25;01R\r");
+  EXPECT_EQ(rig.sent, "\x1b[25;01R");
 }
 
 TEST(ScrollbackView, TheBoardsFormFeedClearsTheScreenIntoTheHistory) {
