@@ -166,12 +166,15 @@ int ZaxconMain(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  if (!CompileCapture(inv->base, std::cout) && isatty(STDIN_FILENO)) {
+  const bool compiled = CompileCapture(inv->base, std::cout);
+  std::cout << std::flush;
+  // dorvane, which started us, shows what we wrote and goes on.
+  if (RecordedDorvaneArguments()) return compiled ? 0 : 1;
+  if (!compiled && isatty(STDIN_FILENO)) {
     std::cout << "Press Enter to return to dorvane." << std::flush;
     std::string ignored;
     std::getline(std::cin, ignored);
   }
-  std::cout << std::flush;
   std::string message;
   try {
     SystemProcess(argc, argv).return_to_dorvane(inv->dorvane_command_line);

@@ -50,6 +50,7 @@ std::optional<InfoStart> ParseInfoCommandLine(const Text& tail, const std::funct
 
 int ZaxinfoMain(int argc, char** argv) {
   if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxinfo", kUsage)) return *answered;
+  RecordedDorvaneArguments();  // whether dorvane started us, settled while it is still our parent
   Text tail = SystemProcess(argc, argv).command_tail();
   std::optional<InfoStart> start = ParseInfoCommandLine(tail, IsFile);
   if (!start) {

@@ -52,6 +52,7 @@ SetupStart ParseSetupCommandLine(const Text& tail) {
 
 int ZaxsetMain(int argc, char** argv) {
   if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxset", kUsage)) return *answered;
+  RecordedDorvaneArguments();  // whether dorvane started us, settled while it is still our parent
   Text tail = SystemProcess(argc, argv).command_tail();
   SetupStart start = ParseSetupCommandLine(tail);
   return RunToolOnTerminal(argc, argv, "zaxset", [&](Session& s) {
