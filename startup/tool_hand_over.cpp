@@ -160,7 +160,8 @@ std::array<Cell, kColumns> MarkerRow(const std::string& command) {
 std::string RunTool(Watch& watch, HostScreen* host, const HandOver& hand_over, const std::string& self_path,
                     const std::string& record) {
   Platform& p = watch.p;
-  const std::string name = ProgramName(hand_over.program);
+  std::string name = ProgramName(hand_over.program);
+  name = name.substr(name.rfind('/') + 1);  // a path is named by its last part
   const std::string program = ResolveProgram(hand_over.program, self_path);
   if (program.empty())
     return "cannot start " + hand_over.program + ": no program \"" + name + "\" beside dorvane (" +
