@@ -1,5 +1,5 @@
 // The tool's run: what the hand-over told it, the compile, what it did, and
-// dorvane started again with its own command line.
+// the way back to dorvane.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +24,9 @@ constexpr size_t kReadPiece = 64 * 1024;
 constexpr const char* kUsage =
     "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
     "Compiles PATH/NAME.TMP (the capture of a sector download) into the sector file\n"
-    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces, then starts dorvane\n"
-    "again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n"
+    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces. dorvane's F4 key starts\n"
+    "it this way, and dorvane goes on when it ends; started by hand that way, it then\n"
+    "starts dorvane with DORVANE-COMMAND-LINE.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
