@@ -135,6 +135,24 @@ TEST_F(ToolHandOver, TheLineIsKeptWithWhatCameMeanwhileAndTheReportIsKept) {
   EXPECT_TRUE(keys_->empty());
 }
 
+// A second hand-over before the first one's bytes were read: all of them
+// come, in the order the board sent them.
+TEST_F(ToolHandOver, BytesHeldOverTwoHandOversKeepTheirOrder) {
+  Board("one|");
+  std::string path = tool("printf \"$1\" >> " + fifo_);
+  keys_->push("x");
+  ToolReturn first = RunToolHoldingLine(p_, nullptr, HandOver{path, {"two|"}}, path, "X=1");
+  ASSERT_NE(first.line, nullptr);
+  p_.adopt_link(p_.channels.attach(p_.channels.free_channel(), std::move(first.line)));
+  keys_->push("x");
+  ToolReturn second = RunToolHoldingLine(p_, nullptr, HandOver{path, {"three|"}}, path, "X=1");
+  ASSERT_NE(second.line, nullptr);
+  Board("four");
+  std::string got;
+  while (size_t n = second.line->waiting()) got += second.line->read(n);
+  EXPECT_EQ(got, "one|two|three|four");
+}
+
 // However the tool ends, the line stays and one line says what went wrong.
 TEST_F(ToolHandOver, EveryEndingComesBackWithTheLine) {
   struct Case { std::string body; std::string notice; };
