@@ -13,16 +13,6 @@
 
 namespace dorvane {
 
-// A line given up for a hand-over: the program that takes it over (the
-// dorvane a tool starts again) goes on with it where this one stopped, so the
-// board never sees the hand-over. See platform/line_hand_over.h.
-struct LineHandOver {
-  std::string kind;   // which link takes it up again: "telnet", ...
-  int fd = -1;        // the line itself, kept open across exec
-  std::string state;  // the link's own words, any bytes: e.g. the options agreed
-  std::string held;   // bytes already taken off the line and not yet read
-};
-
 class ByteLink : public Channel {
  public:
   // Received bytes waiting now. May raise 69 (overflow); never 57.
@@ -39,12 +29,6 @@ class ByteLink : public Channel {
   virtual bool hung_up() const { return false; }
   // True at the first call after hung_up() became true, false ever after:
   // the cue for the one screen line that tells the user.
-  // Gives the line up without ending it: from then on the descriptor is the
-  // hand-over's, and close() leaves it open. nullopt for a line that is
-  // closed and opened again as usual (a serial port, where DTR stays raised).
-  // A link that returns one also takes one up again: its open looks for an
-  // inherited line of its kind first (TakeInheritedLine).
-  virtual std::optional<LineHandOver> release_for_hand_over() { return std::nullopt; }
   bool take_hang_up_notice() {
     if (!hung_up() || hang_up_noticed_) return false;
     hang_up_noticed_ = true;

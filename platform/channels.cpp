@@ -21,6 +21,16 @@ void ChannelTable::close(int ch) {
   channel->close();
 }
 
+std::unique_ptr<Channel> ChannelTable::release(const Channel* channel) {
+  for (auto it = open_.begin(); it != open_.end(); ++it) {
+    if (it->second.get() != channel) continue;
+    std::unique_ptr<Channel> taken = std::move(it->second);
+    open_.erase(it);
+    return taken;
+  }
+  return nullptr;
+}
+
 void ChannelTable::close_all() {
   while (!open_.empty()) close(open_.begin()->first);
 }

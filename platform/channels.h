@@ -29,6 +29,9 @@ class ChannelTable {
   T* get_as(int ch) const { return dynamic_cast<T*>(get(ch)); }
   void close(int ch);
   void close_all();
+  // Takes the channel out of the table without closing it; null when it is
+  // not there.
+  std::unique_ptr<Channel> release(const Channel* channel);
   bool in_use(int ch) const { return open_.count(ch) != 0; }
 
  private:

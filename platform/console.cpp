@@ -97,6 +97,8 @@ const VirtualDisplay& Console::shown() const { return state_->overlay_open ? sta
 
 const ScreenHistory& Console::history() const { return state_->history; }
 
+void Console::keep_in_history(const std::array<Cell, kColumns>& row) { state_->history.push(row); }
+
 // The host draws only when the generation it last drew differs: the overlay
 // starts above the display's, and the display comes back above the overlay's.
 VirtualDisplay& Console::open_overlay() {

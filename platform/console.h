@@ -76,6 +76,8 @@ class Console : public Channel {
 
   // What has left the display: rows scrolled off the top, cleared screens.
   const ScreenHistory& history() const;
+  // Adds a row of the console's own to the history (where a hand-over was).
+  void keep_in_history(const std::array<Cell, kColumns>& row);
 
   // A screen drawn in the display's place (the scrollback view), while the
   // display goes on taking what is written underneath, changed through the

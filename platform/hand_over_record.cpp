@@ -40,10 +40,10 @@ std::optional<std::string> Decode(const std::string& coded) {
 
 }  // namespace
 
-void WriteHandOverRecord(const char* name, const std::vector<std::string>& words) {
+std::string HandOverRecord(const std::vector<std::string>& words) {
   std::string value = std::to_string(getpid());
   for (const std::string& w : words) value += " " + Encode(w);
-  setenv(name, value.c_str(), 1);
+  return value;
 }
 
 std::optional<std::vector<std::string>> ReadHandOverRecord(const char* name) {
@@ -51,7 +51,7 @@ std::optional<std::vector<std::string>> ReadHandOverRecord(const char* name) {
   if (!value) return std::nullopt;
   std::istringstream in(value);
   std::string stamp;
-  if (!(in >> stamp) || stamp != std::to_string(getpid())) return std::nullopt;
+  if (!(in >> stamp) || stamp != std::to_string(getppid())) return std::nullopt;
   std::vector<std::string> words;
   for (std::string coded; in >> coded;) {
     std::optional<std::string> word = Decode(coded);
@@ -60,7 +60,5 @@ std::optional<std::vector<std::string>> ReadHandOverRecord(const char* name) {
   }
   return words;
 }
-
-void EraseHandOverRecord(const char* name) { unsetenv(name); }
 
 }  // namespace dorvane

@@ -214,9 +214,9 @@ void HostScreen::shutdown(int cursor_row) {
   started_ = false;
   suspended_ = false;
   if (!utf8_) {
-    write_all(
-        "dorvane: the locale is not UTF-8, so line drawing and look-alikes stood in for the\r\n"
-        "code page 437 characters; set LANG=C.UTF-8 (or another UTF-8 locale) to see them all.\r\n");
+    write_all(program_ +
+              ": the locale is not UTF-8, so line drawing and look-alikes stood in for the\r\n"
+              "code page 437 characters; set LANG=C.UTF-8 (or another UTF-8 locale) to see them all.\r\n");
   }
 }
 
@@ -301,7 +301,7 @@ void HostScreen::append_cup(std::string& out, int row, int column) {
 
 void HostScreen::append_size_note(std::string& out) {
   if (term_rows_ >= kRows && term_columns_ >= kColumns) return;
-  std::string note = "dorvane needs 80x25: this terminal is " + std::to_string(term_columns_) + "x" +
+  std::string note = program_ + " needs 80x25: this terminal is " + std::to_string(term_columns_) + "x" +
                      std::to_string(term_rows_) + ", showing what fits";
   note.resize(std::min<size_t>(note.size(), static_cast<size_t>(std::max(term_columns_ - 1, 0))));
   append_cup(out, visible_rows_, 0);

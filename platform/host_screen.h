@@ -39,6 +39,8 @@ class HostScreen {
   // shows the cursor and puts it below the display.
   bool start(std::string* reason = nullptr);
   bool started() const { return started_; }
+  // The program its notes about the terminal and the locale name.
+  void speak_as(std::string program) { program_ = std::move(program); }
 
   // Draws what changed since the last call; after a resize, everything.
   void draw(const VirtualDisplay& d);
@@ -80,6 +82,7 @@ class HostScreen {
   void append_size_note(std::string& out);
 
   int out_fd_;
+  std::string program_ = "dorvane";
   UserTerminal terminal_;
   bool started_ = false, suspended_ = false, dead_ = false;
   bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;

@@ -14,6 +14,9 @@
 #include <ctime>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+
 #include "platform/hand_over_record.h"
 #include "platform/run_time_error.h"
 #include "platform/text.h"
@@ -40,6 +43,8 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+}  // namespace
+
 std::string SelfDirectory(const std::string& self_path) {
   if (self_path.find('/') != std::string::npos) return DirectoryOf(self_path);
   char buffer[4096];
@@ -47,8 +52,6 @@ std::string SelfDirectory(const std::string& self_path) {
   return n > 0 ? DirectoryOf(std::string(buffer, static_cast<size_t>(n))) : ".";
 }
 
-// A DOS program name ("ZAXCON.EXE") is the sibling program's name in lower
-// case without ".EXE"; any other word is taken as it is.
 std::string ProgramName(const std::string& word) {
   constexpr std::string_view kExe = ".exe";
   std::string lower;
@@ -57,8 +60,6 @@ std::string ProgramName(const std::string& word) {
   return word;
 }
 
-// The program a command's first word names: a path as it is; otherwise the
-// program beside dorvane, then the first on PATH. "" when there is none.
 std::string ResolveProgram(const std::string& word, const std::string& self_path) {
   if (word.find('/') != std::string::npos) return word;
   std::string name = ProgramName(word);
@@ -77,6 +78,8 @@ std::string ResolveProgram(const std::string& word, const std::string& self_path
   }
 }
 
+namespace {
+
 void ResetSignalsForExec() {
   for (int sig : kDefaultSignals) std::signal(sig, SIG_DFL);
   sigset_t none;
@@ -93,41 +96,50 @@ void ReclaimTerminal() {
   std::signal(SIGTTOU, old);
 }
 
+// The signals a started program gets at their defaults, and no mask.
+struct SpawnAttributes {
+  SpawnAttributes() {
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : kDefaultSignals) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+  posix_spawnattr_t attr;
+};
+
 // Starts program (no shell in between) and waits for it. Returns 0 or the
 // errno that kept it from starting. Like system(3), dorvane ignores the
-// keyboard's signals meanwhile; they belong to the program.
+// keyboard's signals meanwhile (KeyboardSignalsIgnored); they belong to the program.
 int RunAndWait(const std::string& program) {
-  struct sigaction ignore {}, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int sig : kDefaultSignals) sigaddset(&defaults, sig);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  KeyboardSignalsIgnored ignored;
+  SpawnAttributes attributes;
   std::string arg0 = program;
   char* argv[] = {arg0.data(), nullptr};
   pid_t pid = 0;
   int error = program.find('/') != std::string::npos
-                  ? posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ)
-                  : posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
+                  ? posix_spawn(&pid, program.c_str(), nullptr, &attributes.attr, argv, environ)
+                  : posix_spawnp(&pid, program.c_str(), nullptr, &attributes.attr, argv, environ);
   if (error == 0) {
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     ReclaimTerminal();
   }
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
   return error;
+}
+
+int ProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
 }
 
 }  // namespace
@@ -182,6 +194,68 @@ std::string HandOver::command() const {
   return text;
 }
 
+KeyboardSignalsIgnored::KeyboardSignalsIgnored() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old_int_);
+  sigaction(SIGQUIT, &ignore, &old_quit_);
+}
+
+KeyboardSignalsIgnored::~KeyboardSignalsIgnored() {
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGQUIT, &old_quit_, nullptr);
+}
+
+int StartChild(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, int output_fd, Child& child) {
+  SpawnAttributes attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output_fd >= 0) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
+  }
+  // Close-on-exec is set on every descriptor we open; this also covers any
+  // a library opened without it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> names;
+  for (char** e = environ; *e; ++e) names.emplace_back(*e);
+  names.insert(names.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (std::string& e : names) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes.attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return error;
+  child.pid = pid;
+  child.end_fd = ProcessDescriptor(pid);
+  return 0;
+}
+
+int ReapChild(Child& child) {
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (child.end_fd >= 0) close(child.end_fd);
+  child = Child{};
+  ReclaimTerminal();
+  return status;
+}
+
+std::string ChildEndText(const std::string& name, int status) {
+  if (WIFSIGNALED(status)) return name + " ended on signal " + std::to_string(WTERMSIG(status)) + ".";
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    return name + " ended with status " + std::to_string(WEXITSTATUS(status)) + ".";
+  return "";
+}
+
 void Process::run(const std::string& command) {
   size_t blank = command.find(' ');
   if (blank == std::string::npos) throw HandOver{command, {}};
@@ -189,8 +263,7 @@ void Process::run(const std::string& command) {
 }
 
 void Process::return_to_dorvane(const std::string& command_line) {
-  if (std::optional<std::vector<std::string>> recorded = RecordedDorvaneArguments())
-    throw HandOver{"DORVANE.EXE", *recorded};
+  if (RecordedDorvaneArguments()) end(0);
   const std::vector<std::string_view> words = words_of(command_line);
   throw HandOver{"DORVANE.EXE", {words.begin(), words.end()}};
 }
@@ -212,12 +285,19 @@ std::string ExecHandOver(const HandOver& hand_over, const std::string& self_path
   return "dorvane: cannot start " + word + " (" + program + "): " + std::strerror(errno);
 }
 
-void RecordDorvaneArguments(int argc, char** argv) {
-  WriteHandOverRecord(kDorvaneArguments, std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+std::string DorvaneArgumentsForChild(int argc, char** argv) {
+  return std::string(kDorvaneArguments) + "=" +
+         HandOverRecord(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 }
 
-std::optional<std::vector<std::string>> RecordedDorvaneArguments() { return ReadHandOverRecord(kDorvaneArguments); }
-
-void ForgetDorvaneArguments() { EraseHandOverRecord(kDorvaneArguments); }
+std::optional<std::vector<std::string>> RecordedDorvaneArguments() {
+  // Read at once and taken out, so nothing this tool starts inherits it.
+  static const std::optional<std::vector<std::string>> recorded = [] {
+    std::optional<std::vector<std::string>> words = ReadHandOverRecord(kDorvaneArguments);
+    unsetenv(kDorvaneArguments);
+    return words;
+  }();
+  return recorded;
+}
 
 }  // namespace dorvane

@@ -1,6 +1,9 @@
 #pragma once
 // Program and system services: command tail, date, shell, ending the
 // program and handing over to another program.
+#include <signal.h>
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,8 +18,10 @@ struct ProgramEnd {
   std::string message;  // one line for standard error once the terminal is given back
 };
 
-// Thrown by run(command): unwinds to the program's entry, which closes every
-// channel, restores the terminal and starts the program in this one's place.
+// Thrown by run(command): unwinds to the program's entry. dorvane runs the
+// program as its child and starts over when it ends; a tool started by hand
+// closes every channel, restores the terminal and starts the program in its
+// place.
 struct HandOver {
   std::string program;                 // "ZAXCON.EXE", "DORVANE.EXE" or a path
   std::vector<std::string> arguments;  // each reaches the program as it is
@@ -38,8 +43,8 @@ class Process {
   // The command's first word names the program; everything after the first
   // blank, blanks included, is its one argument.
   [[noreturn]] void run(const std::string& command);
-  // Back to dorvane from a tool: when a hand-over started this tool, dorvane
-  // gets exactly the arguments it had; otherwise the command line's words.
+  // Back to dorvane from a tool: a tool dorvane started just ends (dorvane
+  // goes on); one started by hand starts dorvane with the command line's words.
   [[noreturn]] void return_to_dorvane(const std::string& command_line);
   [[noreturn]] void end(int exit_code = 0, std::string message = "") {
     throw ProgramEnd{exit_code, std::move(message)};
@@ -62,18 +67,55 @@ class SystemProcess : public Process {
   std::function<void()> suspend_, resume_;
 };
 
-// Starts the program in this process's place, with no shell: DOS names such
-// as "ZAXCON.EXE" resolve to the sibling program beside this one (self_path),
-// then to PATH. Returns only when it could not be started, with a message.
+// The program a command's first word names: a path as it is; a DOS name
+// such as "ZAXCON.EXE" the sibling program beside this one (self_path), then
+// the first on PATH. "" when there is none.
+std::string ResolveProgram(const std::string& word, const std::string& self_path);
+// A DOS program name ("ZAXCON.EXE") as the sibling's name ("zaxcon"); any
+// other word as it is.
+std::string ProgramName(const std::string& word);
+// The directory the running program is in.
+std::string SelfDirectory(const std::string& self_path);
+
+// Starts the program in this process's place, with no shell (ResolveProgram).
+// Returns only when it could not be started, with a message.
 std::string ExecHandOver(const HandOver& hand_over, const std::string& self_path);
 
-// dorvane's own arguments (argv[1] on), written into the environment at a
-// hand-over so that the tool can start dorvane again with exactly them.
-void RecordDorvaneArguments(int argc, char** argv);
-// What RecordDorvaneArguments wrote, when this very process wrote it before
-// an exec (the tool dorvane handed over to); nullopt for a tool started by hand.
+// A program running as this process's child.
+struct Child {
+  pid_t pid = -1;
+  int end_fd = -1;  // readable once the child has ended; -1 where the kernel has none
+};
+// Starts program (a path) with the arguments, no shell, and the environment
+// with the extra "NAME=value" entries. The child has this process's
+// standard input, output and error or, with output_fd >= 0, nothing to read
+// and output_fd for both outputs; no other descriptor. Returns 0 or the
+// errno that kept it from starting.
+int StartChild(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, int output_fd, Child& child);
+// Waits for the child to end (at once, once end_fd is readable) and returns
+// its wait status; the terminal's foreground comes back to this process.
+int ReapChild(Child& child);
+// One line on how a child ended: "zaxset ended on signal 9."; "" for status 0.
+std::string ChildEndText(const std::string& name, int status);
+// While it lives, Ctrl-C and Ctrl-\ on a terminal given to a child are the
+// child's: this process ignores them.
+class KeyboardSignalsIgnored {
+ public:
+  KeyboardSignalsIgnored();
+  ~KeyboardSignalsIgnored();
+  KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+  KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+ private:
+  struct sigaction old_int_ {}, old_quit_{};
+};
+
+// "NAME=value" for the environment of a tool dorvane starts: dorvane's own
+// arguments (argv[1] on), which tell the tool who started it.
+std::string DorvaneArgumentsForChild(int argc, char** argv);
+// What dorvane left for this process, when dorvane started it as its child;
+// nullopt for a tool started by hand. Read once, at the first call.
 std::optional<std::vector<std::string>> RecordedDorvaneArguments();
-// Removes the record, so that nothing dorvane starts takes it for its own.
-void ForgetDorvaneArguments();
 
 }  // namespace dorvane

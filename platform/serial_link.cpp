@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "platform/line_hand_over.h"
 #include "platform/run_time_error.h"
 #include "platform/ssh_address.h"
 #include "platform/ssh_link.h"
@@ -81,18 +80,13 @@ std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string, co
   if (std::optional<SshAddress> board = ParseSshAddress(parts.port)) {
     Speed(parts.speed);
     SshLinkSettings settings;
-    if (std::optional<LineHandOver> line = TakeInheritedLine(kSshLineKind, serial_open_string))
-      if (std::unique_ptr<ByteLink> link = AdoptSshLink(*line, *board, settings)) return link;
     return OpenSshLink(*board, settings);
   }
   if (std::optional<TelnetAddress> board = ParseTelnetAddress(parts.port)) {
     TelnetLinkSettings settings = TelnetSettingsFor(Speed(parts.speed).bits_per_second);
     settings.connect = connect;
-    if (std::optional<LineHandOver> line = TakeInheritedLine(kTelnetLineKind, serial_open_string))
-      return AdoptTelnetLink(*line, settings);
     return OpenTelnetLink(*board, settings);
   }
-  TakeInheritedLine("", serial_open_string);  // a serial port is opened again, never inherited
   return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(),
                           kHandshakeLimit);
 }

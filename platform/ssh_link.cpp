@@ -14,10 +14,8 @@
 
 #include <cerrno>
 #include <optional>
-#include <sstream>
 #include <utility>
 
-#include "platform/line_hand_over.h"
 #include "platform/pty_child.h"
 #include "platform/run_time_error.h"
 #include "platform/ssh_diagnosis.h"
@@ -46,41 +44,10 @@ int ProcessDescriptor(pid_t pid) {
 #endif
 }
 
-// What the link's line carries across a hand-over beside the terminal: the
-// client's process, its stderr (with that file's identity) and whether the
-// session had begun.
-std::string HandOverState(const PtyChild& child, bool session) {
-  return std::to_string(child.pid) + " " + std::to_string(child.diagnostics) + " " +
-         DescriptorIdentity(child.diagnostics) + " " + (session ? "1" : "0");
-}
-
-struct HandedOverClient {
-  PtyChild child;
-  bool session = false;
-};
-
-std::optional<HandedOverClient> ParseHandOverState(const LineHandOver& line) {
-  std::istringstream words(line.state);
-  long pid = -1;
-  int diagnostics = -1, session = -1;
-  std::string identity;
-  if (!(words >> pid >> diagnostics >> identity >> session) || pid <= 0 || (session != 0 && session != 1))
-    return std::nullopt;
-  HandedOverClient client{{static_cast<pid_t>(pid), line.fd, -1}, session == 1};
-  if (diagnostics >= 0 && DescriptorIdentity(diagnostics) == identity) {
-    client.child.diagnostics = diagnostics;
-    SetCloseOnExec(diagnostics, true);
-  }
-  return client;
-}
-
 class SshLink : public ByteLink {
  public:
-  // A new client, or one a hand-over left (its session as it was, the bytes
-  // that were held delivered first).
-  SshLink(PtyChild child, std::string name, std::chrono::milliseconds send_limit, bool session = false,
-          std::string held = {})
-      : child_(child), name_(std::move(name)), send_limit_(send_limit), inbox_(std::move(held)), session_(session) {
+  SshLink(PtyChild child, std::string name, std::chrono::milliseconds send_limit)
+      : child_(child), name_(std::move(name)), send_limit_(send_limit) {
     process_ = ProcessDescriptor(child_.pid);
     wakeup_ = epoll_create1(EPOLL_CLOEXEC);
     if (wakeup_ < 0) {
@@ -91,20 +58,6 @@ class SshLink : public ByteLink {
     for (int fd : {child_.terminal, child_.diagnostics, process_}) watch(fd);
   }
   ~SshLink() override { close(); }
-
-  // The client stays our child across exec (the process id is kept); its
-  // terminal and stderr stay open for the program that takes the line up.
-  std::optional<LineHandOver> release_for_hand_over() override {
-    if (ended_ || child_.pid <= 0 || child_.terminal < 0) return std::nullopt;
-    if (child_.diagnostics >= 0) SetCloseOnExec(child_.diagnostics, false);
-    LineHandOver line{std::string(kSshLineKind), child_.terminal, HandOverState(child_, session_),
-                      std::exchange(inbox_, std::string())};
-    for (int fd : {child_.terminal, child_.diagnostics})
-      if (fd >= 0 && wakeup_ >= 0) epoll_ctl(wakeup_, EPOLL_CTL_DEL, fd, nullptr);
-    child_ = PtyChild{};
-    release();
-    return line;
-  }
 
   size_t waiting() override {
     take_input();
@@ -286,21 +239,6 @@ std::vector<std::string> SshCommand(const SshAddress& address, const std::string
   if (!address.board.port.empty()) argv.insert(argv.end(), {"-p", address.board.port});
   argv.insert(argv.end(), {"--", address.board.host});
   return argv;
-}
-
-std::unique_ptr<ByteLink> AdoptSshLink(const LineHandOver& line, const SshAddress& address,
-                                       const SshLinkSettings& settings) {
-  std::optional<HandedOverClient> client = ParseHandOverState(line);
-  // Only a child of ours can be watched and reaped: anything else is not the
-  // client that was left.
-  siginfo_t info{};
-  if (!client || waitid(P_PID, static_cast<id_t>(client->child.pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
-    if (client && client->child.diagnostics >= 0) ::close(client->child.diagnostics);
-    ::close(line.fd);
-    return nullptr;
-  }
-  return std::make_unique<SshLink>(client->child, SshAddressText(address), settings.send_limit, client->session,
-                                   line.held);
 }
 
 std::unique_ptr<ByteLink> OpenSshLink(const SshAddress& address, const SshLinkSettings& settings) {

@@ -30,12 +30,4 @@ std::vector<std::string> SshCommand(const SshAddress& address, const std::string
 // that ends afterwards is the board hanging up.
 std::unique_ptr<ByteLink> OpenSshLink(const SshAddress& address, const SshLinkSettings& settings);
 
-// The kind an SSH link gives its line up as at a hand-over.
-inline constexpr std::string_view kSshLineKind = "ssh";
-// Goes on with the client a hand-over left (TakeInheritedLine): its terminal,
-// its session as it was, the held bytes delivered first. nullptr, with the
-// line closed, when the process described is not a child of ours.
-std::unique_ptr<ByteLink> AdoptSshLink(const LineHandOver& line, const SshAddress& address,
-                                       const SshLinkSettings& settings);
-
 }  // namespace dorvane

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <new>
-#include <sstream>
 
 namespace dorvane {
 
@@ -49,37 +48,6 @@ TelnetCodec::~TelnetCodec() { telnet_free(telnet_); }
 
 void TelnetCodec::open() {
   for (auto [command, option] : profile_.opening) telnet_negotiate(telnet_, command, option);
-}
-
-// "l0 r1 ... cr": the options we perform (l) and let the other end perform
-// (r), and "cr" when a CR was the last data byte received.
-std::string TelnetCodec::agreed() const {
-  std::string text;
-  for (int o = 0; o < 256; ++o) {
-    if (local_[o]) text += "l" + std::to_string(o) + " ";
-    if (remote_[o]) text += "r" + std::to_string(o) + " ";
-  }
-  if (after_cr_) text += "cr";
-  return text;
-}
-
-// libtelnet keeps its own record of every option's state: it is brought to
-// "agreed" by playing it the other end's consent, and its answers go nowhere.
-void TelnetCodec::resume(std::string_view agreed) {
-  std::istringstream in{std::string(agreed)};
-  std::string consent, ignored;
-  bool after_cr = false;
-  for (std::string word; in >> word;) {
-    if (word == "cr") after_cr = true;
-    if (word.size() < 2 || (word[0] != 'l' && word[0] != 'r')) continue;
-    int option = std::atoi(word.c_str() + 1);
-    if (option < 0 || option > 255) continue;
-    unsigned char verb = word[0] == 'l' ? telnet_command::kDo : telnet_command::kWill;
-    consent += {static_cast<char>(telnet_command::kIac), static_cast<char>(verb), static_cast<char>(option)};
-  }
-  receive(consent, ignored);
-  output_.clear();
-  after_cr_ = after_cr;
 }
 
 void TelnetCodec::receive(std::string_view wire, std::string& data) {

@@ -55,11 +55,6 @@ class TelnetCodec {
 
   // Queues the opening requests.
   void open();
-  // What has been agreed so far, as a short text, and a codec taking it up in
-  // place of open(): the options stand as agreed and nothing is sent, so the
-  // other end sees one unbroken session (a hand-over between two programs).
-  std::string agreed() const;
-  void resume(std::string_view agreed);
   // Bytes from the network: their data bytes are appended to data; answers
   // to the other end's commands are queued for output.
   void receive(std::string_view wire, std::string& data);

@@ -204,32 +204,16 @@ class PaceWakeup {
 
 class TelnetLink : public ByteLink {
  public:
-  // A new connection opens the negotiation; a handed-over one (resumed) goes
-  // on with what was agreed and the bytes that were held, sending nothing.
-  TelnetLink(int fd, const TelnetLinkSettings& settings, const LineHandOver* resumed = nullptr)
+  TelnetLink(int fd, const TelnetLinkSettings& settings)
       : fd_(fd), send_limit_(settings.send_limit), codec_(TerminalProfile(settings.line_speed)) {
     if (settings.pace_bits_per_second > 0) {
       pacer_.emplace(settings.pace_bits_per_second);
       wakeup_.emplace(fd);
     }
-    if (resumed) {
-      codec_.resume(resumed->state);
-      inbox_ = resumed->held;
-      return;
-    }
     codec_.open();
     flush_output();
   }
   ~TelnetLink() override { close(); }
-
-  std::optional<LineHandOver> release_for_hand_over() override {
-    if (fd_ < 0 || board_gone_) return std::nullopt;
-    LineHandOver line{std::string(kTelnetLineKind), fd_, codec_.agreed(), std::exchange(inbox_, std::string())};
-    released_ = 0;
-    wakeup_.reset();
-    fd_ = -1;
-    return line;
-  }
 
   size_t waiting() override {
     take_input();
@@ -329,16 +313,6 @@ TelnetLinkSettings TelnetSettingsFor(long bits_per_second) {
   const char* pace = std::getenv("DORVANE_PACE");
   if (pace && std::string_view(pace) == "1") settings.pace_bits_per_second = bits_per_second;
   return settings;
-}
-
-std::unique_ptr<ByteLink> AdoptTelnetLink(const LineHandOver& line, const TelnetLinkSettings& settings) {
-  fcntl(line.fd, F_SETFL, fcntl(line.fd, F_GETFL) | O_NONBLOCK);
-  try {
-    return std::make_unique<TelnetLink>(line.fd, settings, &line);
-  } catch (...) {
-    ::close(line.fd);
-    throw;
-  }
 }
 
 std::unique_ptr<ByteLink> OpenTelnetLink(const TelnetAddress& address, const TelnetLinkSettings& settings) {

@@ -29,10 +29,4 @@ TelnetLinkSettings TelnetSettingsFor(long bits_per_second);
 // route) or an errno's number.
 std::unique_ptr<ByteLink> OpenTelnetLink(const TelnetAddress& address, const TelnetLinkSettings& settings);
 
-// The kind a telnet link gives its line up as at a hand-over.
-inline constexpr std::string_view kTelnetLineKind = "telnet";
-// Goes on with a connection a hand-over left (TakeInheritedLine): the same
-// socket, the options as agreed, the held bytes delivered first.
-std::unique_ptr<ByteLink> AdoptTelnetLink(const LineHandOver& line, const TelnetLinkSettings& settings);
-
 }  // namespace dorvane

@@ -136,7 +136,9 @@ TerminalSize UserTerminal::size(TerminalSize fallback) const {
 }
 
 void UserTerminal::enter_raw_mode() {
-  have_saved_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
+  // The modes found the first time are the user's; a program run in
+  // between (a tool killed in its own raw mode) must not replace them.
+  if (!have_saved_) have_saved_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
   if (have_saved_) {
     termios raw = saved_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);

@@ -1,9 +1,9 @@
 // The real terminal: StartUp on the user's terminal.
 #include <cstdio>
+#include <utility>
 
 #include "program/program_entry.h"
 
-#include "platform/line_hand_over.h"
 #include "platform/process.h"
 #include "program/run_loop.h"
 #include "startup/command_options.h"
@@ -22,10 +22,6 @@ void StartUp(Session& s) {
 }
 
 int DorvaneMain(int argc, char** argv) {
-  // What a hand-over left is taken out of the environment at once: a tool
-  // started from Alt-S's shell is started by hand and sees no line.
-  ForgetDorvaneArguments();
-  ReceiveHandedOverLine();
   CommandOptions options = ParseCommandOptions(argc, argv);
   if (!options.error.empty()) {
     std::fprintf(stderr, "dorvane: %s (dorvane --help lists the options)\n", options.error.c_str());
@@ -37,9 +33,12 @@ int DorvaneMain(int argc, char** argv) {
                       .teletype_without_display = true,
                       .is_dorvane = true,
                       .first_operand = options.first_operand};
-  return RunOnHostTerminal(argc, argv, program, [&options](Session& s) {
-    if (!options.log_path.empty()) s.p.log.open_text(options.log_path);
-    if (!options.raw_log_path.empty()) s.p.log.open_raw(options.raw_log_path);
+  bool logs_open = false;  // a start after a hand-over goes on in the same logs
+  return RunOnHostTerminal(argc, argv, program, [&options, &logs_open](Session& s) {
+    if (!std::exchange(logs_open, true)) {
+      if (!options.log_path.empty()) s.p.log.open_text(options.log_path);
+      if (!options.raw_log_path.empty()) s.p.log.open_raw(options.raw_log_path);
+    }
     StartUp(s);
   });
 }

@@ -1,5 +1,7 @@
 #include "program/run_loop.h"
 
+#include <utility>
+
 #include "platform/run_time_error.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
@@ -27,6 +29,7 @@ void RunMainLoop(Session& s, bool show_main_screen) {
       if (show_main_screen) {
         show_main_screen = false;
         DrawMainScreen(s);
+        if (!s.HandOverNotice.empty()) s.WriteLine(s.EscPrefix + "1;37;40m" + std::exchange(s.HandOverNotice, ""));
       }
       for (;;) MainLoopPass(s);
     } catch (const ShowMainScreenJump&) {

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "platform/host_keyboard.h"
 #include "platform/host_screen.h"
-#include "platform/line_hand_over.h"
 #include "platform/user_terminal.h"
+#include "startup/tool_hand_over.h"
 
 namespace dorvane {
 namespace {
@@ -45,6 +46,7 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   p.process = std::move(process);
 
   HostScreen host;
+  host.speak_as(program.name);
   HostTerminalCheck check = CheckHostTerminal();
   std::string reason = check.reason;
   if (check.usable && host.start(&reason)) {
@@ -86,33 +88,50 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", NoDisplayAdvice(program.name, reason).c_str());
   };
-  Session s(p);
-  try {
-    body(s);
-    give_back();
-    return 0;
-  } catch (const ProgramEnd& end) {
-    give_back();
-    // Below the last screen, which stays as it was.
-    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
-    return end.exit_code;
-  } catch (const HandOver& hand_over) {
-    if (program.is_dorvane) {
-      if (p.link) KeepLineForHandOver(*p.link, p.link_open_string);
-      RecordDorvaneArguments(argc, argv);
+  // dorvane starts over after a hand-over in this process, on the line it
+  // kept: the next open of the same serial open string takes it up again.
+  std::unique_ptr<ByteLink> kept_line;
+  std::string kept_open_string, notice;
+  p.open_link = [&kept_line, &kept_open_string, open = p.open_link](const std::string& open_string) {
+    std::unique_ptr<ByteLink> line = std::move(kept_line);
+    if (line && open_string == kept_open_string) return line;
+    if (line) line->close();
+    return open(open_string);
+  };
+  for (;;) {
+    Session s(p);
+    s.HandOverNotice = std::exchange(notice, "");
+    try {
+      body(s);
+      give_back();
+      return 0;
+    } catch (const ProgramEnd& end) {
+      give_back();
+      // Below the last screen, which stays as it was.
+      if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+      return end.exit_code;
+    } catch (const HandOver& hand_over) {
+      if (program.is_dorvane) {
+        ToolReturn back = RunToolHoldingLine(p, host.started() ? &host : nullptr, hand_over, SelfPath(argv[0]),
+                                             DorvaneArgumentsForChild(argc, argv));
+        kept_line = std::move(back.line);
+        kept_open_string = back.line_open_string;
+        notice = back.notice;
+        continue;
+      }
+      give_back();
+      std::string why = ExecHandOver(hand_over, SelfPath(argv[0]));
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 127;
+    } catch (const std::exception& e) {
+      give_back();
+      std::fprintf(stderr, "%s: internal error: %s\n", program.name, e.what());
+      return 70;
+    } catch (...) {
+      give_back();
+      std::fprintf(stderr, "%s: internal error\n", program.name);
+      return 70;
     }
-    give_back();
-    std::string why = ExecHandOver(hand_over, SelfPath(argv[0]));
-    std::fprintf(stderr, "%s\n", why.c_str());
-    return 127;
-  } catch (const std::exception& e) {
-    give_back();
-    std::fprintf(stderr, "%s: internal error: %s\n", program.name, e.what());
-    return 70;
-  } catch (...) {
-    give_back();
-    std::fprintf(stderr, "%s: internal error\n", program.name);
-    return 70;
   }
 }
 

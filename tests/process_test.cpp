@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/process.h"
 #include "platform/run_time_error.h"
@@ -198,35 +201,106 @@ TEST_F(ProcessTest, HandOverNeverGoesThroughAShell) {
   EXPECT_FALSE(fs::exists(path("z")) || fs::exists(folder + "/z") || fs::exists("z") || fs::exists("out"));
 }
 
-// A tool goes back to dorvane with dorvane's own arguments when this process
-// recorded them before its exec; a record from any other process (one left
-// in a shell's environment) is not taken, and the command line's words are.
-TEST_F(ProcessTest, ToolReturnsToDorvaneWithTheRecordedArguments) {
-  char* argv[] = {const_cast<char*>("dorvane"), const_cast<char*>("--log"), const_cast<char*>("a  b.log"),
-                  const_cast<char*>(""), const_cast<char*>("1"), const_cast<char*>("2400"),
-                  const_cast<char*>(" my  board.cfg ")};
-  auto back = [](const std::string& command_line) {
+// How return_to_dorvane ends in a tool whose environment holds `record`
+// (DORVANE_ARGV, or none): "end" when it just ends, else the hand-over's
+// program and arguments. Run in a child, for the record is read once a process.
+std::string ToolEnding(const std::optional<std::string>& record, const std::string& command_line) {
+  int out[2];
+  if (pipe(out) < 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    if (record) setenv("DORVANE_ARGV", record->c_str(), 1);
+    else unsetenv("DORVANE_ARGV");
+    std::string told;
     char* tool[] = {const_cast<char*>("zaxset")};
     try {
       SystemProcess(1, tool).return_to_dorvane(command_line);
+    } catch (const ProgramEnd& end) {
+      told = "end " + std::to_string(end.exit_code);
     } catch (const HandOver& h) {
-      return h;
+      told = h.program;
+      for (const std::string& a : h.arguments) told += "|" + a;
     }
-    return HandOver{};
-  };
-  RecordDorvaneArguments(7, argv);
-  HandOver h = back("1 2400 my board.cfg");
-  EXPECT_EQ(h.program, "DORVANE.EXE");
-  EXPECT_EQ(h.arguments, (std::vector<std::string>{"--log", "a  b.log", "", "1", "2400", " my  board.cfg "}));
+    if (getenv("DORVANE_ARGV")) told += " (record still there)";
+    (void)!write(out[1], told.data(), told.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string got;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  return got;
+}
 
-  std::string record = getenv("DORVANE_ARGV");
-  setenv("DORVANE_ARGV", ("1" + record).c_str(), 1);  // another process's id
-  EXPECT_EQ(back("1  2400 X.CFG").arguments, (std::vector<std::string>{"1", "2400", "X.CFG"}));
-  setenv("DORVANE_ARGV", (record + " zz").c_str(), 1);  // garbled
-  EXPECT_EQ(back("1 2400").arguments, (std::vector<std::string>{"1", "2400"}));
-  ForgetDorvaneArguments();
-  EXPECT_EQ(getenv("DORVANE_ARGV"), nullptr);
-  EXPECT_EQ(back("2 9600").arguments, (std::vector<std::string>{"2", "9600"}));
+// A tool that dorvane started (its parent left the record) just ends:
+// dorvane goes on. Started by hand, or with a record some other process left
+// or a garbled one, it starts dorvane with the command line's words.
+TEST_F(ProcessTest, ToolStartedByDorvaneJustEnds) {
+  char* argv[] = {const_cast<char*>("dorvane"), const_cast<char*>("--log"), const_cast<char*>("a  b.log"),
+                  const_cast<char*>("1"), const_cast<char*>("2400")};
+  std::string entry = DorvaneArgumentsForChild(5, argv);
+  ASSERT_EQ(entry.rfind("DORVANE_ARGV=", 0), 0u) << entry;
+  std::string record = entry.substr(entry.find('=') + 1);
+  struct Case { std::optional<std::string> record; std::string ending; };
+  const Case cases[] = {
+      {record, "end 0"},
+      {std::nullopt, "DORVANE.EXE|1|2400|my|board.cfg"},
+      {"1" + record, "DORVANE.EXE|1|2400|my|board.cfg"},  // another process's id
+      {record + " zz", "DORVANE.EXE|1|2400|my|board.cfg"},  // garbled
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToolEnding(c.record, "1  2400 my board.cfg"), c.ending) << c.ending;
+}
+
+// What a started child has of ours: the standard three (or, given an output,
+// that output for both and nothing to read), none of our other descriptors,
+// our environment with the extra entries; its end wakes end_fd.
+TEST_F(ProcessTest, ChildGetsOnlyItsDescriptorsAndItsEndIsSeen) {
+  int leaked = open("/dev/null", O_RDONLY);  // without close-on-exec: the child must not see it either
+  ASSERT_GE(leaked, 0);
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  // Neither is close-on-exec; both must be gone in the child all the same.
+  std::string tool = script("tool", "for n in \"$@\"; do [ -e /proc/$$/fd/$n ] && echo \"has $n\"; done; "
+                                    "echo \"[$EXTRA]\"; read x && echo read; echo to-stderr >&2; exit 3");
+  const std::vector<std::string> ours = {std::to_string(leaked), std::to_string(output[0]), "0", "1", "2"};
+  Child child;
+  ASSERT_EQ(StartChild(tool, ours, {"EXTRA=a b"}, output[1], child), 0);
+  close(output[1]);
+  ASSERT_GE(child.end_fd, 0);
+  std::string got;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(output[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  close(output[0]);
+  pollfd end{child.end_fd, POLLIN, 0};
+  ASSERT_EQ(poll(&end, 1, 30000), 1);  // a generous deadline: it has ended, or soon will
+  int status = ReapChild(child);
+  close(leaked);
+  EXPECT_EQ(got, "has 0\nhas 1\nhas 2\n[a b]\nto-stderr\n");
+  EXPECT_EQ(ChildEndText("tool", status), "tool ended with status 3.");
+  EXPECT_EQ(child.pid, -1);
+  EXPECT_EQ(child.end_fd, -1);
+}
+
+TEST_F(ProcessTest, ChildEndTextNamesTheSignalOrStatus) {
+  struct Case { std::string body; std::string text; };
+  const Case cases[] = {
+      {"exit 0", ""},
+      {"exit 1", "zaxset ended with status 1."},
+      {"kill -9 $$", "zaxset ended on signal 9."},
+      {"kill -SEGV $$", "zaxset ended on signal 11."},
+  };
+  for (const Case& c : cases) {
+    Child child;
+    ASSERT_EQ(StartChild(script("t", c.body), {}, {}, -1, child), 0);
+    EXPECT_EQ(ChildEndText("zaxset", ReapChild(child)), c.text) << c.body;
+  }
+  Child none;
+  EXPECT_EQ(StartChild(path("no-such-program"), {}, {}, -1, none), ENOENT);
 }
 
 TEST_F(ProcessTest, HandOverThatCannotStartSaysWhy) {

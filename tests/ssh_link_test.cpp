@@ -331,42 +331,6 @@ TEST(SshLink, AClientThatKeepsTakingIsNoTimeoutHoweverLongTheWrite) {
   EXPECT_GT(Clock::now() - start, 600ms) << "the write never had to wait: the case shows nothing";
 }
 
-// The line given up for a hand-over and taken up again, as the dorvane that
-// comes back does: the same client, still our child, the held bytes first.
-TEST(SshLink, AHandedOverClientGoesOnAndIsStillReaped) {
-  FakeClient client("stty raw -echo -iexten; printf held; head -c 5; printf after; exit 0");
-  auto link = client.open();
-  auto deadline = Clock::now() + 3s;
-  while (link->waiting() < 4 && Clock::now() < deadline) {
-    pollfd p{link->fd(), POLLIN, 0};
-    poll(&p, 1, 100);
-  }
-  std::optional<LineHandOver> line = link->release_for_hand_over();
-  ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(line->kind, "ssh");
-  EXPECT_EQ(line->held, "held");
-  link->close();
-  link.reset();
-
-  std::unique_ptr<ByteLink> adopted = AdoptSshLink(*line, *ParseSshAddress("ssh://bob@board.example:2222"), {});
-  ASSERT_NE(adopted, nullptr);
-  adopted->write("12345");
-  EXPECT_EQ(Receive(*adopted), "held12345after");  // head passes on what it takes
-  EXPECT_TRUE(adopted->hung_up());
-  EXPECT_TRUE(NoChildLeft());
-}
-
-TEST(SshLink, AHandOverOfAProcessThatIsNotOurChildIsRefused) {
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  LineHandOver line{"ssh", pipe_ends[0], "1 -1 x 1", ""};  // pid 1: never our child
-  EXPECT_EQ(AdoptSshLink(line, *ParseSshAddress("ssh://board.example"), {}), nullptr);
-  errno = 0;
-  EXPECT_EQ(fcntl(pipe_ends[0], F_GETFD), -1) << "the line was not closed";
-  EXPECT_EQ(errno, EBADF);
-  ::close(pipe_ends[1]);
-}
-
 // Alt-X while the client waits for a password: the close ends it.
 TEST(SshLink, TheCloseEndsAClientThatIsStillAsking) {
   FakeClient client("printf 'password: '; stty -echo; read secret; sleep 30");

@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "platform/byte_link.h"
-#include "platform/line_hand_over.h"
 #include "platform/platform.h"
 #include "platform/run_time_error.h"
 #include "platform/telnet_codec.h"
@@ -367,77 +366,6 @@ TEST(TelnetLink, BoardThatTakesNothingNeverHoldsTheUser) {
   typed.push(std::string("\0\x2d", 2));  // Alt-X
   EXPECT_THROW(link->write(lots), ExitKeyPressed);
   EXPECT_EQ(p.keyboard->poll_key(), "a");
-}
-
-bool CloseOnExec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
-
-// A hand-over within this process (exec keeps the id, so the record is
-// ours): the link gives its line up, the next open of the same board takes it.
-TEST(TelnetLink, HandOverKeepsTheConnectionAndWhatWasAgreed) {
-  TestBoard board;
-  ASSERT_TRUE(board.ready());
-  auto link = OpenByteLink(board.open_string());
-  ASSERT_TRUE(board.accept());
-  EXPECT_EQ(board.receive(kOpening.size()), kOpening);
-  board.send(Bytes({kIac, kDo, kBinary, kIac, kWill, kBinary, kIac, kWill, kEcho, kIac, kDo, kTerminalType}) + "held");
-  Settle(*link);
-  EXPECT_EQ(link->waiting(), 4u);  // taken in, not yet read
-
-  KeepLineForHandOver(*link, board.open_string());
-  int fd = link->fd();
-  EXPECT_EQ(fd, -1);  // the link no longer owns it
-  link.reset();       // the channels close: the connection must stay
-  board.send("sent while the tool ran\r");
-  EXPECT_FALSE(board.closed_by_terminal(100ms));
-
-  ReceiveHandedOverLine();
-  EXPECT_EQ(getenv("DORVANE_LINE"), nullptr);
-  link = OpenByteLink(board.open_string());
-  ASSERT_GE(link->fd(), 0);
-  EXPECT_TRUE(CloseOnExec(link->fd()));  // nothing started from here inherits it
-  EXPECT_FALSE(board.connection_waiting());  // no second connection
-  EXPECT_EQ(board.receive(1, 100ms), "");    // and no second negotiation
-  EXPECT_EQ(ReceiveAll(*link, 28), "heldsent while the tool ran\r");
-
-  link->write("2\r");
-  EXPECT_EQ(board.receive(2), "2\r");  // BINARY still agreed: no CR NUL
-  board.send(Bytes({kIac, kSb, kTerminalType, 1, kIac, kSe}));
-  Settle(*link);
-  EXPECT_EQ(board.receive(10), Bytes({kIac, kSb, kTerminalType, 0}) + "ANSI" + Bytes({kIac, kSe}));
-  board.send(Bytes({kIac, kDont, kBinary}));  // a change after the hand-over is heard
-  Settle(*link);
-  EXPECT_EQ(board.receive(3), Bytes({kIac, kWont, kBinary}));
-  link->write("3\r");
-  EXPECT_EQ(board.receive(3), std::string("3\r\0", 3));
-}
-
-// A line left for another board (the command line differs) is not taken: it
-// is closed, and the board named is connected anew.
-TEST(TelnetLink, HandedOverLineOfAnotherBoardIsClosed) {
-  TestBoard first, second;
-  ASSERT_TRUE(first.ready() && second.ready());
-  auto link = OpenByteLink(first.open_string());
-  ASSERT_TRUE(first.accept());
-  KeepLineForHandOver(*link, first.open_string());
-  link.reset();
-  ReceiveHandedOverLine();
-  link = OpenByteLink(second.open_string());
-  EXPECT_TRUE(second.accept());
-  EXPECT_EQ(second.receive(kOpening.size()), kOpening);
-  EXPECT_TRUE(first.closed_by_terminal());
-
-  // A record this process did not write is left alone, descriptor and all.
-  link = OpenByteLink(first.open_string());
-  ASSERT_TRUE(first.accept());
-  KeepLineForHandOver(*link, first.open_string());
-  link.reset();
-  std::string record = getenv("DORVANE_LINE");
-  setenv("DORVANE_LINE", ("9" + record).c_str(), 1);
-  ReceiveHandedOverLine();
-  EXPECT_EQ(getenv("DORVANE_LINE"), nullptr);
-  link = OpenByteLink(first.open_string());
-  EXPECT_TRUE(first.connection_waiting());  // connected anew
-  EXPECT_FALSE(first.closed_by_terminal(100ms));
 }
 
 }  // namespace

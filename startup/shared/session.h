@@ -54,6 +54,8 @@ struct Session {
 
   // Sibling tools.
   Text SectorFileName;
+  // How the last tool ended, when it ended badly: shown under the main screen.
+  Text HandOverNotice;
 
   // The prompt matcher's result, and the field editor's.
   Text MatchedText;

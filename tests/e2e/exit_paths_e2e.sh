@@ -2,8 +2,8 @@
 # Every way the real dorvane can end, each in a fresh tmux pane: Alt-X, the
 # error screens 53, 64, 68 and the general one (76, a configuration in a
 # missing directory), the configuration limit, SIGINT, SIGTERM, SIGHUP,
-# SIGSEGV, the hand-over to each sibling tool (F6, Alt-F) and a hand-over
-# that cannot start. After each the terminal must be back in its normal mode
+# SIGSEGV, and Alt-X after the hand-over to each sibling tool (F6, Alt-F)
+# and after a hand-over that cannot start. After each the terminal must be back in its normal mode
 # (stty shows echo and icanon) and the last screen must still be readable.
 #
 # Error 24 (Clear To Send or Data Set Ready missing) is not provoked here: a
@@ -158,15 +158,29 @@ for sig in INT TERM HUP SEGV; do
   check_ended $((128 + $(kill -l "$sig"))) "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 done
 
-# F6 hands over to the setup tool, with dorvane's own command line.
+# Waits for the stand-in to have run, then for dorvane to be back.
+wait_stand_in() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $E2E_TMP/$1.stty ]] && break
+    sleep 0.1
+  done
+  [[ -s $E2E_TMP/$1.stty ]] || fail "$1 was not started"
+  main_screen
+}
+
+# F6 runs the setup tool with dorvane's own command line and the terminal
+# in its normal mode; when it ends, dorvane is back on the same call.
 fresh_gamesim
 run_case handover-f6 "$TOOLS/dorvane" "$SLAVE" 2400 "$CFG"
 main_screen
 keys F6
-check_ended 0 "zaxset stand-in started"
+wait_stand_in zaxset
 check_stand_in zaxset "::$SLAVE 2400 $CFG"
+keys M-x
+check_ended 0 "Returning to DOS. . ."
 
-# Alt-F hands over to the sector information tool, for a board whose file exists.
+# Alt-F runs the sector information tool, for a board whose file exists.
 : > "$E2E_TMP/ALPHA.ZAX"
 fresh_gamesim
 run_case handover-alt-f "$TOOLS/dorvane" "$SLAVE" 2400 "$CFG"
@@ -175,13 +189,19 @@ keys M-f
 wait_screen "Sector Information Filename:"
 type_text alpha
 keys Enter
-check_ended 0 "zaxinfo stand-in started"
+wait_stand_in zaxinfo
 check_stand_in zaxinfo "::$SLAVE 2400 $CFG ./ALPHA"
+keys M-x
+check_ended 0 "Returning to DOS. . ."
 
-# A hand-over that cannot start: no sibling beside dorvane, none on PATH.
+# A hand-over that cannot start (no sibling beside dorvane, none on PATH)
+# says so under the main screen; the call goes on.
 fresh_gamesim
 run_case handover-fails "$LONE/dorvane" "$SLAVE" 2400 "$CFG"
 main_screen
 keys F6
-check_ended 127 "dorvane: cannot start ZAXSET.EXE" "lone bin) or on PATH"
+wait_screen "cannot start ZAXSET.EXE"
+wait_screen "lone bin) or on PATH"
+keys M-x
+check_ended 0 "Returning to DOS. . ."
 pass

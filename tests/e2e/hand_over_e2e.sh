@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A board on telnet keeps its one connection while dorvane hands over: F6 to
-# zaxset and back, Alt-F to zaxinfo and back, F4 to zaxcon and back. The
-# configuration file's name and the data path hold two blanks in a row, and
-# each reaches the tool and the dorvane that comes back as typed. What the
-# board sends while a tool runs is shown after the return; the Alt-S shell
-# inherits nothing of the hand-over.
+# A board on telnet keeps its one connection while dorvane runs its tools:
+# F6 to zaxset and back, Alt-F to zaxinfo and back, a zaxset killed with
+# signal 9, F4 to zaxcon and back. The configuration file's name and the
+# data path hold two blanks in a row, and each reaches the tool as typed.
+# What the board sends while a tool runs is shown after the return, Alt-B
+# reaches what came before; the Alt-S shell inherits nothing of the tools.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tool_return.sh"
 e2e_init "$@"
 [[ -x $E2E_BIN/zaxset && -x $E2E_BIN/zaxinfo && -x $E2E_BIN/zaxcon ]] || fail "no zaxset, zaxinfo or zaxcon in $E2E_BIN"
 
@@ -37,20 +38,16 @@ keys Enter
 wait_screen "(?=Help)?"
 assert_one_connection "before any hand-over"
 
-# F6 right behind a key for the game: its answer comes while zaxset runs.
-log_mark
-keys D F6
-wait_screen "Setup  Dorvane"
+# F6: zaxset on the configuration as typed; the game's answer to "I"
+# comes while it runs.
+keys F6
 wait_screen "Configuration file: my  board.cfg"
-wait_log 'D'
-sleep 1
 keys Escape
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
-wait_screen "<Re-Display>"
-assert_log_since_mark 'D'
+answer_kept_across setup_and_back ZAXSET.EXE I "Ship Name      : Dawn Runner"
 assert_one_connection "after F6"
 
-# Alt-S: the shell sees neither the hand-over's records nor the connection.
+# Alt-S: the shell sees neither what tells a tool dorvane started it nor the connection.
 keys M-s
 wait_screen 'e2e$'
 type_text 'echo "records:[${DORVANE_LINE-}${DORVANE_ARGV-}]" sockets:$(ls -l /proc/self/fd | grep -c socket:)'
@@ -61,26 +58,15 @@ keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
 # Alt-F: zaxinfo on the sector file in the data path with two blanks.
-zaxinfo_and_back alpha
-log_mark
-keys I
-wait_screen "Rank and Exp."
+BOARD=alpha answer_kept_across info_and_back ZAXINFO.EXE D "<Re-Display>"
 assert_one_connection "after Alt-F"
 
+killed_tool_returns
+assert_one_connection "after zaxset was killed"
+
 # F4: the download into "data  dir/", zaxcon, and back on the same connection.
-keys F4
-wait_screen "Sector Information Filename:"
-type_text "alpha"
-keys Enter
-for ((i = 0; i < 600; i++)); do
-  [[ $(stat -c %s "$E2E_TMP/data  dir/ALPHA.ZAX") == 147000 ]] && break
-  sleep 0.1
-done
-[[ $(stat -c %s "$E2E_TMP/data  dir/ALPHA.ZAX") == 147000 ]] || fail "zaxcon did not write data  dir/ALPHA.ZAX"
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+download_report_kept "$E2E_TMP/data  dir"
 grep -q "END GAZETTEER" "$E2E_TMP/data  dir/ALPHA.TMP" || fail "the capture is incomplete"
-keys D
-wait_screen "<Re-Display>"
 assert_one_connection "after F4"
 
 keys M-x

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a DESTDIR, then the installed programs alone: the
-# installed dorvane hands over to the installed zaxset (found beside it,
-# not in the build tree) and comes back from it.
+# installed dorvane runs the installed zaxset (found beside it, not in the
+# build tree) and goes on when it ends.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 build=$(cd "$E2E_BIN/.." && pwd)
@@ -23,13 +23,13 @@ wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
 keys F6
 wait_screen "Setup  Dorvane"
-pane=$(tmux -L "$E2E_SOCKET" display -p -t e2e '#{pane_pid}')
-running=$(ps -o args= --ppid "$pane")
+dorvane=$(dorvane_pid)
+[[ $(ps -o args= -p "$dorvane") == "$installed/dorvane "* ]] || fail "dorvane is not the installed one"
+running=$(ps -o args= --ppid "$dorvane")
 [[ $running == "$installed/zaxset ::"* ]] || fail "the hand-over started: $running"
 keys Escape
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
-running=$(ps -o args= --ppid "$pane")
-[[ $running == "$installed/dorvane "* ]] || fail "zaxset started again: $running"
+[[ $(dorvane_pid) == "$dorvane" ]] || fail "dorvane did not go on in the same process"
 
 keys M-x
 wait_screen "Returning to DOS. . ."

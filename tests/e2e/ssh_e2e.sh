@@ -7,9 +7,10 @@
 #    board sees terminal type "ansi" and a window of 25x80, code page 437
 #    arrives unchanged, and when the board ends the session dorvane says so
 #    and waits without spinning;
-# 2. an F2 trade against gamesim --stdio as the board's command, then F6 to
-#    zaxset and back on the same session, which the Alt-S shell never sees;
-#    then the board's game killed while F2 haggles: told once, no key typed;
+# 2. an F2 trade against gamesim --stdio as the board's command; then, on a
+#    board that answers after a delay, F6 to zaxset and back and a killed
+#    zaxset on the same session, which the Alt-S shell never sees; then the
+#    board's game killed while F2 haggles: told once, no key typed;
 # 3. a host key not known: the client's question on the dorvane screen,
 #    answered "no" (error 155) and then "yes";
 # 4. a key's passphrase asked on the dorvane screen and never shown;
@@ -56,6 +57,8 @@ case \$(cat "$D/mode") in
   frozen)
     echo \$\$ > "$D/game.pid"
     exec "$E2E_BIN/gamesim" --stdio --tame --freeze-after "Your offer [" --log "$GAME_LOG" ;;
+  slow-game)
+    exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --reply-delay-ms 300 --log "$GAME_LOG" ;;
   hello)
     echo "term=\$TERM window=\$(stty size)"
     printf 'blocks: \262\333\r\n'
@@ -190,20 +193,24 @@ wait_log '\r'
 
 trade_with_f2
 
-# F6 to zaxset and back: the same client, still dorvane's child (exec keeps
-# the process), on the same session, which the board never saw end.
+keys M-x
+wait_screen "Returning to DOS. . ."
+wait_screen 'e2e$'
+
+# F6 to zaxset and back, and a zaxset killed with signal 9, on a board that
+# answers after a delay: the same client, dorvane's child throughout, on the
+# same session, which the board never saw end; what the board sent while
+# the tool ran is shown after the return.
+board_mode slow-game
+run_dorvane "ssh://$ME@127.0.0.1:$PORT"
+wait_screen "(?=Help)?" 20
 client_of_dorvane() { pgrep -P "$(dorvane_pid)" -x ssh || fail "dorvane has no ssh client"; }
 client=$(client_of_dorvane)
 logins=$(grep -c "Accepted publickey" "$D/sshd.err")
 ends=$(grep -c "Disconnected from user" "$D/sshd.err" || true)
-keys F6
-wait_screen "Setup  Dorvane"
-keys Escape
-wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
-log_mark
-keys D
-wait_log 'D'
-wait_screen "<Re-Display>"
+source "$(dirname "$0")/tool_return.sh"
+answer_kept_across setup_and_back ZAXSET.EXE I "Ship Name      : Dawn Runner"
+killed_tool_returns
 [[ $(client_of_dorvane) == "$client" ]] || fail "another ssh client after the hand-over"
 [[ $(grep -c "Accepted publickey" "$D/sshd.err") == "$logins" ]] || fail "the board saw a new login"
 [[ $(grep -c "Disconnected from user" "$D/sshd.err" || true) == "$ends" ]] ||

@@ -1,6 +1,6 @@
 #pragma once
 // ZAXCON: compiles a sector download's capture file (NAME.TMP) into the
-// sector file (NAME.ZAX) that dorvane reads, then starts dorvane again.
+// sector file (NAME.ZAX) that dorvane reads, and ends (dorvane goes on).
 #include <array>
 #include <functional>
 #include <iosfwd>
@@ -106,8 +106,8 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
 // after a message naming the file and line, when nothing was written.
 bool CompileCapture(const std::string& base, std::ostream& out);
 
-// The whole tool: compile, report, then start dorvane in its place (with
-// dorvane's own arguments after a hand-over, else the command line's words).
+// The whole tool: compile, report, then end when dorvane started it, or
+// start dorvane in its place with the command line's words.
 int ZaxconMain(int argc, char** argv);
 
 }  // namespace dorvane::zaxcon

@@ -1,5 +1,5 @@
 // The tool's run: what the hand-over told it, the compile, what it did, and
-// dorvane started again with its own command line.
+// the way back to dorvane.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +24,9 @@ constexpr size_t kReadPiece = 64 * 1024;
 constexpr const char* kUsage =
     "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
     "Compiles PATH/NAME.TMP (the capture of a sector download) into the sector file\n"
-    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces, then starts dorvane\n"
-    "again with DORVANE-COMMAND-LINE. dorvane's F4 key starts it this way.\n"
+    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces. dorvane's F4 key starts\n"
+    "it this way, and dorvane goes on when it ends; started by hand that way, it then\n"
+    "starts dorvane with DORVANE-COMMAND-LINE.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -184,12 +185,15 @@ int ZaxconMain(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  if (!CompileCapture(inv->base, std::cout) && isatty(STDIN_FILENO)) {
+  const bool compiled = CompileCapture(inv->base, std::cout);
+  std::cout << std::flush;
+  // dorvane, which started us, shows what we wrote and goes on.
+  if (RecordedDorvaneArguments()) return compiled ? 0 : 1;
+  if (!compiled && isatty(STDIN_FILENO)) {
     std::cout << "Press Enter to return to dorvane." << std::flush;
     std::string ignored;
     std::getline(std::cin, ignored);
   }
-  std::cout << std::flush;
   std::string message;
   try {
     SystemProcess(argc, argv).return_to_dorvane(inv->dorvane_command_line);

@@ -18,8 +18,8 @@ constexpr const char* kUsage =
     "Browses a sector file built by zaxcon: a sector and its neighbours, every port, and the\n"
     "pair-port trade routes. The name is found whatever the case of its letters.\n"
     "\n"
-    "dorvane's Alt-F key starts it as zaxinfo ::COMMAND-LINE PATH/NAME; leaving it starts\n"
-    "dorvane again with its command line.\n"
+    "dorvane's Alt-F key starts it as zaxinfo ::COMMAND-LINE PATH/NAME; leaving it returns to\n"
+    "dorvane. Started by hand that way, it starts dorvane with that command line when it ends.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -50,6 +50,7 @@ std::optional<InfoStart> ParseInfoCommandLine(const Text& tail, const std::funct
 
 int ZaxinfoMain(int argc, char** argv) {
   if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxinfo", kUsage)) return *answered;
+  RecordedDorvaneArguments();  // whether dorvane started us, settled while it is still our parent
   Text tail = SystemProcess(argc, argv).command_tail();
   std::optional<InfoStart> start = ParseInfoCommandLine(tail, IsFile);
   if (!start) {

@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "(CR LF, CR or LF) and every line it does not change.\n"
     "\n"
     "dorvane's F6 key starts it as zaxset ::COMMAND-LINE (dorvane's own port, speed and\n"
-    "configuration file); leaving it starts dorvane again with that command line.\n"
+    "configuration file); leaving it returns to dorvane. Started by hand that way, it starts\n"
+    "dorvane with that command line when it ends.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -52,6 +53,7 @@ SetupStart ParseSetupCommandLine(const Text& tail) {
 
 int ZaxsetMain(int argc, char** argv) {
   if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxset", kUsage)) return *answered;
+  RecordedDorvaneArguments();  // whether dorvane started us, settled while it is still our parent
   Text tail = SystemProcess(argc, argv).command_tail();
   SetupStart start = ParseSetupCommandLine(tail);
   return RunToolOnTerminal(argc, argv, "zaxset", [&](Session& s) {
