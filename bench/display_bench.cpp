@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
-#include "platform/keyboard.h"
+#include "platform/dos/keyboard.h"
 #include "startup/shared/session.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"

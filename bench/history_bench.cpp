@@ -8,9 +8,9 @@
 
 #include "bench/ansi_stream.h"
 #include "bench/bench_host.h"
-#include "platform/ansi_interpreter.h"
-#include "platform/display.h"
-#include "platform/screen_history.h"
+#include "platform/console/ansi_interpreter.h"
+#include "platform/console/display.h"
+#include "platform/console/screen_history.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
-#include "platform/keyboard.h"
+#include "platform/dos/keyboard.h"
 #include "startup/shared/session.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "bench/ansi_stream.h"
 #include "bench/peer_runs.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 #ifdef DORVANE_HAVE_VTERM
 #include <vterm.h>

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "dialogue/field_editor.h"
-#include "platform/keyboard.h"
+#include "platform/dos/keyboard.h"
 #include "sectors/viewer.h"
 
 namespace {

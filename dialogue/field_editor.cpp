@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/extended_keys.h"
+#include "platform/base/extended_keys.h"
 #include "terminal/key_wait.h"
 
 namespace dorvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "startup/serial_channel.h"
 #include "terminal/hang_up.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
 

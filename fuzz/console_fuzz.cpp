@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
-#include "platform/console.h"
-#include "platform/log_text.h"
-#include "platform/screen_history.h"
+#include "platform/console/console.h"
+#include "platform/console/log_text.h"
+#include "platform/console/screen_history.h"
 
 using namespace dorvane;
 using dorvane::fuzz::CutIntoChunks;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_common.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "sectors/sector_file.h"
 #include "sectors/viewer.h"
 #include "tests/support/rig.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz/fuzz_common.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "sectors/download.h"
 
 using namespace dorvane;

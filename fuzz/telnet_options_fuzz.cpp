@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz/fuzz_common.h"
-#include "platform/telnet_codec.h"
+#include "platform/links/telnet_codec.h"
 
 using namespace dorvane;
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/byte_link.h"
-#include "platform/channels.h"
-#include "platform/console.h"
-#include "platform/frame_pacer.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/session_log.h"
+#include "platform/links/byte_link.h"
+#include "platform/base/channels.h"
+#include "platform/console/console.h"
+#include "platform/console/frame_pacer.h"
+#include "platform/dos/keyboard.h"
+#include "platform/dos/process.h"
+#include "platform/console/session_log.h"
 
 namespace dorvane {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/extended_keys.h"
+#include "platform/base/extended_keys.h"
 #include "sectors/download.h"
 #include "sectors/viewer.h"
 #include "startup/error_handler.h"

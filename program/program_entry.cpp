@@ -4,7 +4,7 @@
 
 #include "program/program_entry.h"
 
-#include "platform/process.h"
+#include "platform/dos/process.h"
 #include "program/run_loop.h"
 #include "startup/command_options.h"
 #include "startup/host_program.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
 #include "startup/serial_channel.h"

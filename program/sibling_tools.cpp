@@ -2,7 +2,7 @@
 
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "sectors/sector_file.h"
 #include "startup/config_lines.h"
 #include "startup/serial_channel.h"

@@ -1,7 +1,7 @@
 // The screen dialogue the sector functions share: the board name prompt and
 // the message for a sector file that was never built.
 #include "dialogue/field_editor.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "sectors/sector_file.h"
 #include "terminal/main_loop.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/number.h"
+#include "platform/base/number.h"
 #include "startup/shared/session.h"
 
 namespace dorvane {

@@ -1,5 +1,5 @@
 // Reading the fields of a sector record.
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "sectors/sector_file.h"
 #include "startup/config_lines.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "dialogue/field_editor.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/dos/files.h"
+#include "platform/base/text.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {

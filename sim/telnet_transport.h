@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/telnet_codec.h"
+#include "platform/links/telnet_codec.h"
 
 namespace gamesim {
 

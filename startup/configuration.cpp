@@ -1,7 +1,7 @@
 #include "startup/configuration.h"
 
-#include "platform/files.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/files.h"
+#include "platform/base/run_time_error.h"
 #include "startup/config_lines.h"
 #include "startup/error_handler.h"
 

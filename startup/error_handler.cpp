@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/host_keyboard.h"
-#include "platform/host_screen.h"
-#include "platform/user_terminal.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/host_screen.h"
+#include "platform/host/user_terminal.h"
 #include "startup/tool_hand_over.h"
 
 namespace dorvane {

@@ -1,6 +1,6 @@
 #include "startup/serial_channel.h"
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "startup/start_up.h"
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "startup/configuration.h"
 #include "startup/error_handler.h"
 #include "startup/serial_channel.h"

@@ -1,6 +1,6 @@
 #include "terminal/hang_up.h"
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "startup/serial_channel.h"
 
 namespace dorvane {

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces the system's own screens are made of: framed white panels and
 // blue bars, each 80 visible columns. E is EscPrefix.
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace dorvane {
 

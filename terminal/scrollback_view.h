@@ -4,7 +4,7 @@
 // live screen underneath all the while; nothing is sent to the game.
 #include <string>
 
-#include "platform/screen_history.h"
+#include "platform/console/screen_history.h"
 #include "startup/shared/session.h"
 
 namespace dorvane {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogue/prompt_matcher.h"
-#include "platform/ansi_parser.h"
+#include "platform/console/ansi_parser.h"
 #include "tests/support/rig.h"
 
 namespace dorvane::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/dos/process.h"
 #include "startup/command_options.h"
 
 namespace dorvane {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ansi_parser.h"
-#include "platform/console.h"
-#include "platform/run_time_error.h"
+#include "platform/console/ansi_parser.h"
+#include "platform/console/console.h"
+#include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {

@@ -22,12 +22,12 @@
 
 #include <vterm.h>
 
-#include "platform/console.h"
-#include "platform/glyphs.h"
-#include "platform/host_screen.h"
+#include "platform/console/console.h"
+#include "platform/base/glyphs.h"
+#include "platform/host/host_screen.h"
 #include "platform/platform.h"
-#include "platform/terminfo.h"
-#include "platform/user_terminal.h"
+#include "platform/host/terminfo.h"
+#include "platform/host/user_terminal.h"
 
 namespace dorvane {
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/display.h"
+#include "platform/console/console.h"
+#include "platform/console/display.h"
 
 namespace dorvane {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/channels.h"
-#include "platform/files.h"
-#include "platform/run_time_error.h"
+#include "platform/base/channels.h"
+#include "platform/dos/files.h"
+#include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/glyphs.h"
+#include "platform/base/glyphs.h"
 
 namespace dorvane {
 namespace {

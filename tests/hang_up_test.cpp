@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "dialogue/prompt_matcher.h"
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "program/run_loop.h"
 #include "program/sibling_tools.h"
 #include "sectors/download.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_keyboard.h"
-#include "platform/key_decoder.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/key_decoder.h"
 
 namespace dorvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/prompt_matcher.h"
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/process.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/process.h"
+#include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {

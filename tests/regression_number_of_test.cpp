@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen_history.h"
+#include "platform/console/console.h"
+#include "platform/console/screen_history.h"
 
 namespace dorvane {
 namespace {

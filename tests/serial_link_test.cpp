@@ -8,11 +8,11 @@
 
 #include <chrono>
 
-#include "platform/byte_link.h"
-#include "platform/marked_input.h"
+#include "platform/links/byte_link.h"
+#include "platform/links/marked_input.h"
 #include "platform/platform.h"
-#include "platform/run_time_error.h"
-#include "platform/serial_link.h"
+#include "platform/base/run_time_error.h"
+#include "platform/links/serial_link.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log_text.h"
-#include "platform/session_log.h"
+#include "platform/console/log_text.h"
+#include "platform/console/session_log.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"

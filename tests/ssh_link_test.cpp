@@ -11,11 +11,11 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/run_time_error.h"
-#include "platform/serial_link.h"
-#include "platform/ssh_address.h"
-#include "platform/ssh_diagnosis.h"
-#include "platform/ssh_link.h"
+#include "platform/base/run_time_error.h"
+#include "platform/links/serial_link.h"
+#include "platform/links/ssh_address.h"
+#include "platform/links/ssh_diagnosis.h"
+#include "platform/links/ssh_link.h"
 
 namespace dorvane {
 namespace {

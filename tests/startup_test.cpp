@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "program/program_entry.h"
 #include "startup/start_up.h"
 #include "tests/support/rig.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/telnet_codec.h"
+#include "platform/links/telnet_codec.h"
 #include "sim/telnet_transport.h"
 
 namespace dorvane {

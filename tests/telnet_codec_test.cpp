@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "platform/telnet_address.h"
-#include "platform/telnet_codec.h"
-#include "platform/telnet_pacing.h"
+#include "platform/links/telnet_address.h"
+#include "platform/links/telnet_codec.h"
+#include "platform/links/telnet_pacing.h"
 
 namespace dorvane {
 namespace {

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/byte_link.h"
+#include "platform/links/byte_link.h"
 #include "platform/platform.h"
-#include "platform/run_time_error.h"
-#include "platform/telnet_codec.h"
-#include "platform/telnet_link.h"
+#include "platform/base/run_time_error.h"
+#include "platform/links/telnet_codec.h"
+#include "platform/links/telnet_link.h"
 
 namespace dorvane {
 namespace {

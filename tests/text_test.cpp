@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace dorvane {
 namespace {

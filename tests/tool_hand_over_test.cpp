@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/screen_history.h"
+#include "platform/console/screen_history.h"
 
 namespace dorvane {
 namespace {

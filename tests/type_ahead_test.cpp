@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_link.h"
+#include "platform/links/byte_link.h"
 #include "program/run_loop.h"
 #include "tests/support/rig.h"
 

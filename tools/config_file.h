@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "startup/config_lines.h"
 
 namespace dorvane {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/number.h"
+#include "platform/base/number.h"
 #include "platform/platform.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "startup/config_lines.h"
 
 namespace dorvane {

@@ -1,6 +1,6 @@
 #include "tests/support/rig.h"
 
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane::testing {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::zaxcon {

@@ -10,9 +10,9 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/text.h"
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
+#include "platform/base/text.h"
 #include "startup/program_info.h"
 #include "tools/zaxcon/zaxcon.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace dorvane {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
 #include "startup/program_info.h"
 #include "tools/zaxinfo/zaxinfo_screens.h"
 #include "tools/zaxset/zaxset_host.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace dorvane {
 

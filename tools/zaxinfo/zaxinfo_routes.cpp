@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace dorvane {
 namespace {

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "dialogue/field_editor.h"
-#include "platform/extended_keys.h"
+#include "platform/base/extended_keys.h"
 #include "terminal/key_wait.h"
-#include "platform/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
 #include "tools/zaxset/zaxset_host.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/process.h"
+#include "platform/dos/process.h"
 #include "startup/program_info.h"
 #include "tools/zaxset/zaxset_host.h"
 #include "tools/zaxset/zaxset_setup.h"

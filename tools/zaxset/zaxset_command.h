@@ -1,6 +1,6 @@
 #pragma once
 // zaxset's command line and its whole run.
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace dorvane {
 

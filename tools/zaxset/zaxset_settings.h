@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "tools/config_file.h"
 
 namespace dorvane {

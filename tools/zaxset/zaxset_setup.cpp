@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogue/field_editor.h"
-#include "platform/extended_keys.h"
+#include "platform/base/extended_keys.h"
 #include "terminal/key_wait.h"
 #include "tools/zaxset/zaxset_host.h"
 #include "tools/zaxset/zaxset_settings.h"

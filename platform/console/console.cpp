@@ -1,0 +1,140 @@
+#include "platform/console/console.h"
+
+#include <algorithm>
+
+#include "platform/console/ansi_interpreter.h"
+#include "platform/console/display.h"
+#include "platform/host/host_screen.h"
+#include "platform/base/run_time_error.h"
+#include "platform/console/screen_history.h"
+
+namespace dorvane {
+
+namespace {
+// Cursor reports held under an overlay: a few, not as many as a board asks for.
+constexpr size_t kMostHeldReportBytes = 256;
+}  // namespace
+
+struct Console::State {
+  ScreenHistory history;
+  VirtualDisplay display;
+  VirtualDisplay overlay;
+  bool overlay_open = false;
+  std::string held_reports;
+  std::function<void(std::string_view)> report;
+  AnsiInterpreter driver{display};
+  bool ansi = true;
+  HostScreen* host = nullptr;
+  bool keep_transcript = false;
+  std::string transcript;
+  std::function<void(std::string_view)> output;
+  std::function<void()> bell;
+};
+
+Console::Console() : state_(std::make_unique<State>()) {
+  display::KeepHistoryIn(state_->display, &state_->history);
+  state_->driver.report = [s = state_.get()](std::string_view answer) {
+    if (!s->overlay_open) {
+      if (s->report) s->report(answer);
+    } else if (s->held_reports.size() + answer.size() <= kMostHeldReportBytes) {
+      s->held_reports += answer;
+    }
+  };
+  state_->driver.bell = [s = state_.get()](int count) {
+    if (s->bell) {
+      for (int i = 0; i < count; ++i) s->bell();
+    } else if (s->host) {
+      s->host->bell();
+    }
+  };
+}
+
+Console::~Console() = default;
+
+void Console::set_ansi_driver(bool present) {
+  state_->ansi = present;
+  state_->driver.reset();
+}
+
+bool Console::ansi_driver() const { return state_->ansi; }
+void Console::attach_host(HostScreen* host) { state_->host = host; }
+HostScreen* Console::host() const { return state_->host; }
+
+void Console::write(std::string_view bytes) {
+  if (state_->keep_transcript) state_->transcript += bytes;
+  if (state_->output) state_->output(bytes);
+  if (state_->ansi) {
+    state_->driver.write(bytes);
+  } else {
+    state_->driver.write_plain(bytes);
+  }
+}
+
+void Console::write_line(std::string_view bytes) {
+  write(bytes);
+  write("\r\n");
+}
+
+// The display is always 80x25 text, so setting the mode changes nothing.
+void Console::setup() {}
+
+void Console::clear_screen() { display::Clear(state_->display, 0x07); }
+
+void Console::cursor_to(int row, int column) { display::MoveTo(state_->display, row, column); }
+
+int Console::screen_char(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise_error(kIllegalFunctionCall);
+  return state_->display.at(row, column).ch;
+}
+
+const VirtualDisplay& Console::display() const { return state_->display; }
+
+void Console::refresh() {
+  if (state_->host) state_->host->draw(shown());
+}
+
+const VirtualDisplay& Console::shown() const { return state_->overlay_open ? state_->overlay : state_->display; }
+
+const ScreenHistory& Console::history() const { return state_->history; }
+
+void Console::keep_in_history(const std::array<Cell, kColumns>& row) { state_->history.push(row); }
+
+// The host draws only when the generation it last drew differs: the overlay
+// starts above the display's, and the display comes back above the overlay's.
+VirtualDisplay& Console::open_overlay() {
+  State& s = *state_;
+  if (!s.overlay_open) {
+    s.overlay = VirtualDisplay{};
+    display::MarkChangedAfter(s.overlay, s.display);
+    s.overlay_open = true;
+  }
+  return s.overlay;
+}
+
+void Console::close_overlay() {
+  State& s = *state_;
+  if (!s.overlay_open) return;
+  s.overlay_open = false;
+  display::MarkChangedAfter(s.display, s.overlay);
+  std::string held = std::move(s.held_reports);
+  s.held_reports.clear();
+  if (!held.empty() && s.report) s.report(held);
+}
+
+bool Console::overlay_open() const { return state_->overlay_open; }
+
+bool Console::refresh_pending() const { return state_->host && state_->host->stale(shown()); }
+
+void Console::on_report(std::function<void(std::string_view)> sink) { state_->report = std::move(sink); }
+void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }
+const std::string& Console::transcript() const { return state_->transcript; }
+void Console::clear_transcript() { state_->transcript.clear(); }
+
+void Console::keep_transcript(bool keep) {
+  state_->keep_transcript = keep;
+  if (!keep) state_->transcript.clear();
+}
+
+void Console::on_output(std::function<void(std::string_view)> sink) { state_->output = std::move(sink); }
+
+}  // namespace dorvane

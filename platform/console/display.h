@@ -1,0 +1,99 @@
+#pragma once
+// What the DOS display does with a drawn character and with each control:
+// wrap and scroll at once (no pending wrap), edges that stop the cursor.
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/console/console.h"
+
+namespace dorvane::display {
+
+// Draws the bytes at the cursor in the current colours. With line wrap on, a
+// character in column 80 sends the cursor to column 1 of the next row at
+// once, scrolling on row 25; with it off the cursor stays in column 80.
+void Draw(VirtualDisplay& d, std::string_view bytes);
+void CarriageReturn(VirtualDisplay& d);
+// Down one row in the same column, scrolling on row 25.
+void LineFeed(VirtualDisplay& d);
+// One column left without erasing, stopping at column 1.
+void Backspace(VirtualDisplay& d);
+// To the next column stop (9, 17, ... 73); past the last stop, column 80.
+void Tab(VirtualDisplay& d);
+// Every row up one, the top row into the history; the new bottom row blank
+// in the current colours.
+void ScrollUp(VirtualDisplay& d);
+// The whole screen into the history, then blank in colours attr; cursor home.
+void Clear(VirtualDisplay& d, uint8_t attr);
+// From the cursor to the end of its row, blank in the current colours.
+void ClearToEndOfRow(VirtualDisplay& d);
+// The erases below blank in the current colours and leave the cursor where
+// it is. From the start of the cursor's row up to and with the cursor:
+void ClearToStartOfRow(VirtualDisplay& d);
+void ClearRow(VirtualDisplay& d);
+// From the cursor to the end of the screen; from home this is the whole
+// screen, which goes into the history as a clear does.
+void ClearToEndOfScreen(VirtualDisplay& d);
+// From home up to and with the cursor.
+void ClearToStartOfScreen(VirtualDisplay& d);
+// n cells from the cursor on blanked.
+void EraseCells(VirtualDisplay& d, int n);
+// n blanks at the cursor, the rest of the row pushed right and off column 80.
+void InsertCells(VirtualDisplay& d, int n);
+// n cells at the cursor taken out, the rest of the row pulled left and
+// blanks coming in at column 80.
+void DeleteCells(VirtualDisplay& d, int n);
+// n blank rows at the cursor's row, the rows below pushed down and off row
+// 25 (lost, not kept: nothing scrolled off the top).
+void InsertRows(VirtualDisplay& d, int n);
+// n rows from the cursor's row taken out, the rows below pulled up and blank
+// rows coming in at row 25.
+void DeleteRows(VirtualDisplay& d, int n);
+// Every row down one, the bottom row lost; the new top row blank.
+void ScrollDown(VirtualDisplay& d);
+// Cursor to (row, column), each kept inside the screen.
+inline void MoveTo(VirtualDisplay& d, int row, int column) {
+  d.row = std::clamp(row, 1, kRows);
+  d.column = std::clamp(column, 1, kColumns);
+  ++d.generation;
+}
+// The cursor into the one save slot, and back; before any save it holds home.
+inline void SaveCursor(VirtualDisplay& d) {
+  d.saved_row = d.row;
+  d.saved_column = d.column;
+  d.saved = true;
+}
+inline void RestoreCursor(VirtualDisplay& d) {
+  if (d.saved) {
+    MoveTo(d, d.saved_row, d.saved_column);
+  } else {
+    MoveTo(d, 1, 1);
+  }
+}
+// Colours for the characters drawn from now on.
+inline void SetAttr(VirtualDisplay& d, uint8_t attr) {
+  d.attr = attr;
+  ++d.generation;
+}
+// Line wrap at column 80 on or off; nothing on the screen changes.
+inline void SetWrap(VirtualDisplay& d, bool on) { d.wrap = on; }
+// Whether the user's terminal shows the cursor.
+inline void ShowCursor(VirtualDisplay& d, bool shown) {
+  if (d.cursor_shown == shown) return;
+  d.cursor_shown = shown;
+  ++d.generation;
+}
+// Row r (1-based) replaced by cells, as a screen drawn whole puts its rows.
+inline void PutRow(VirtualDisplay& d, int r, const std::array<Cell, kColumns>& cells) {
+  d.cells[r - 1] = cells;
+  ++d.generation;
+}
+// Marks d changed after other too: a screen shown in another's place (or
+// back in its place) is drawn again even when its own changes are fewer.
+inline void MarkChangedAfter(VirtualDisplay& d, const VirtualDisplay& other) {
+  d.generation = std::max(d.generation, other.generation) + 1;
+}
+// Where the rows scrolled off and the screens cleared are kept; none when null.
+inline void KeepHistoryIn(VirtualDisplay& d, ScreenHistory* history) { d.history = history; }
+
+}  // namespace dorvane::display

@@ -1,0 +1,44 @@
+#include "platform/console/screen_history.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace dorvane {
+
+void ScreenHistory::push(const Row& row) {
+  if (capacity_ == 0) return;
+  ++pushed_;
+  if (rows_.size() < capacity_) {
+    if (rows_.empty()) rows_.reserve(capacity_);  // one allocation, never more
+    rows_.push_back(row);
+    return;
+  }
+  rows_[oldest_] = row;
+  oldest_ = (oldest_ + 1) % capacity_;
+}
+
+void ScreenHistory::push_screen(const std::array<Row, kRows>& rows) {
+  auto last = std::find_if(rows.rbegin(), rows.rend(), [](const Row& r) { return !Blank(r); });
+  for (auto r = rows.begin(); r != last.base(); ++r) push(*r);
+}
+
+const ScreenHistory::Row& ScreenHistory::row(uint64_t n) const {
+  const size_t offset = static_cast<size_t>(n - first());
+  return rows_[(oldest_ + offset) % rows_.size()];
+}
+
+bool ScreenHistory::Blank(const Row& row) {
+  // As 16-bit words, without an early exit, the compiler checks many cells
+  // at a time: every clear of the screen passes here.
+  static_assert(sizeof(Row) == 2 * kColumns);
+  const auto words = std::bit_cast<std::array<uint16_t, kColumns>>(row);
+  unsigned wrong = 0;
+  for (uint16_t w : words) {
+    const unsigned ch = w & 0xFFu, attr = w >> 8;
+    wrong |= ((ch != ' ') & (ch != 0)) | (attr & 0x70);
+  }
+  return wrong == 0;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,63 @@
+#include "platform/console/session_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dorvane {
+
+SessionLog::~SessionLog() { close(); }
+
+void SessionLog::Open(File& file, const std::string& path) {
+  Close(file);
+  file.path = path;
+  // Close-on-exec: a sibling tool or the shell never holds the log open.
+  // Private to the user: the board's text may hold what is nobody else's.
+  file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
+  if (file.fd < 0) file.failure = "cannot open the log " + path + ": " + std::strerror(errno);
+}
+
+void SessionLog::Write(File& file, std::string_view bytes) {
+  while (file.fd >= 0 && !bytes.empty()) {
+    const ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (!(n < 0 && errno == EINTR)) {
+      file.failure = "cannot write the log " + file.path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+      Close(file);
+    }
+  }
+}
+
+void SessionLog::Close(File& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+}
+
+void SessionLog::open_text(const std::string& path) { Open(text_, path); }
+void SessionLog::open_raw(const std::string& path) { Open(raw_, path); }
+
+void SessionLog::received(std::string_view bytes) {
+  if (raw_.fd >= 0) Write(raw_, bytes);
+  if (text_.fd >= 0) Write(text_, text_of_.convert(bytes));
+}
+
+std::string SessionLog::take_notice() {
+  std::string notice;
+  for (File* file : {&text_, &raw_}) {
+    if (file->failure.empty()) continue;
+    notice += "\r\ndorvane: " + file->failure + "; going on without it.\r\n";
+    file->failure.clear();
+  }
+  return notice;
+}
+
+void SessionLog::close() {
+  if (text_.fd >= 0) Write(text_, text_of_.finish());
+  Close(text_);
+  Close(raw_);
+}
+
+}  // namespace dorvane

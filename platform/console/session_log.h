@@ -1,0 +1,48 @@
+#pragma once
+// The logs of what the board sent: a readable text log and a raw one that
+// keeps the received bytes exactly, for replay. Both are appended to, so a
+// run that hands over to a sibling tool and comes back goes on in the same
+// files. Each chunk is written before it is shown, with no buffer in
+// between: a crash loses nothing that was on the screen.
+#include <string>
+#include <string_view>
+
+#include "platform/console/log_text.h"
+
+namespace dorvane {
+
+class SessionLog {
+ public:
+  SessionLog() = default;
+  ~SessionLog();
+  SessionLog(const SessionLog&) = delete;
+  SessionLog& operator=(const SessionLog&) = delete;
+
+  void open_text(const std::string& path);
+  void open_raw(const std::string& path);
+  bool active() const { return text_.fd >= 0 || raw_.fd >= 0; }
+
+  // The bytes as they came off the line.
+  void received(std::string_view bytes);
+  // The one line for the screen about a log that could not be opened or
+  // written ("" when there is nothing new to tell). A failed log is closed
+  // and the terminal goes on without it.
+  std::string take_notice();
+  // Writes what the text log still holds back and closes both.
+  void close();
+
+ private:
+  struct File {
+    std::string path;
+    int fd = -1;
+    std::string failure;  // why it stopped, until told
+  };
+  static void Open(File& file, const std::string& path);
+  static void Write(File& file, std::string_view bytes);
+  static void Close(File& file);
+
+  File text_, raw_;
+  LogText text_of_;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,73 @@
+#include "platform/dos/keyboard.h"
+
+namespace dorvane {
+namespace {
+
+const std::string kAltX("\0\x2d", 2);
+// Keys read in at one look: a keyboard that never stops sending (a file
+// as input) still lets the caller go on.
+constexpr size_t kKeysPerLook = 64 * 1024;
+
+}  // namespace
+
+std::string Keyboard::poll_key() {
+  auto answer_key = [this] {
+    std::string key(1, answers_.front()[answer_used_++]);
+    --answer_keys_;
+    if (answer_used_ == answers_.front().size()) {
+      answers_.pop_front();
+      answer_used_ = 0;
+    }
+    return key;
+  };
+  if (answer_used_ > 0) return answer_key();
+  take_in();
+  if (exit_keys_ > 0) {
+    --exit_keys_;
+    return kAltX;
+  }
+  if (!typed_ahead_.empty()) {
+    std::string key = typed_ahead_.pop();
+    if (typed_ahead_.empty()) refusing_ = false;
+    return key;
+  }
+  if (answers_.empty()) return "";
+  return answer_key();
+}
+
+void Keyboard::inject(std::string_view answer) {
+  if (answer.empty() || answer_keys_ + answer.size() > kBufferKeys) return;
+  answers_.emplace_back(answer);
+  answer_keys_ += answer.size();
+}
+
+void Keyboard::take_in() {
+  for (size_t looked = 0; looked < kKeysPerLook; ++looked) {
+    const std::string key = read_key();
+    if (key.empty()) return;
+    ++typed_;
+    if (key == kAltX) {
+      ++exit_keys_;  // never refused
+    } else if (!typed_ahead_.push(key) && !refusing_) {
+      refusing_ = true;
+      notice_ = "\r\nToo many keys typed ahead (" + std::to_string(typed_ahead_.limit()) +
+                " waiting): the keys typed after them were refused.\r\n";
+    }
+  }
+}
+
+bool Keyboard::gather() {
+  take_in();
+  if (exit_keys_ == 0) return false;
+  exit_keys_ = 0;
+  return true;
+}
+
+std::string QueueKeyboard::read_key() {
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,44 @@
+#include "platform/dos/type_ahead.h"
+
+namespace dorvane {
+
+bool TypeAhead::push(std::string_view key) {
+  if (key.empty()) return true;
+  if (keys_ >= limit_) return false;
+  if (key.size() == 1 && key[0] != '\0') {
+    bytes_ += key[0];
+  } else {
+    key = key.substr(0, 255);
+    bytes_ += '\0';
+    bytes_ += static_cast<char>(key.size());
+    bytes_ += key;
+  }
+  ++keys_;
+  return true;
+}
+
+std::string TypeAhead::pop() {
+  if (keys_ == 0) return "";
+  std::string key;
+  if (bytes_[head_] != '\0') {
+    key.assign(1, bytes_[head_]);
+    head_ += 1;
+  } else {
+    const auto length = static_cast<unsigned char>(bytes_[head_ + 1]);
+    key.assign(bytes_, head_ + 2, length);
+    head_ += 2 + length;
+  }
+  --keys_;
+  // What has been popped goes once it is most of the buffer: each byte is
+  // moved at most once on average.
+  if (keys_ == 0) {
+    bytes_.clear();
+    head_ = 0;
+  } else if (head_ >= 4096 && head_ * 2 >= bytes_.size()) {
+    bytes_.erase(0, head_);
+    head_ = 0;
+  }
+  return key;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,195 @@
+#include "platform/host/key_decoder.h"
+
+#include "platform/base/extended_keys.h"
+#include "platform/base/glyphs.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr char kEsc = 27;
+
+struct Builtin {
+  const char* sequence;
+  int scan;
+};
+
+// What terminals send with and without keypad-transmit mode.
+constexpr Builtin kBuiltins[] = {
+    {"\x1b[A", scan::kUp},    {"\x1bOA", scan::kUp},    {"\x1b[B", scan::kDown},  {"\x1bOB", scan::kDown},
+    {"\x1b[C", scan::kRight}, {"\x1bOC", scan::kRight}, {"\x1b[D", scan::kLeft},  {"\x1bOD", scan::kLeft},
+    {"\x1b[H", scan::kHome},  {"\x1bOH", scan::kHome},  {"\x1b[1~", scan::kHome}, {"\x1b[7~", scan::kHome},
+    {"\x1b[F", scan::kEnd},   {"\x1bOF", scan::kEnd},   {"\x1b[4~", scan::kEnd},  {"\x1b[8~", scan::kEnd},
+    {"\x1b[2~", scan::kIns},  {"\x1b[3~", scan::kDel},  {"\x1b[5~", scan::kPgUp}, {"\x1b[6~", scan::kPgDn},
+    {"\x1bOP", scan::kF1},    {"\x1bOQ", scan::kF2},    {"\x1bOR", scan::kF3},    {"\x1bOS", scan::kF4},
+    {"\x1b[11~", scan::kF1},  {"\x1b[12~", scan::kF2},  {"\x1b[13~", scan::kF3},  {"\x1b[14~", scan::kF4},
+    {"\x1b[[A", scan::kF1},   {"\x1b[[B", scan::kF2},   {"\x1b[[C", scan::kF3},   {"\x1b[[D", scan::kF4},
+    {"\x1b[[E", scan::kF5},   {"\x1b[15~", scan::kF5},  {"\x1b[17~", scan::kF6},  {"\x1b[18~", scan::kF7},
+    {"\x1b[19~", scan::kF8},  {"\x1b[20~", scan::kF9},  {"\x1b[21~", scan::kF10}, {"\x1b[23~", scan::kF11},
+    {"\x1b[24~", scan::kF12},
+};
+
+// No key sequence is longer; a longer run of parameter bytes is not a key.
+constexpr size_t kLongestSequence = 32;
+
+// Length of a complete ESC [ ... final or ESC O x at the start of s; 0 when
+// s holds none, -1 when it holds the start of one.
+long ControlSequenceLength(std::string_view s) {
+  if (s.size() < 2 || s[0] != kEsc || (s[1] != '[' && s[1] != 'O')) return 0;
+  if (s[1] == 'O') return s.size() >= 3 ? 3 : -1;
+  for (size_t i = 2; i < s.size(); ++i) {
+    if (i >= kLongestSequence) return 0;
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b >= 0x40 && b <= 0x7E) return static_cast<long>(i + 1);
+    if (b < 0x20 || b > 0x3F) return 0;  // not a key sequence after all
+  }
+  return -1;
+}
+
+// Length of the UTF-8 character that lead byte b begins, 0 when b cannot begin one.
+size_t Utf8Length(uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+int AltScanCode(char c) {
+  static constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kFirst[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; kRows[r][i]; ++i) {
+      if (kRows[r][i] == c) return kFirst[r] + i;
+    }
+  }
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  return 0;
+}
+
+KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
+  for (const Builtin& b : kBuiltins) sequences_.emplace(b.sequence, ExtendedKey(b.scan));
+}
+
+void KeyDecoder::add(std::string_view host_sequence, std::string key) {
+  // Only escape sequences need a table; single bytes decode by themselves.
+  if (host_sequence.size() < 2 || host_sequence[0] != kEsc) return;
+  sequences_[std::string(host_sequence)] = std::move(key);
+}
+
+void KeyDecoder::feed(std::string_view bytes, long now_ms) {
+  if (bytes.empty()) return;
+  last_byte_ms_ = now_ms;
+  if (start_ > 0 && start_ * 2 >= pending_.size()) {
+    pending_.erase(0, start_);
+    start_ = 0;
+  }
+  pending_ += bytes;
+}
+
+KeyDecoder::Match KeyDecoder::lookup(std::string* key, size_t* length) const {
+  // Host sequences never begin with another one, so the first that is a
+  // prefix of the pending bytes is the key.
+  const std::string_view pending = rest();
+  const std::string_view lead = pending.substr(0, 2);
+  auto it = sequences_.lower_bound(lead);
+  bool prefix = false;
+  for (; it != sequences_.end() && std::string_view(it->first).substr(0, 2) == lead; ++it) {
+    const std::string_view seq = it->first;
+    if (pending.substr(0, seq.size()) == seq) {
+      *key = it->second;
+      *length = seq.size();
+      return Match::Key;
+    }
+    if (seq.substr(0, pending.size()) == pending) prefix = true;
+  }
+  return prefix ? Match::Prefix : Match::None;
+}
+
+int KeyDecoder::delay_ms() const {
+  // Three bytes or more of a sequence were not typed by hand: the rest is
+  // on its way (a slow link may split it), so it gets longer.
+  const std::string_view pending = rest();
+  return pending.size() >= 3 && pending[0] == kEsc ? kSequenceDelayMs : kEscDelayMs;
+}
+
+size_t KeyDecoder::decide(long now_ms, std::string* key) const {
+  key->clear();
+  const std::string_view pending = rest();
+  if (pending.empty()) return 0;
+  const bool waited = now_ms - last_byte_ms_ >= delay_ms();
+  const auto first = static_cast<uint8_t>(pending[0]);
+  if (first == kEsc) {
+    if (pending.size() == 1) {
+      if (!waited) return 0;
+      *key = "\x1b";  // a lone Esc
+      return 1;
+    }
+    size_t length = 0;
+    const Match match = lookup(key, &length);
+    if (match == Match::Key) return length;
+    if (match == Match::Prefix && !waited) return 0;
+    const long sequence = ControlSequenceLength(pending);
+    if (sequence > 0 || (sequence < 0 && pending.size() >= 3 && waited)) {
+      key->clear();  // a key we do not know (Ctrl-arrows, ...) or its broken start: dropped whole
+      return sequence > 0 ? static_cast<size_t>(sequence) : pending.size();
+    }
+    if (sequence < 0 && !waited) return 0;
+    if (const int alt = AltScanCode(pending[1])) {
+      *key = ExtendedKey(alt);
+      return 2;
+    }
+    *key = "\x1b";  // Esc, then the next byte as a key of its own
+    return 1;
+  }
+  if (first == 127) {  // the terminal's Backspace
+    *key = "\x08";
+    return 1;
+  }
+  if (first >= 0x80 && utf8_) {
+    const size_t length = Utf8Length(first);
+    if (length == 0) return 1;  // a stray byte: dropped
+    for (size_t i = 1; i < length && i < pending.size(); ++i) {
+      if ((static_cast<uint8_t>(pending[i]) & 0xC0) != 0x80) return i;  // broken: dropped
+    }
+    if (pending.size() < length) return waited ? pending.size() : 0;
+    char32_t u = first & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i) u = (u << 6) | (static_cast<uint8_t>(pending[i]) & 0x3F);
+    if (const int b = Cp437FromUnicode(u); b >= 0) *key = std::string(1, static_cast<char>(b));
+    return length;
+  }
+  *key = std::string(1, pending[0]);
+  return 1;
+}
+
+std::string KeyDecoder::take(long now_ms) {
+  std::string key;
+  while (!empty()) {
+    const size_t used = decide(now_ms, &key);
+    if (used == 0) return "";
+    start_ += used;
+    if (!key.empty()) return key;
+  }
+  return "";
+}
+
+bool KeyDecoder::ready(long now_ms) const {
+  std::string key;
+  return !empty() && decide(now_ms, &key) > 0;
+}
+
+bool KeyDecoder::complete() const {
+  std::string key;
+  return !empty() && decide(last_byte_ms_, &key) > 0;
+}
+
+int KeyDecoder::timeout_ms(long now_ms) const {
+  if (empty() || ready(now_ms)) return -1;
+  const long left = last_byte_ms_ + delay_ms() - now_ms;
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace dorvane
