@@ -4,6 +4,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/base/text.h"
+#include "startup/config_lines.h"
 
 namespace dorvane {
 namespace {
@@ -11,17 +12,7 @@ namespace {
 enum Field { kHead = 1, kWarp = 2, kPort = 3, kNote = 4 };
 
 std::unique_ptr<RecordFile> OpenRecords(const Text& path, RecordFile::Access access) {
-  return RecordFile::open(path, kSectorRecordLength, {kHeadWidth, kWarpWidth, kPortWidth, kNoteWidth}, access);
-}
-
-SectorRecord BlankRecord() {
-  return {Text(kHeadWidth, ' '), Text(kWarpWidth, ' '), Text(kPortWidth, ' '), Text(kNoteWidth, ' ')};
-}
-
-// The record number n names, or 0 when it names none of the file's records.
-long RecordNumber(Extended n, long records) {
-  if (n < 1 || n > records || n != floor(n)) return 0;
-  return static_cast<long>(n);
+  return RecordFile::open(path, kSectorRecordLength, {kSectorFieldWidths.begin(), kSectorFieldWidths.end()}, access);
 }
 
 }  // namespace
@@ -52,12 +43,16 @@ void SectorFile::close() {
 long SectorFile::records() const { return impl_->file ? impl_->file->records() : 0; }
 
 SectorRecord SectorFile::get(Extended n) {
-  long number = RecordNumber(n, records());
-  if (number == 0) return BlankRecord();
+  long number = RecordNumberOf(n, records());
+  if (number == 0) return BlankSectorRecord();
   RecordFile& f = *impl_->file;
   f.get(number);
   return {f.field(kHead), f.field(kWarp), f.field(kPort), f.field(kNote)};
 }
+
+Text SectorFilePath(Session& s, const Text& name) { return s.ConfigText(config_line::kDataPath) + name + ".ZAX"; }
+
+Text CaptureFilePath(Session& s, const Text& name) { return s.ConfigText(config_line::kDataPath) + name + ".TMP"; }
 
 bool RecordBust(Session& s, const Text& path, Extended n) {
   int channel = s.p.channels.free_channel();
@@ -73,7 +68,7 @@ bool RecordBust(Session& s, const Text& path, Extended n) {
     }
   } closer{s, channel};
 
-  long number = RecordNumber(n, f.records());
+  long number = RecordNumberOf(n, f.records());
   if (number == 0) return false;  // a bust is never recorded by making the file longer
   f.get(number);
   Text date = left(s.p.process->today() + Text(kDateWidth, ' '), kDateWidth);

@@ -4,35 +4,10 @@
 #include <string>
 
 #include "platform/base/number.h"
+#include "sectors/sector_record.h"
 #include "startup/shared/session.h"
 
 namespace dorvane {
-
-// One 147-byte record: HeadField 2, WarpField 40, PortField 45, NoteField 60.
-struct SectorRecord {
-  Text HeadField, WarpField, PortField, NoteField;
-};
-
-constexpr int kSectorRecordLength = 147;
-constexpr int kHeadWidth = 2, kWarpWidth = 40, kPortWidth = 45, kNoteWidth = 60;
-constexpr int kFirstSector = 1, kLastSector = 1000;
-constexpr int kWarpSlots = 6;
-constexpr int kDateWidth = 10;
-
-// Commodities as the port data numbers them.
-enum Commodity { kFuelOre = 1, kOrganics = 2, kEquipment = 3 };
-
-// Warp slot k (1 to 6) of a WarpField: its four stored characters.
-Text WarpSlot(const Text& WarpField, int k);
-// WarpField positions 5 to 40 read as a number are 0: the file knows nothing.
-bool HasNoInformation(const SectorRecord& record);
-// PortField position 6 holds "0": no port information.
-bool HasNoPortInformation(const Text& PortField);
-// The direction character of commodity c, and the letter it is shown as.
-char DirectionChar(const Text& PortField, int c);
-Text DirectionLetter(char direction);  // a blank "B", anything else "S"
-Text AmountText(const Text& PortField, int c);
-Text PercentageText(const Text& PortField, int c);
 
 // Configuration line 1 + name + extension, nothing trimmed or added.
 Text SectorFilePath(Session& s, const Text& name);   // ".ZAX"
@@ -40,7 +15,7 @@ Text CaptureFilePath(Session& s, const Text& name);  // ".TMP"
 
 // The sector file open for reading on a channel of its own, closed when
 // this goes away.
-class SectorFile {
+class SectorFile final : public SectorRecords {
  public:
   SectorFile(Session& s, const Text& path);
   ~SectorFile();
@@ -49,7 +24,7 @@ class SectorFile {
 
   // Record n. A number that names no record of the file (below 1, not
   // whole, beyond its end) gives blank fields: a record without information.
-  SectorRecord get(Extended n);
+  SectorRecord get(Extended n) override;
   // The number of whole records the file holds.
   long records() const;
   void close();

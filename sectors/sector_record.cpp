@@ -1,7 +1,5 @@
-// Reading the fields of a sector record.
-#include "platform/base/text.h"
-#include "sectors/sector_file.h"
-#include "startup/config_lines.h"
+// The sector record's layout and the readings of its fields.
+#include "sectors/sector_record.h"
 
 namespace dorvane {
 namespace {
@@ -9,13 +7,44 @@ namespace {
 long DirectionPosition(int c) { return 12L * (c - 1) + 6; }
 long AmountPosition(int c) { return 12L * (c - 1) + 8; }
 long PercentagePosition(int c) { return 12L * (c - 1) + 13; }
+
+Text FitField(std::string_view text, int width) {
+  Text t(text.substr(0, static_cast<size_t>(width)));
+  t.resize(static_cast<size_t>(width), ' ');
+  return t;
+}
+
+Text FieldOf(std::string_view bytes, int offset, int width) {
+  return FitField(offset < static_cast<int>(bytes.size()) ? bytes.substr(static_cast<size_t>(offset)) : "", width);
+}
 }  // namespace
+
+SectorRecord BlankSectorRecord() {
+  return {Text(kHeadWidth, ' '), Text(kWarpWidth, ' '), Text(kPortWidth, ' '), Text(kNoteWidth, ' ')};
+}
+
+Text RecordBytes(const SectorRecord& record) {
+  return FitField(record.HeadField, kHeadWidth) + FitField(record.WarpField, kWarpWidth) + FitField(record.PortField, kPortWidth) +
+         FitField(record.NoteField, kNoteWidth);
+}
+
+SectorRecord RecordFromBytes(std::string_view bytes) {
+  return {FieldOf(bytes, kHeadOffset, kHeadWidth), FieldOf(bytes, kWarpOffset, kWarpWidth),
+          FieldOf(bytes, kPortOffset, kPortWidth), FieldOf(bytes, kNoteOffset, kNoteWidth)};
+}
+
+long RecordNumberOf(Extended n, long records) {
+  if (n < 1 || n > records || n != floor(n)) return 0;
+  return static_cast<long>(n);
+}
 
 Text WarpSlot(const Text& WarpField, int k) { return mid(WarpField, 5L * k + 1, 4); }
 
 bool HasNoInformation(const SectorRecord& record) { return number_of(mid(record.WarpField, 5)) == 0; }
 
 bool HasNoPortInformation(const Text& PortField) { return mid(PortField, 6, 1) == "0"; }
+
+bool IsNeverVisited(const Text& WarpField) { return mid(WarpField, 6, 1) == "0"; }
 
 char DirectionChar(const Text& PortField, int c) {
   Text d = mid(PortField, DirectionPosition(c), 1);
@@ -27,9 +56,5 @@ Text DirectionLetter(char direction) { return direction == ' ' ? "B" : "S"; }
 Text AmountText(const Text& PortField, int c) { return mid(PortField, AmountPosition(c), 4); }
 
 Text PercentageText(const Text& PortField, int c) { return mid(PortField, PercentagePosition(c), 4); }
-
-Text SectorFilePath(Session& s, const Text& name) { return s.ConfigText(config_line::kDataPath) + name + ".ZAX"; }
-
-Text CaptureFilePath(Session& s, const Text& name) { return s.ConfigText(config_line::kDataPath) + name + ".TMP"; }
 
 }  // namespace dorvane

@@ -24,25 +24,6 @@ const std::array kCommodityColumns = {
     CommodityColumn{"4;52H", "1;35;40mEquipment: ", kEquipment},
 };
 
-// A label is green when the two ports trade its two commodities in
-// opposite directions.
-struct PairLabel {
-  const char* text;
-  int first, second;
-};
-
-const std::array kPairLabels = {
-    PairLabel{"Fuel Ore/Organics ", kFuelOre, kOrganics},
-    PairLabel{"Fuel Ore/Equipment ", kFuelOre, kEquipment},
-    PairLabel{"Organics/Equipment ", kOrganics, kEquipment},
-};
-
-bool IsTradingPair(const Text& viewed_port, const Text& neighbour_port, const PairLabel& pair) {
-  char v1 = DirectionChar(viewed_port, pair.first), v2 = DirectionChar(viewed_port, pair.second);
-  char n1 = DirectionChar(neighbour_port, pair.first), n2 = DirectionChar(neighbour_port, pair.second);
-  return v1 != n1 && v1 != v2 && v2 != n2;
-}
-
 void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(80, kRuleChar)); }
 
 void WriteHeading(Session& s, const Text& viewed_sector) {
@@ -70,9 +51,9 @@ void WriteCommodities(Session& s, const Text& viewed_port) {
 }
 
 void WritePairLabels(Session& s, const Text& viewed_port, const Text& neighbour_port) {
-  for (const PairLabel& pair : kPairLabels) {
-    const char* colour = IsTradingPair(viewed_port, neighbour_port, pair) ? "1;32;40m" : "1;30;40m";
-    s.Write(s.EscPrefix + colour + pair.text);
+  for (const CommodityPair& pair : CommodityPairs()) {
+    const char* colour = TradesPair(viewed_port, neighbour_port, pair) ? "1;32;40m" : "1;30;40m";
+    s.Write(s.EscPrefix + colour + pair.label);
   }
   s.Write("\r\r\n");
 }
@@ -94,7 +75,7 @@ void WriteWarpsRow(Session& s, const Text& neighbour_warps, const Text& viewed_s
   WriteRule(s);
 }
 
-void WriteNeighbours(Session& s, SectorFile& file, const Text& viewed_port, const Text& viewed_warps,
+void WriteNeighbours(Session& s, SectorRecords& records, const Text& viewed_port, const Text& viewed_warps,
                      const Text& viewed_sector) {
   const Text& E = s.EscPrefix;
   for (int k = 1; k <= kWarpSlots; ++k) {
@@ -102,11 +83,11 @@ void WriteNeighbours(Session& s, SectorFile& file, const Text& viewed_port, cons
     Single number = number_of(neighbour);
     if (number == 0) return;
     s.Write(E + "1;35;40m  Sector " + E + "1;33;40m" + neighbour + E + "1;35;40m : ");
-    SectorRecord record = file.get(number);
+    SectorRecord record = records.get(number);
     if (HasNoPortInformation(viewed_port)) {
       s.Write(E + "1;30;40m- - - - - -\r\n");
     } else if (HasNoPortInformation(record.PortField)) {
-      if (mid(record.WarpField, 6, 1) == "0") {
+      if (IsNeverVisited(record.WarpField)) {
         s.Write(E + "0;37;40mNever Visited\r\n");
         continue;
       }
@@ -118,15 +99,34 @@ void WriteNeighbours(Session& s, SectorFile& file, const Text& viewed_port, cons
   }
 }
 
-bool OutsideSectorRange(const Text& typed) {
-  Single n = number_of(typed);
-  return n < kFirstSector || n > kLastSector;
-}
-
 }  // namespace
 
-void DisplaySector(Session& s, SectorFile& file, const Text& viewed_sector) {
-  SectorRecord record = file.get(number_of(viewed_sector));
+const std::array<CommodityPair, 3>& CommodityPairs() {
+  static const std::array<CommodityPair, 3> pairs = {
+      CommodityPair{"Fuel Ore/Organics ", kFuelOre, kOrganics},
+      CommodityPair{"Fuel Ore/Equipment ", kFuelOre, kEquipment},
+      CommodityPair{"Organics/Equipment ", kOrganics, kEquipment},
+  };
+  return pairs;
+}
+
+bool TradesPair(const Text& viewed_port, const Text& neighbour_port, const CommodityPair& pair) {
+  char v1 = DirectionChar(viewed_port, pair.first), v2 = DirectionChar(viewed_port, pair.second);
+  char n1 = DirectionChar(neighbour_port, pair.first), n2 = DirectionChar(neighbour_port, pair.second);
+  return v1 != n1 && v1 != v2 && v2 != n2;
+}
+
+bool IsSectorInRange(const Text& typed) {
+  Single n = number_of(typed);
+  return n >= kFirstSector && n <= kLastSector;
+}
+
+void WriteSectorPrompt(Session& s) {
+  s.Write(s.EscPrefix + "0;37;40m" + s.EscPrefix + "24;1H" + "Sector number(0 to quit):");
+}
+
+void DisplaySector(Session& s, SectorRecords& records, const Text& viewed_sector) {
+  SectorRecord record = records.get(number_of(viewed_sector));
   if (HasNoInformation(record)) {
     s.Write(s.EscPrefix + "2;1H" + s.EscPrefix + "0;37;40mNO INFORMATION AVAILABLE." + repeat_char(38, ' ') + "\r\n");
     return;
@@ -136,7 +136,7 @@ void DisplaySector(Session& s, SectorFile& file, const Text& viewed_sector) {
   const Text viewed_warps = record.WarpField;
   WriteHeading(s, viewed_sector);
   WriteCommodities(s, viewed_port);
-  WriteNeighbours(s, file, viewed_port, viewed_warps, viewed_sector);
+  WriteNeighbours(s, records, viewed_port, viewed_warps, viewed_sector);
 }
 
 void ShowSectorInformation(Session& s) {
@@ -145,7 +145,7 @@ void ShowSectorInformation(Session& s) {
   s.Write(E + "3;40H" + E + "1;37;44mSector for information:");
   EditField(s, 3, 64, 4);
   Text viewed_sector = s.MatchedText;
-  if (OutsideSectorRange(viewed_sector)) {
+  if (!IsSectorInRange(viewed_sector)) {
     s.Write("\r\r\n" + E + "1;37;40m" + "\r\n");
     ShowMainScreen(s);
   }
@@ -159,9 +159,9 @@ void ShowSectorInformation(Session& s) {
   SectorFile file(s, on_disk);
   for (;;) {
     DisplaySector(s, file, viewed_sector);
-    s.Write(E + "0;37;40m" + E + "24;1H" + "Sector number(0 to quit):");
+    WriteSectorPrompt(s);
     EditField(s, 24, 27, 4);
-    if (OutsideSectorRange(s.MatchedText)) {
+    if (!IsSectorInRange(s.MatchedText)) {
       file.close();
       ShowMainScreen(s);
     }

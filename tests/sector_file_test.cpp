@@ -131,6 +131,28 @@ TEST_F(SectorFileTest, GetReadsRecordsAndNamesOutsideTheFileReadAsNoInformation)
   file.close();  // closing twice is harmless
 }
 
+// The record's bytes as zaxcon writes them and as the file reader takes
+// them apart: each field at its offset, cut or padded to its width.
+TEST_F(SectorFileTest, RecordBytesAreWhatTheReaderReads) {
+  const SectorRecord written{"H", Warps("7", {"8", "9"}), "     - 1000  50%" + std::string(40, '#'), "12-22-2026 x"};
+  const std::string bytes = RecordBytes(written);
+  ASSERT_EQ(bytes.size(), 147u);
+  EXPECT_EQ(bytes, Record("H", written.WarpField, written.PortField.substr(0, 45), "12-22-2026 x"));
+  auto path = Write("ALPHA.ZAX", bytes + bytes);
+  SectorFile file(rig.s, path.string());
+  for (const SectorRecord& r : {file.get(2), RecordFromBytes(bytes)}) {
+    EXPECT_EQ(r.HeadField, "H ");
+    EXPECT_EQ(r.WarpField, written.WarpField);
+    EXPECT_EQ(r.PortField, written.PortField.substr(0, 45));
+    EXPECT_EQ(r.NoteField, Pad("12-22-2026 x", 60));
+  }
+  // Bytes cut short: what is missing reads as blanks.
+  SectorRecord cut = RecordFromBytes(bytes.substr(0, 50));
+  EXPECT_EQ(cut.WarpField, written.WarpField);
+  EXPECT_EQ(cut.PortField, Pad("     - 1", 45));
+  EXPECT_EQ(cut.NoteField, std::string(60, ' '));
+}
+
 TEST_F(SectorFileTest, RecordBustChangesTheDateAndNothingElse) {
   std::string before;
   for (int n = 1; n <= 3; ++n)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -315,6 +316,32 @@ TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
             std::string::npos)
       << out.str();
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+}
+
+// Every byte of a compiled file: the records that the capture tells about,
+// the kept note, and the form of a sector nothing is known about.
+TEST_F(ZaxconFiles, TheWrittenFileByteForByte) {
+  Write("ALPHA.ZAX", std::string(87, ' ') + Pad("01-01-1999 kept", 60));
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream out;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
+  struct Known {
+    std::string warps, port, note;
+  };
+  const std::map<int, Known> known = {
+      {1, {"   1    2 0", "       2450  81% - 1795  72%    730 100%", "01-01-1999 kept"}},
+      {2, {"   2    1    3    9", "     0", ""}},
+      {3, {"   3    2", "     0", ""}},
+      {4, {"   4    1", "     0", ""}},
+      {9, {"   9 0", "     0", ""}},
+  };
+  const std::string zax = ReadAll(dir_ / "ALPHA.ZAX");
+  ASSERT_EQ(zax.size(), 147u * 1000);
+  for (int n = 1; n <= 1000; ++n) {
+    std::string number = std::to_string(n);
+    Known k = known.count(n) ? known.at(n) : Known{std::string(4 - number.size(), ' ') + number, "     0", ""};
+    ASSERT_EQ(zax.substr((n - 1) * 147, 147), "  " + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60)) << n;
+  }
 }
 
 // The next download against the file it replaces: a sector visited since,

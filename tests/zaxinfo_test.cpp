@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "sectors/viewer.h"
 #include "tests/support/rig.h"
 #include "tools/zaxinfo/zaxinfo_book.h"
 #include "tools/zaxinfo/zaxinfo_command.h"
@@ -127,19 +128,22 @@ TEST_F(Zaxinfo, ABrokenFileShowsItsBadRecordsAsNoInformationWithANotice) {
   EXPECT_FALSE(HasNoInformation(book[5]));
   EXPECT_EQ(BookNotice(book), "Not shown: records 9-1000 missing (9 cut off), 2 bad records (first: 6).");
 
-  // The display of 5 reaches its unsound neighbour without writing its bytes.
+  // The display of 5 reaches its unsound neighbours without writing their
+  // bytes: they show as a blank record does.
   rig.p.console.clear_transcript();
-  DrawSector(rig.s, book, 5);
+  DisplaySector(rig.s, book, "5");
   EXPECT_EQ(rig.p.console.transcript().find("\x1b[2J", rig.p.console.transcript().find("Stats")), std::string::npos);
   EXPECT_EQ(rig.row(2).substr(0, 42), "Stats for Sector 5 at last sector download");
   EXPECT_EQ(rig.row(4).substr(0, 23), "Fuel Ore: S 2000 (100%)");
-  EXPECT_EQ(rig.row(6).substr(0, 30), "  Sector    6 : No information");
-  EXPECT_EQ(rig.row(7).substr(0, 30), "  Sector    7 : No information");
+  const std::string labels = "Fuel Ore/Organics Fuel Ore/Equipment Organics/Equipment ";
+  EXPECT_EQ(rig.row(6).substr(0, 72), "  Sector    6 : " + labels);
+  EXPECT_EQ(rig.row(7).substr(0, 20), "Warps Lead To :     ");
+  EXPECT_EQ(rig.row(9).substr(0, 72), "  Sector    7 : " + labels);
 }
 
 TEST_F(Zaxinfo, TheDisplayLabelsPairsAndNeighboursAsTheViewerDoes) {
   SectorBook book = ReadSectorBook(rig.s, Fixture());
-  DrawSector(rig.s, book, 1);
+  DisplaySector(rig.s, book, "1");
   EXPECT_EQ(rig.row(4).substr(0, 75), "Fuel Ore: B 1000 (100%)  Organics: S 2000 (100%)   Equipment: B  500 (100%)");
   EXPECT_EQ(rig.row(6).substr(0, 72), "  Sector    2 : Fuel Ore/Organics Fuel Ore/Equipment Organics/Equipment ");
   EXPECT_EQ(rig.row(7).substr(0, 20), "Warps Lead To : 1 4 ");
@@ -148,6 +152,97 @@ TEST_F(Zaxinfo, TheDisplayLabelsPairsAndNeighboursAsTheViewerDoes) {
   EXPECT_EQ(attr(6, 17), 0x0A);  // "Fuel Ore/Organics"
   EXPECT_EQ(attr(6, 35), 0x08);  // "Fuel Ore/Equipment"
   EXPECT_EQ(attr(7, 17), 0x0A);  // the viewed sector among the neighbour's warps: bright green
+}
+
+// The console when the program waits at the row-24 prompt after the last
+// of the typed sector numbers; then 0 ends the look-up.
+struct Snapshot {
+  bool taken = false;
+  VirtualDisplay screen;
+};
+void TypeNumbers(Rig& r, const std::vector<std::string>& typed, Snapshot& shot) {
+  for (size_t i = 1; i < typed.size(); ++i) r.later([&r, t = typed[i]] {
+    for (char c : t + "\r") r.keys->push(std::string(1, c));
+  });
+  r.later([&r, &shot] {
+    shot = {true, r.p.console.display()};
+    for (char c : std::string("0\r")) r.keys->push(std::string(1, c));
+  });
+}
+void Push(Rig& r, const std::string& keys) {
+  for (char c : keys) r.keys->push(std::string(1, c));
+}
+
+Snapshot F5Screen(const fs::path& dir, const std::vector<std::string>& typed) {
+  Rig r;
+  PrepareToolSession(r.s);
+  r.s.ConfigText(1) = dir.string() + "/";
+  Snapshot shot;
+  Push(r, "alpha\r" + typed[0] + "\r");
+  TypeNumbers(r, typed, shot);
+  EXPECT_EQ(r.run([&] { ShowSectorInformation(r.s); }).ending, Ending::ShowMainScreen);
+  return shot;
+}
+
+Snapshot ZaxinfoScreen(const std::string& path, const std::vector<std::string>& typed) {
+  Rig r;
+  PrepareToolSession(r.s);
+  Snapshot shot;
+  Push(r, "1" + typed[0] + "\r");
+  TypeNumbers(r, typed, shot);
+  r.later([&r] { r.keys->push("\x1b"); });  // back at the menu: leave
+  EXPECT_EQ(r.run([&] { BrowseSectorFile(r.s, path, "Esc leaves."); }).ending, Ending::Returned);
+  return shot;
+}
+
+TEST_F(Zaxinfo, ShowsASectorCellForCellAsF5Does) {
+  static const Port bsb{"BSB", {"1000", "2000", "500"}}, sbs{"SBS", {"1500", "900", "700"}},
+      ssb{"SSB", {"300", "40", "9999"}}, bbb{"BBB", {"1", "22", "333"}};
+  const std::map<int, std::string> full = {
+      {10, Record(10, {"11", "12", "13", "14", "15", "16"}, &bsb)},
+      {11, Record(11, {"10", "20"}, &sbs)},
+      {12, Record(12, {"5", "0", "7"}, &ssb)},
+      {13, Record(13, {"14", "10", "30"}, &bbb)},
+      {14, Record(14, {"13", "0"}, nullptr)},  // no port, but warps: dashes
+      {15, Record(15, {"10", "16", "17", "18", "19", "20"}, &sbs)},
+      {16, Record(16, {"15"}, &bsb)},
+  };
+  struct Case {
+    const char* what;
+    std::map<int, std::string> records;
+    std::vector<std::string> typed;
+    std::string row_2;  // how the display begins
+  };
+  const Case cases[] = {
+      {"six neighbours", full, {"10"}, "Stats for Sector 10 at last"},
+      {"no information after a full display", full, {"10", "99"}, "NO INFORMATION AVAILABLE.   "},
+      {"a blank, a never-visited and a missing neighbour",
+       {{20, Record(20, {"21", "22", "999"}, &sbs)}, {22, Record(22, {"0"}, nullptr)}, {23, Record(23, {"20"}, &bsb)}},
+       {"20"},
+       "Stats for Sector 20 at last"},
+      {"bust dates",
+       {{30, Record(30, {"31"}, &bsb, "12-22-2026 busted")}, {31, Record(31, {"30"}, &sbs, "01-02-2025")}},
+       {"30"},
+       "Stats for Sector 30 at last"},
+      {"no port",
+       {{40, Record(40, {"41", "42"}, nullptr)}, {41, Record(41, {"40"}, &sbs)}, {42, Record(42, {"0"}, nullptr)}},
+       {"40"},
+       "Stats for Sector 40 at last"},
+  };
+  for (const Case& c : cases) {
+    std::string path = WriteFile(c.records);
+    Snapshot f5 = F5Screen(dir_, c.typed), info = ZaxinfoScreen(path, c.typed);
+    ASSERT_TRUE(f5.taken && info.taken) << c.what;
+    EXPECT_EQ(f5.screen.row_text(2).substr(0, c.row_2.size()), c.row_2) << c.what;
+    for (int row = 1; row <= kRows; ++row) {
+      int column = 1;
+      while (column <= kColumns && f5.screen.at(row, column) == info.screen.at(row, column)) ++column;
+      if (column > kColumns) continue;
+      ADD_FAILURE() << c.what << ": row " << row << " differs from column " << column << " (attributes "
+                    << int(f5.screen.at(row, column).attr) << " and " << int(info.screen.at(row, column).attr)
+                    << ")\n  F5:      " << f5.screen.row_text(row) << "\n  zaxinfo: " << info.screen.row_text(row);
+    }
+  }
 }
 
 TEST(ZaxinfoCommandLine, TheBoardAndTheWayBack) {

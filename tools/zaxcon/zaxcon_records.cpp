@@ -7,18 +7,18 @@
 #include <iterator>
 #include <vector>
 
+#include "sectors/sector_record.h"
 #include "tools/config_file.h"
 #include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::zaxcon {
 namespace {
 
-constexpr size_t kRecordLength = 147, kNoteOffset = 87, kNoteWidth = 60, kHeadWidth = 2;
-constexpr size_t kWarpWidth = 40, kPortWidth = 45;
-constexpr int kSlots = 6;
+constexpr size_t kRecordLength = kSectorRecordLength;
+static_assert(kSectors == kLastSector);
 
-std::string Fit(std::string s, size_t width) {
-  s.resize(width, ' ');
+std::string Fit(std::string s, int width) {
+  s.resize(static_cast<size_t>(width), ' ');
   return s;
 }
 
@@ -47,11 +47,11 @@ std::string WarpField(const SectorMap& map, int n) {
   const std::vector<int>& listed = open.empty() ? blocked : open;
   int slots = 0;
   for (int w : listed) {
-    if (slots == kSlots) break;
+    if (slots == kWarpSlots) break;
     field += " " + Slot(w);
     ++slots;
   }
-  if (!blocked.empty() && slots < kSlots) field += " " + Slot(0);
+  if (!blocked.empty() && slots < kWarpSlots) field += " " + Slot(0);
   return Fit(field, kWarpWidth);
 }
 
@@ -87,47 +87,21 @@ std::string_view RecordIn(std::string_view file, int n) {
   return file.substr(at, kRecordLength);
 }
 
-std::string OldNote(const std::string& old, int n) {
-  std::string_view record = RecordIn(old, n);
-  return record.empty() ? std::string(kNoteWidth, ' ') : std::string(record.substr(kNoteOffset, kNoteWidth));
-}
+// A record the file does not hold whole reads as blanks, as dorvane reads it.
+SectorRecord OldRecord(std::string_view file, int n) { return RecordFromBytes(RecordIn(file, n)); }
 
-// As dorvane tests a record: the number that WarpField positions 5 to 40
-// start with (blanks skipped) is not 0.
-bool HasInformation(std::string_view record) {
-  if (record.empty()) return false;
-  std::string_view rest = record.substr(kHeadWidth + 4, kWarpWidth - 4);
-  size_t at = rest.find_first_not_of(' ');
-  if (at == std::string_view::npos) return false;
-  if (rest[at] == '+' || rest[at] == '-') ++at;
-  bool point = false;
-  for (; at < rest.size(); ++at) {
-    const char c = rest[at];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    if (c != '0') return true;
-  }
-  return false;
-}
-
-// PortField position 6 holding "0" means no port information.
-bool HasPort(std::string_view record) { return HasInformation(record) && record[kHeadWidth + kWarpWidth + 5] != '0'; }
-
-std::string_view PortOf(std::string_view record) { return record.substr(kHeadWidth + kWarpWidth, kPortWidth); }
+bool HasPort(const SectorRecord& r) { return !HasNoInformation(r) && !HasNoPortInformation(r.PortField); }
 
 Changes Compare(const std::string& old, const std::string& now, bool replaced) {
   Changes c;
   c.replaced = replaced;
   for (int n = 1; n <= kSectors; ++n) {
-    std::string_view before = RecordIn(old, n), after = RecordIn(now, n);
-    c.sectors_added += HasInformation(after) && !HasInformation(before);
+    SectorRecord before = OldRecord(old, n), after = OldRecord(now, n);
+    c.sectors_added += !HasNoInformation(after) && HasNoInformation(before);
     if (!HasPort(after)) continue;
     if (!HasPort(before))
       ++c.ports_added;
-    else if (PortOf(before) != PortOf(after))
+    else if (before.PortField != after.PortField)
       ++c.ports_changed;
   }
   return c;
@@ -136,8 +110,7 @@ Changes Compare(const std::string& old, const std::string& now, bool replaced) {
 }  // namespace
 
 std::string RecordFor(const SectorMap& map, int n, std::string_view old_note) {
-  std::string record = "  " + WarpField(map, n) + PortField(map.sector[n]) + Fit(std::string(old_note), kNoteWidth);
-  return record;
+  return RecordBytes({Text(kHeadWidth, ' '), WarpField(map, n), PortField(map.sector[n]), Text(old_note)});
 }
 
 Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
@@ -146,7 +119,7 @@ Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
   std::string old = ReadOldFile(zax_path);
   std::string bytes;
   bytes.reserve(kRecordLength * kSectors);
-  for (int n = 1; n <= kSectors; ++n) bytes += RecordFor(map, n, OldNote(old, n));
+  for (int n = 1; n <= kSectors; ++n) bytes += RecordFor(map, n, OldRecord(old, n).NoteField);
   // A symbolic link is written through to its target, and the link stays.
   try {
     WriteFileAtomically(zax_path, bytes);

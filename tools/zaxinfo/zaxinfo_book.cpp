@@ -9,10 +9,6 @@
 namespace dorvane {
 namespace {
 
-SectorRecord BlankRecord() {
-  return {Text(kHeadWidth, ' '), Text(kWarpWidth, ' '), Text(kPortWidth, ' '), Text(kNoteWidth, ' ')};
-}
-
 bool IsControl(char c) {
   auto b = static_cast<unsigned char>(c);
   return b < 32 || b == 127;
@@ -25,10 +21,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 const SectorRecord& SectorBook::operator[](long n) const {
-  static const SectorRecord blank = BlankRecord();
+  static const SectorRecord blank = BlankSectorRecord();
   if (n < kFirstSector || n >= static_cast<long>(records.size())) return blank;
   return records[static_cast<size_t>(n)];
 }
+
+SectorRecord SectorBook::get(Extended n) { return (*this)[RecordNumberOf(n, kLastSector)]; }
 
 bool SectorBook::has_port(long n) const {
   const SectorRecord& r = (*this)[n];
@@ -69,7 +67,7 @@ Text BustDateOf(const SectorRecord& record) {
 
 SectorBook ReadSectorBook(Session& s, const Text& path) {
   SectorBook book;
-  book.records.assign(kLastSector + 1, BlankRecord());
+  book.records.assign(kLastSector + 1, BlankSectorRecord());
   SectorFile file(s, path);
   book.whole_records = file.records();
   struct stat st;
@@ -77,7 +75,6 @@ SectorBook ReadSectorBook(Session& s, const Text& path) {
   long last = std::min<long>(book.whole_records, kLastSector);
   for (long n = kFirstSector; n <= last; ++n) {
     SectorRecord record = file.get(n);
-    if (HasNoInformation(record)) continue;
     if (HoldsUnexpectedBytes(record)) {
       if (book.unexpected++ == 0) book.first_unexpected = static_cast<int>(n);
       continue;

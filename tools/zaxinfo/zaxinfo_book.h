@@ -1,7 +1,8 @@
 #pragma once
 // The sector file read whole, once, through the sector file's own reader.
-// Records it cannot show as they are (cut off, missing, or holding bytes the
-// layout does not expect) stand as records without information.
+// Records stay as read, except those it cannot show as they are (cut off,
+// missing, or holding bytes the layout does not expect): they stand as
+// blank records, without information.
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 
 namespace dorvane {
 
-struct SectorBook {
+struct SectorBook : SectorRecords {
   std::vector<SectorRecord> records;  // records[n] for sector n, 1 to 1000
   long whole_records = 0;             // in the file
   long partial_bytes = 0;             // of a last record cut short
@@ -19,6 +20,8 @@ struct SectorBook {
 
   // Sector n's record; blank (no information) for any other number.
   const SectorRecord& operator[](long n) const;
+  // The same as the viewer's display reads it: n as typed, maybe not whole.
+  SectorRecord get(Extended n) override;
   // A record with information and a port that has trading data.
   bool has_port(long n) const;
 };

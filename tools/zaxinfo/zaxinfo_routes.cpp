@@ -21,21 +21,6 @@ long SmallestAmount(const Text& a, const Text& b, const CommodityPair& pair) {
 
 }  // namespace
 
-const std::vector<CommodityPair>& CommodityPairs() {
-  static const std::vector<CommodityPair> pairs = {
-      {"Fuel Ore/Organics ", kFuelOre, kOrganics},
-      {"Fuel Ore/Equipment ", kFuelOre, kEquipment},
-      {"Organics/Equipment ", kOrganics, kEquipment},
-  };
-  return pairs;
-}
-
-bool TradesPair(const Text& viewed_port, const Text& neighbour_port, const CommodityPair& pair) {
-  char v1 = DirectionChar(viewed_port, pair.first), v2 = DirectionChar(viewed_port, pair.second);
-  char n1 = DirectionChar(neighbour_port, pair.first), n2 = DirectionChar(neighbour_port, pair.second);
-  return v1 != n1 && v1 != v2 && v2 != n2;
-}
-
 std::vector<TradeRoute> FindTradeRoutes(const SectorBook& book) {
   std::vector<TradeRoute> routes;
   for (long from = kFirstSector; from <= kLastSector; ++from) {

@@ -3,20 +3,10 @@
 // pair-port routes between neighbouring sectors.
 #include <vector>
 
+#include "sectors/viewer.h"  // the pair-label rule: a route is a pair F5 shows green
 #include "tools/zaxinfo/zaxinfo_book.h"
 
 namespace dorvane {
-
-// The three commodity pairs, in the order the viewer labels them.
-struct CommodityPair {
-  const char* label;  // "Fuel Ore/Organics " ...
-  int first, second;
-};
-const std::vector<CommodityPair>& CommodityPairs();
-
-// The viewer's pair-label rule: the two ports trade the pair's commodities
-// in opposite directions.
-bool TradesPair(const Text& viewed_port, const Text& neighbour_port, const CommodityPair& pair);
 
 struct TradeRoute {
   long from = 0, to = 0;   // a warp leads from `from` to `to`

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 
 #include "dialogue/field_editor.h"
 #include "platform/base/extended_keys.h"
 #include "terminal/key_wait.h"
 #include "platform/base/run_time_error.h"
+#include "sectors/viewer.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
 #include "tools/zaxset/zaxset_host.h"
 
@@ -29,72 +29,6 @@ Text RightAligned(const Text& text, size_t width) {
 void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(80, kRuleChar)); }
 
 void ClearWithTitle(Session& s) { s.Write(s.EscPrefix + "0;37;40m" + s.EscPrefix + "2J" + At(s, 1, 1) + s.TitleBar); }
-
-// ---- The sector display, in the viewer's look ----
-
-struct CommodityColumn {
-  const char* position;
-  const char* label;
-  int commodity;
-};
-const std::array kCommodityColumns = {
-    CommodityColumn{"4;1H", "1;35;40mFuel Ore: ", kFuelOre},
-    CommodityColumn{"4;26H", "1;35;40mOrganics: ", kOrganics},
-    CommodityColumn{"4;52H", "1;35;40mEquipment: ", kEquipment},
-};
-
-void WriteCommodities(Session& s, const Text& port) {
-  const Text& E = s.EscPrefix;
-  for (const CommodityColumn& c : kCommodityColumns)
-    s.Write(E + c.position + E + c.label + E + "1;37;40m" + DirectionLetter(DirectionChar(port, c.commodity)) + E +
-            "0;37;40m " + AmountText(port, c.commodity) + " (" + PercentageText(port, c.commodity) + ")");
-}
-
-void WritePairLabels(Session& s, const Text& viewed_port, const Text& neighbour_port) {
-  for (const CommodityPair& pair : CommodityPairs())
-    s.Write(s.EscPrefix + (TradesPair(viewed_port, neighbour_port, pair) ? "1;32;40m" : "1;30;40m") + pair.label);
-  s.Write("\r\r\n");
-}
-
-void WriteWarpsRow(Session& s, const SectorRecord& neighbour, long viewed) {
-  const Text& E = s.EscPrefix;
-  s.Write(E + "0;35;40mWarps Lead To : ");
-  for (int k = 1; k <= kWarpSlots; ++k) {
-    Text slot = ltrim(rtrim(WarpSlot(neighbour.WarpField, k)));
-    if (slot == "0") {
-      s.Write(E + "0;37;40mUnvisited or Blocked by fighters.");
-      break;
-    }
-    if (slot.empty()) break;
-    s.Write(E + (slot == std::to_string(viewed) ? "1;32;40m" : "0;32;40m") + slot + " ");
-  }
-  s.Write("\r\r\n");
-  WriteRule(s);
-}
-
-void WriteNeighbours(Session& s, const SectorBook& book, long viewed) {
-  const Text& E = s.EscPrefix;
-  const Text& viewed_port = book[viewed].PortField;
-  const Text& viewed_warps = book[viewed].WarpField;
-  for (int k = 1; k <= kWarpSlots; ++k) {
-    Text neighbour_text = WarpSlot(viewed_warps, k);
-    Single number = number_of(neighbour_text);
-    if (number == 0) return;
-    s.Write(E + "1;35;40m  Sector " + E + "1;33;40m" + neighbour_text + E + "1;35;40m : ");
-    const SectorRecord& neighbour = book[static_cast<long>(number)];
-    if (HasNoInformation(neighbour)) {
-      // One row, as the viewer gives a neighbour never visited.
-      bool never_visited = mid(neighbour.WarpField, 6, 1) == "0";
-      s.Write(E + "0;37;40m" + (never_visited ? "Never Visited" : "No information") + "\r\n");
-      continue;
-    }
-    if (HasNoPortInformation(viewed_port) || HasNoPortInformation(neighbour.PortField))
-      s.Write(E + "1;30;40m- - - - - -\r\n");
-    else
-      WritePairLabels(s, viewed_port, neighbour.PortField);
-    WriteWarpsRow(s, neighbour, viewed);
-  }
-}
 
 // ---- Paged lists ----
 
@@ -194,16 +128,15 @@ void DrawMenu(Session& s, const Browser& b) {
   if (!b.notice.empty()) s.Write(At(s, kNoticeRow, 1) + E + "1;33;40m" + Fit(b.notice, 79));
 }
 
-bool IsSectorNumber(Single n) { return n >= kFirstSector && n <= kLastSector && n == floor(n); }
-
-void LookUpSectors(Session& s, const Browser& b) {
+// Sectors shown as F5 shows them, until a number outside 1 to 1000.
+void LookUpSectors(Session& s, Browser& b) {
   const Text& E = s.EscPrefix;
   s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44mSector for information:");
   EditField(s, kMenuBarRow, 27, 4);
-  s.PendingKey.clear();
-  for (Single n = number_of(s.MatchedText); IsSectorNumber(n); n = number_of(s.MatchedText)) {
-    DrawSector(s, b.book, static_cast<long>(n));
-    s.Write(E + "0;37;40m" + At(s, kPromptRow, 1) + "Sector number(0 to quit):");
+  s.PendingKey.clear();  // no main loop here to send it to the game
+  while (IsSectorInRange(s.MatchedText)) {
+    DisplaySector(s, b.book, ltrim(rtrim(s.MatchedText)));
+    WriteSectorPrompt(s);
     EditField(s, kPromptRow, 27, 4);
     s.PendingKey.clear();
   }
@@ -222,26 +155,6 @@ bool IsFile(const Text& path) {
 }
 
 }  // namespace
-
-void DrawSector(Session& s, const SectorBook& book, long n) {
-  const Text& E = s.EscPrefix;
-  ClearWithTitle(s);
-  const SectorRecord& viewed = book[n];
-  if (HasNoInformation(viewed)) {
-    s.Write(At(s, 2, 1) + E + "0;37;40mNO INFORMATION AVAILABLE." + " (sector " + std::to_string(n) + ")");
-    return;
-  }
-  s.Write(At(s, 2, 1) + E + "1;35;40m" + "Stats for Sector " + E + "1;33;40m" + std::to_string(n) + E + "1;35;40m" +
-          " at last sector download");
-  if (Text date = BustDateOf(viewed); !date.empty()) s.Write(E + "1;31;40m" + "   busted " + date);
-  s.Write(At(s, 3, 1));
-  WriteRule(s);
-  WriteCommodities(s, viewed.PortField);
-  s.Write(At(s, 5, 1));
-  WriteRule(s);
-  s.Write(At(s, 6, 1));
-  WriteNeighbours(s, book, n);
-}
 
 void BrowseSectorFile(Session& s, const Text& path, const Text& leave_text) {
   if (!IsFile(path)) return ShowMessage(s, "File " + path + " was not found.");
