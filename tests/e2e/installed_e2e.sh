@@ -8,8 +8,8 @@ build=$(cd "$E2E_BIN/.." && pwd)
 DESTDIR=$E2E_TMP/root cmake --install "$build" --prefix /usr > "$E2E_TMP/install.log" 2>&1 ||
   fail "cmake --install: $(cat "$E2E_TMP/install.log")"
 installed=$E2E_TMP/root/usr/bin
-for f in bin/dorvane bin/zaxset bin/zaxinfo bin/zaxcon bin/gamesim share/man/man1/dorvane.1 \
-         share/man/man1/zaxset.1 share/man/man1/zaxinfo.1 share/man/man1/zaxcon.1 share/man/man6/gamesim.6 \
+for f in bin/dorvane bin/zaxset bin/zaxinfo bin/zaxcon bin/gamesim share/man/man1/dorvane.1.gz \
+         share/man/man1/zaxset.1.gz share/man/man1/zaxinfo.1.gz share/man/man1/zaxcon.1.gz share/man/man6/gamesim.6.gz \
          share/doc/dorvane/README.md share/doc/dorvane/DORVANE.CFG; do
   [[ -e $E2E_TMP/root/usr/$f ]] || fail "not installed: usr/$f"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cpack makes a Debian package whose Depends dpkg-shlibdeps computed; its
-# programs, manual pages and documentation are where Debian keeps them, and
-# the dorvane in it runs.
+# programs, manual pages and documentation are where Debian keeps them,
+# lintian finds no error in it, and the dorvane in it runs.
 set -euo pipefail
 build=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -24,9 +24,16 @@ for program in "$tmp"/root/usr/bin/*; do
   done
 done
 for f in usr/bin/dorvane usr/bin/zaxset usr/bin/zaxinfo usr/bin/zaxcon usr/bin/gamesim \
-         usr/share/man/man1/dorvane.1 usr/share/man/man6/gamesim.6 \
-         usr/share/doc/dorvane/README.md usr/share/doc/dorvane/DORVANE.CFG; do
+         usr/share/man/man1/dorvane.1.gz usr/share/man/man6/gamesim.6.gz \
+         usr/share/doc/dorvane/README.md usr/share/doc/dorvane/DORVANE.CFG \
+         usr/share/doc/dorvane/copyright usr/share/doc/dorvane/changelog.gz; do
   [[ -e $tmp/root/$f ]] || fail "the package has no $f"
 done
+# Errors fail the test; warnings and notes are let through.
+command -v lintian > /dev/null || fail "lintian is not installed (scripts/packages.sh installs it)"
+rc=0
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$tmp/lintian.log" 2>&1 || rc=$?
+errors=$(grep '^E: ' "$tmp/lintian.log" || true)
+[[ -z $errors && $rc == 0 ]] || fail "lintian (status $rc): ${errors:-$(cat "$tmp/lintian.log")}"
 "$tmp/root/usr/bin/dorvane" --version | grep -q '^dorvane [0-9]' || fail "the packaged dorvane does not run"
 echo "PASS: $(basename "$deb"), Depends: $depends"
