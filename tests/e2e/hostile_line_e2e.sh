@@ -8,7 +8,7 @@ e2e_init "$@"
 
 "$E2E_BIN/line_flood" $'\e[6n' > "$E2E_TMP/flood.out" 2> "$E2E_TMP/flood.err" &
 FLOOD_PID=$!
-trap 'kill "$FLOOD_PID" 2> /dev/null || true; e2e_cleanup' EXIT
+trap 'rc=$?; kill "$FLOOD_PID" 2> /dev/null || true; e2e_cleanup "$rc"' EXIT
 for ((i = 0; i < 50; i++)); do
   SLAVE=$(head -n 1 "$E2E_TMP/flood.out" 2> /dev/null || true)
   [[ -n $SLAVE ]] && break

@@ -33,8 +33,10 @@ e2e_init() {
   trap e2e_cleanup EXIT
 }
 
+# A scenario's own EXIT trap passes the status it saw first: by the time it
+# calls this, $? is its own last command's.
 e2e_cleanup() {
-  local rc=$?
+  local rc=${1:-$?}
   tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
   stop_server
   if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then

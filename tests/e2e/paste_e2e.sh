@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 [[ -x $E2E_BIN/slow_line ]] || fail "no slow_line in $E2E_BIN"
 FAR_PIDS=()
-trap 'for p in "${FAR_PIDS[@]}"; do kill "$p" 2> /dev/null || true; done; e2e_cleanup' EXIT
+trap 'rc=$?; for p in "${FAR_PIDS[@]}"; do kill "$p" 2> /dev/null || true; done; e2e_cleanup "$rc"' EXIT
 
 # slow_line RATE into $E2E_TMP/far.N; sets SLAVE.
 start_far_side() {
