@@ -1,5 +1,6 @@
 #include "program/run_loop.h"
 
+#include "platform/extended_keys.h"
 #include "platform/run_time_error.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
@@ -33,9 +34,10 @@ void RunMainLoop(Session& s, bool show_main_screen) {
       show_main_screen = true;
     } catch (const ResumeMainLoopJump&) {
     } catch (const ExitKeyPressed&) {
-      // Alt-X while a write waited on a line that took nothing.
-      s.PendingKey = " ";
-      ExitSequence(s);
+      // Alt-X while a write waited on a line that took nothing: the key
+      // table's own Alt-X, as if the key had been dispatched.
+      s.PendingKey = ExtendedKey(scan::kAltX);
+      DispatchKey(s);
     } catch (const RunTimeError& e) {
       ErrorHandler(s, e.number(), e.cause());  // returns for kAbandon and kDeviceIoError only: resume
       // A device error that gets here (a line refusing every write once it

@@ -1,5 +1,10 @@
 #include "startup/configuration.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "startup/config_lines.h"
@@ -8,11 +13,43 @@
 namespace dorvane {
 namespace {
 
-// A failure names the file as the configuration file.
+// The setup tool as the user types it: its name when the shell finds the
+// one beside this program, else its path.
+std::string SetupToolCommand() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zaxset";
+  if (ec || !fs::exists(beside, ec)) return "zaxset";
+  const char* search = std::getenv("PATH");
+  std::string dirs = search ? search : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t colon = std::min(dirs.find(':', at), dirs.size());
+    std::string dir = dirs.substr(at, colon - at);
+    if (!dir.empty() && fs::equivalent(fs::path(dir) / "zaxset", beside, ec)) return "zaxset";
+    at = colon + 1;
+  }
+  return beside.string();
+}
+
+// A word for the shell: quoted when it holds anything but the usual file name characters.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+                           std::string::npos)
+    return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A failure names the file as the configuration file; a missing one says
+// how to make it.
 std::unique_ptr<TextInput> OpenConfigurationFile(const Text& name) {
   try {
     return TextInput::open(name);
   } catch (const RunTimeError& e) {
+    if (e.number() == kFileNotFound)
+      throw RunTimeError(e.number(), "no " + ShellWord(name) + "; " + ShellWord(SetupToolCommand()) + " " +
+                                         ShellWord(name) + " makes one");
     throw RunTimeError(e.number(), "configuration file " + (e.cause().empty() ? name : e.cause()));
   }
 }
