@@ -56,16 +56,22 @@ std::unique_ptr<TextInput> OpenConfigurationFile(const Text& name) {
 
 }  // namespace
 
+ConfigLineReading ReadConfigLine(const Text& line) {
+  ConfigLineReading reading{line, number_of(line)};  // the number from the whole line, comment and all
+  long semicolon = find(1, line, ";");
+  if (semicolon > 0) reading.text = left(line, semicolon - 1);
+  return reading;
+}
+
 void LoadConfiguration(Session& s) {
   int ch = s.p.channels.free_channel();
   s.FilesInUse[2] = s.ConfigFileName;
   TextInput& file = s.p.channels.attach(ch, OpenConfigurationFile(s.ConfigFileName));
   int k = 1;
   while (!file.at_end()) {
-    s.ConfigText(k) = file.read_line();
-    s.ConfigValue(k) = number_of(s.ConfigText(k));
-    long semicolon = find(1, s.ConfigText(k), ";");
-    if (semicolon > 0) s.ConfigText(k) = left(s.ConfigText(k), semicolon - 1);
+    ConfigLineReading line = ReadConfigLine(file.read_line());
+    s.ConfigText(k) = line.text;
+    s.ConfigValue(k) = line.value;
     ++k;
     if (k > config_line::kLimit + 1) {
       s.WriteLine("CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!");
