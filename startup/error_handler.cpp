@@ -191,15 +191,19 @@ std::string FitCauseLine(const std::string& line, int width, int rows) {
     auto longest = std::max_element(words.begin(), words.end(),
                                     [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     if (longest->size() <= kShortWord) {
-      // Only words left: the middle of the whole line gives way, so that
-      // its start and the error number at its end stay.
-      std::string all;
-      for (const std::string& word : words) all += (all.empty() ? "" : " ") + word;
-      const size_t room = w * most, tail = (room - 3) / 2;
-      all = all.substr(0, room - 3 - tail) + "..." + all.substr(all.size() - tail);
-      folded.clear();
-      for (size_t at = 0; at < all.size(); at += w) folded.push_back(all.substr(at, w));
-      break;
+      // Only words left: the words before the error number give way, so that
+      // the line's start, which says what failed, and the number stay.
+      if (words.size() < 4) {
+        folded.resize(most);
+        break;
+      }
+      const size_t before_number = words.size() - 2;
+      if (words[before_number - 1] == "...")
+        words.erase(words.begin() + static_cast<long>(before_number) - 2);
+      else
+        words[before_number - 1] = "...";
+      folded = Folded(words, w);
+      continue;
     }
     size_t keep = longest->size() - 4;  // one character out, "..." in
     size_t head = keep / 3;

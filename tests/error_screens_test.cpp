@@ -119,6 +119,9 @@ TEST(CauseLineOnTheTerminal, FitsTheRowsLeftBelowTheScreen) {
       {"dorvane: " + path + " (error 53)", 80, 1,
        "dorvane: /home/player/games/...xxxxxxxxxxxxxxxxxxxxxxxxxx/MYBOARD.CFG (error 53)"},
       {"dorvane: " + path + " (error 53)", 100, 2, "dorvane: " + path + "\n(error 53)"},
+      // No name to shorten: the words before the number give way.
+      {"dorvane: ssh://board: the board's host key was not accepted: Host key verification failed. (error 155)", 80,
+       1, "dorvane: ssh://board: the board's host key was not accepted: ... (error 155)"},
   };
   for (const Case& c : cases) EXPECT_EQ(FitCauseLine(c.line, c.width, c.rows), c.fitted) << c.line;
   // However long, it never takes more rows than it has, and keeps the ends of the name.
