@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
 # Plays dorvane against gamesim, the bundled game stand-in, in this terminal.
-#   ./demo.sh                  the game as it comes, at a pace one can follow
-#   ./demo.sh --fast           the automatic functions at full speed
-#   ./demo.sh --seed 7 --tame  any gamesim options (./build/bin/gamesim --help)
-# It plays in build/demo/ (its DORVANE.CFG, the sector files of F4). For
-# tests: DEMO_BIN=DIR uses the programs in DIR and builds nothing, DEMO_DIR=DIR
-# plays there.
+# For tests: DEMO_BIN=DIR uses the programs in DIR and builds nothing,
+# DEMO_DIR=DIR plays there.
 set -euo pipefail
 cd "$(dirname "$0")"
 repo=$(pwd)
 
+usage() {
+  cat << 'EOF'
+Usage: ./demo.sh [--fast] [GAMESIM-OPTION]...
+Plays dorvane against gamesim, the bundled stand-in for the game, in this terminal,
+building both the first time. It plays in build/demo/ (its DORVANE.CFG, the sector
+files of F4).
+
+  --fast       the game answers at full speed (without it, at a pace one can follow)
+  -h, --help   show this help and exit
+Every other option goes to gamesim, in any order: ./demo.sh --tame --seed 7 --fast
+(./build/bin/gamesim --help lists them).
+EOF
+}
+
 # A game on a slow board: each reply a moment after the key, then about 4000
 # characters a second, so that every step of F1 to F4 can be followed.
 pace=(--reply-delay-ms 300 --chunk 80 --chunk-delay-ms 20)
-if [[ ${1:-} == --fast ]]; then
-  pace=()
-  shift
-fi
+game_options=()
+for arg in "$@"; do
+  case $arg in
+    -h | --help) usage; exit 0 ;;
+    --fast) pace=() ;;
+    *) game_options+=("$arg") ;;
+  esac
+done
 
 bin=${DEMO_BIN:-}
 if [[ -z $bin ]]; then
@@ -49,7 +63,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$bin/gamesim" --pty "${pace[@]}" "$@" > "$gamesim_out" &
+"$bin/gamesim" --pty "${pace[@]}" "${game_options[@]}" > "$gamesim_out" &
 gamesim_pid=$!
 slave=
 for _ in $(seq 50); do
@@ -58,7 +72,7 @@ for _ in $(seq 50); do
   kill -0 "$gamesim_pid" 2> /dev/null || { echo "gamesim did not start" >&2; exit 1; }
   sleep 0.1
 done
-[[ -n $slave ]] || { echo "gamesim printed no pseudo-terminal" >&2; exit 1; }
+[[ $slave == /dev/* ]] || { echo "gamesim printed no pseudo-terminal: $slave" >&2; exit 1; }
 
 cat << EOF
 
@@ -66,6 +80,8 @@ dorvane is a terminal that plays a space-trading door game for you. Here the
 game is gamesim, a stand-in, on the pseudo-terminal $slave as on a modem.
 
   Enter      wakes the game up; then type its commands as on any terminal
+  D          at the game's command prompt re-displays its screen (Enter there
+             gets no answer)
   Alt-Z      lists dorvane's own keys
   F2         trades at the port in this sector
   F1         trades between two sectors: a trade type from its menu, then a

@@ -1,5 +1,7 @@
 // The real terminal: StartUp on the user's terminal.
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <utility>
 
 #include "program/program_entry.h"
@@ -21,6 +23,19 @@ void StartUp(Session& s) {
   RunMainLoop(s, true);
 }
 
+namespace {
+
+// The text log's line before a session: when, and the board as typed.
+std::string SessionHeading(const std::string& board) {
+  char when[32] = "";
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string("-- dorvane session ") + when + ", board " + board + " --";
+}
+
+}  // namespace
+
 int DorvaneMain(int argc, char** argv) {
   CommandOptions options = ParseCommandOptions(argc, argv);
   if (!options.error.empty()) {
@@ -34,9 +49,12 @@ int DorvaneMain(int argc, char** argv) {
                       .is_dorvane = true,
                       .first_operand = options.first_operand};
   bool logs_open = false;  // a start after a hand-over goes on in the same logs
-  return RunOnHostTerminal(argc, argv, program, [&options, &logs_open](Session& s) {
+  return RunOnHostTerminal(argc, argv, program, [&options, &logs_open, argc, argv](Session& s) {
     if (!std::exchange(logs_open, true)) {
-      if (!options.log_path.empty()) s.p.log.open_text(options.log_path);
+      if (!options.log_path.empty()) {
+        s.p.log.open_text(options.log_path);
+        s.p.log.start_text_session(SessionHeading(options.first_operand < argc ? argv[options.first_operand] : ""));
+      }
       if (!options.raw_log_path.empty()) s.p.log.open_raw(options.raw_log_path);
     }
     StartUp(s);

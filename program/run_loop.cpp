@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/base/extended_keys.h"
 #include "platform/base/run_time_error.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
@@ -36,9 +37,10 @@ void RunMainLoop(Session& s, bool show_main_screen) {
       show_main_screen = true;
     } catch (const ResumeMainLoopJump&) {
     } catch (const ExitKeyPressed&) {
-      // Alt-X while a write waited on a line that took nothing.
-      s.PendingKey = " ";
-      ExitSequence(s);
+      // Alt-X while a write waited on a line that took nothing: the key
+      // table's own Alt-X, as if the key had been dispatched.
+      s.PendingKey = ExtendedKey(scan::kAltX);
+      DispatchKey(s);
     } catch (const RunTimeError& e) {
       ErrorHandler(s, e.number(), e.cause());  // returns for kAbandon and kDeviceIoError only: resume
       // A device error that gets here (a line refusing every write once it

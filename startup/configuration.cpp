@@ -1,5 +1,10 @@
 #include "startup/configuration.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/dos/files.h"
 #include "platform/base/run_time_error.h"
 #include "startup/config_lines.h"
@@ -8,16 +13,55 @@
 namespace dorvane {
 namespace {
 
-// A failure names the file as the configuration file.
+// The setup tool as the user types it: its name when the shell finds the
+// one beside this program, else its path.
+std::string SetupToolCommand() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zaxset";
+  if (ec || !fs::exists(beside, ec)) return "zaxset";
+  const char* search = std::getenv("PATH");
+  std::string dirs = search ? search : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t colon = std::min(dirs.find(':', at), dirs.size());
+    std::string dir = dirs.substr(at, colon - at);
+    if (!dir.empty() && fs::equivalent(fs::path(dir) / "zaxset", beside, ec)) return "zaxset";
+    at = colon + 1;
+  }
+  return beside.string();
+}
+
+// A word for the shell: quoted when it holds anything but the usual file name characters.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+                           std::string::npos)
+    return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A failure names the file as the configuration file; a missing one says
+// how to make it.
 std::unique_ptr<TextInput> OpenConfigurationFile(const Text& name) {
   try {
     return TextInput::open(name);
   } catch (const RunTimeError& e) {
+    if (e.number() == kFileNotFound)
+      throw RunTimeError(e.number(), "no " + ShellWord(name) + "; " + ShellWord(SetupToolCommand()) + " " +
+                                         ShellWord(name) + " makes one");
     throw RunTimeError(e.number(), "configuration file " + (e.cause().empty() ? name : e.cause()));
   }
 }
 
 }  // namespace
+
+ConfigLineReading ReadConfigLine(const Text& line) {
+  ConfigLineReading reading{line, number_of(line)};  // the number from the whole line, comment and all
+  long semicolon = find(1, line, ";");
+  if (semicolon > 0) reading.text = left(line, semicolon - 1);
+  return reading;
+}
 
 void LoadConfiguration(Session& s) {
   int ch = s.p.channels.free_channel();
@@ -25,10 +69,9 @@ void LoadConfiguration(Session& s) {
   TextInput& file = s.p.channels.attach(ch, OpenConfigurationFile(s.ConfigFileName));
   int k = 1;
   while (!file.at_end()) {
-    s.ConfigText(k) = file.read_line();
-    s.ConfigValue(k) = number_of(s.ConfigText(k));
-    long semicolon = find(1, s.ConfigText(k), ";");
-    if (semicolon > 0) s.ConfigText(k) = left(s.ConfigText(k), semicolon - 1);
+    ConfigLineReading line = ReadConfigLine(file.read_line());
+    s.ConfigText(k) = line.text;
+    s.ConfigValue(k) = line.value;
     ++k;
     if (k > config_line::kLimit + 1) {
       s.WriteLine("CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!");

@@ -1,13 +1,15 @@
 #include "startup/error_handler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {
-
 
 Text Num(int n) { return std::to_string(n); }
 
@@ -138,6 +140,88 @@ std::string CauseLine(const Session& s, int number, const std::string& cause) {
   while (k < 10 && !s.FilesInUse[k + 1].empty()) ++k;
   if (k >= 2) line += ", with " + s.FilesInUse[k];
   return line;
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    size_t blank = line.find(' ', at);
+    if (blank == std::string::npos) blank = line.size();
+    if (blank > at) words.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  return words;
+}
+
+// Words up to this long are words, not names: they are never shortened.
+constexpr size_t kShortWord = 16;
+
+// Rows of at most width columns, filled word by word; a word longer than a
+// row is cut across rows.
+std::vector<std::string> Folded(const std::vector<std::string>& words, size_t width) {
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::string word : words) {
+    if (!row.empty() && row.size() + 1 + word.size() > width) rows.push_back(std::exchange(row, ""));
+    if (!row.empty()) row += ' ';
+    while (row.size() + word.size() > width) {
+      size_t room = width - row.size();
+      rows.push_back(row + word.substr(0, room));
+      row.clear();
+      word.erase(0, room);
+    }
+    row += word;
+  }
+  if (!row.empty()) rows.push_back(row);
+  return rows;
+}
+
+}  // namespace
+
+std::string FitCauseLine(const std::string& line, int width, int rows) {
+  const size_t w = static_cast<size_t>(std::max(width, 8));
+  const size_t most = static_cast<size_t>(std::max(rows, 1));
+  std::vector<std::string> words = Words(line);
+  std::vector<std::string> folded = Folded(words, w);
+  while (folded.size() > most) {
+    // The longest word gives up its middle; its start and end (a path's
+    // file name) stay readable.
+    auto longest = std::max_element(words.begin(), words.end(),
+                                    [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    if (longest->size() <= kShortWord) {
+      // Only words left: the words before the error number give way, so that
+      // the line's start, which says what failed, and the number stay.
+      if (words.size() < 4) {
+        folded.resize(most);
+        break;
+      }
+      const size_t before_number = words.size() - 2;
+      if (words[before_number - 1] == "...")
+        words.erase(words.begin() + static_cast<long>(before_number) - 2);
+      else
+        words[before_number - 1] = "...";
+      folded = Folded(words, w);
+      continue;
+    }
+    size_t keep = longest->size() - 4;  // one character out, "..." in
+    size_t head = keep / 3;
+    *longest = longest->substr(0, head) + "..." + longest->substr(longest->size() - (keep - head));
+    folded = Folded(words, w);
+  }
+  std::string out;
+  for (const std::string& row : folded) out += (out.empty() ? "" : "\n") + row;
+  return out;
+}
+
+int RowsForCauseLine(const VirtualDisplay& display) {
+  auto blank = [&](int r) { return display.row_text(r).find_first_not_of(' ') == std::string::npos; };
+  int top_blank = 0;
+  while (top_blank < kRows && blank(top_blank + 1)) ++top_blank;
+  // The terminal is given back on the row below the cursor's.
+  int below = kRows - std::clamp(display.row, 1, kRows);
+  return std::max(1, below + top_blank - 1);
 }
 
 void ErrorHandler(Session& s, int number, const std::string& cause) {

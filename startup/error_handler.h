@@ -17,4 +17,14 @@ void ErrorHandler(Session& s, int number, const std::string& cause = "");
 // The line for standard error after error `number` with that cause.
 std::string CauseLine(const Session& s, int number, const std::string& cause);
 
+// line as it goes below the last screen in the user's terminal: folded at
+// blanks into rows of width columns, at most rows of them; when that is not
+// enough the longest words lose their middle to "...", so that the screen
+// above never scrolls away.
+std::string FitCauseLine(const std::string& line, int width, int rows);
+// How many rows a cause line has below display's last screen on a terminal
+// of the display's size before a row that is not blank scrolls off the top,
+// one row left for the shell's prompt; at least 1.
+int RowsForCauseLine(const VirtualDisplay& display);
+
 }  // namespace dorvane

@@ -1,5 +1,7 @@
 #include "startup/host_program.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,6 +12,7 @@
 #include "platform/host/host_screen.h"
 #include "platform/host/user_terminal.h"
 #include "startup/tool_hand_over.h"
+#include "startup/error_handler.h"
 
 namespace dorvane {
 namespace {
@@ -106,9 +109,13 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
       give_back();
       return 0;
     } catch (const ProgramEnd& end) {
+      const bool below_screen = host.started() && ::isatty(STDERR_FILENO);
       give_back();
-      // Below the last screen, which stays as it was.
-      if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+      // Below the last screen, which stays as it was and whole.
+      std::string message = end.message;
+      if (below_screen && !message.empty())
+        message = FitCauseLine(message, kColumns, RowsForCauseLine(p.console.display()));
+      if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
       return end.exit_code;
     } catch (const HandOver& hand_over) {
       if (program.is_dorvane) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/run_time_error.h"
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
 
@@ -157,6 +158,34 @@ TEST_F(Configuration, MissingOrBadlyNamedFileRaisesItsError) {
   EXPECT_EQ(rig.s.FilesInUse[2], rig.s.ConfigFileName);
   rig.s.ConfigFileName = (dir_ / "D*.CFG").string();
   EXPECT_EQ(rig.run([&] { LoadConfiguration(rig.s); }).error, 64);
+}
+
+// A missing file's cause says how to make one, with the name as the shell
+// takes it; the setup tool is named by its path when the shell would not
+// find this one.
+TEST_F(Configuration, AMissingFileTellsHowToMakeOne) {
+  const std::string setup = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zaxset").string();
+  const std::string tool = std::filesystem::exists(setup) ? setup : "zaxset";
+  struct Case {
+    std::string name, word;
+  };
+  const std::string dir = dir_.string() + "/";
+  const Case cases[] = {
+      {dir + "NONE.CFG", dir + "NONE.CFG"},
+      {dir + "my board.cfg", "'" + dir + "my board.cfg'"},
+      {dir + "it's.cfg", "'" + dir + "it'\\''s.cfg'"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.s.ConfigFileName = c.name;
+    try {
+      LoadConfiguration(rig.s);
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), 53);
+      EXPECT_EQ(e.cause(), "no " + c.word + "; " + tool + " " + c.word + " makes one") << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "startup/error_handler.h"
 #include "tests/support/rig.h"
 
@@ -97,6 +99,62 @@ TEST(ErrorHandler, EveryEndingScreenLeavesTheCauseLine) {
     Outcome out = rig.run([&] { ErrorHandler(rig.s, c.number, c.cause); });
     EXPECT_EQ(out.ending, Ending::ProgramEnd);
     EXPECT_EQ(out.message, c.line) << c.number;
+  }
+}
+
+// Below the screen the cause line takes only the rows the screen leaves:
+// folded at blanks, and the longest words shortened in their middle when
+// folding is not enough.
+TEST(CauseLineOnTheTerminal, FitsTheRowsLeftBelowTheScreen) {
+  const std::string path = "/home/player/games/dorvane/boards/" + std::string(40, 'x') + "/MYBOARD.CFG";
+  struct Case {
+    std::string line;
+    int width, rows;
+    std::string fitted;
+  };
+  const Case cases[] = {
+      {"dorvane: short (error 53)", 80, 1, "dorvane: short (error 53)"},
+      {std::string(80, 'a'), 80, 1, std::string(80, 'a')},
+      {"dorvane: aaaa bbbb cccc dddd", 15, 2, "dorvane: aaaa\nbbbb cccc dddd"},
+      {"dorvane: " + path + " (error 53)", 80, 1,
+       "dorvane: /home/player/games/...xxxxxxxxxxxxxxxxxxxxxxxxxx/MYBOARD.CFG (error 53)"},
+      {"dorvane: " + path + " (error 53)", 100, 2, "dorvane: " + path + "\n(error 53)"},
+      // No name to shorten: the words before the number give way.
+      {"dorvane: ssh://board: the board's host key was not accepted: Host key verification failed. (error 155)", 80,
+       1, "dorvane: ssh://board: the board's host key was not accepted: ... (error 155)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitCauseLine(c.line, c.width, c.rows), c.fitted) << c.line;
+  // However long, it never takes more rows than it has, and keeps the ends of the name.
+  for (int rows = 1; rows <= 3; ++rows) {
+    std::string fitted = FitCauseLine("dorvane: no " + path + std::string(300, 'y') + ".CFG; run zaxset it", 80, rows);
+    EXPECT_EQ(std::count(fitted.begin(), fitted.end(), '\n'), rows - 1) << fitted;
+    for (size_t at = 0, next; at <= fitted.size(); at = next + 1) {
+      next = std::min(fitted.find('\n', at), fitted.size());
+      EXPECT_LE(next - at, 80u) << fitted;
+    }
+    EXPECT_NE(fitted.find("/home"), std::string::npos) << fitted;
+    EXPECT_NE(fitted.find("yyy.CFG;"), std::string::npos) << fitted;
+    EXPECT_TRUE(fitted.ends_with("run zaxset it")) << fitted;
+  }
+}
+
+// The rows below each ending screen: the ExitSequence leaves its line on
+// row 24 with one blank row above the heading; 64 and 68 stop on row 17.
+TEST(CauseLineOnTheTerminal, RowsLeftByEachEndingScreen) {
+  struct Case {
+    int number;
+    int rows;
+  };
+  for (const Case& c : {Case{53, 1}, Case{61, 1}, Case{64, 7}, Case{68, 7}}) {
+    Rig rig;
+    rig.s.FilesInUse[2] = "DORVANE.CFG";
+    rig.s.TitleBar = std::string(80, '#');
+    rig.run([&] {
+      // What start-up has drawn: the title bar on row 1, an empty row 2.
+      rig.s.Write(rig.s.EscPrefix + "2J" + rig.s.TitleBar + "\r\n\r\n");
+      ErrorHandler(rig.s, c.number);
+    });
+    EXPECT_EQ(RowsForCauseLine(rig.p.console.display()), c.rows) << c.number;
   }
 }
 

@@ -23,6 +23,17 @@ TEST(MainLoop, UnclaimedKeysGoToTheGameUnchanged) {
   EXPECT_EQ(rig.sent, std::string("a\r\x1b\b") + Ext(68) + Ext(72) + Ext(16));
 }
 
+// Alt-X pressed while a write waits on a line that takes nothing ends the
+// program as the Alt-X key does: the exit screen, the line closed.
+TEST(MainLoop, AltXDuringAStuckWriteEndsAsTheKeyDoes) {
+  Rig rig;
+  rig.keys->push("a");
+  rig.line->on_write = [](FakeLink&, std::string_view) { throw ExitKeyPressed{}; };
+  EXPECT_EQ(RunLoop(rig).ending, Ending::ProgramEnd);
+  EXPECT_TRUE(rig.take_screen_bytes().ends_with("\x1b[25;1H\x1b[0;37;40mReturning to DOS. . .\r\n"));
+  EXPECT_TRUE(rig.line_closed);
+}
+
 TEST(MainLoop, ReceivedTextIsShownWithItsFirstFormFeedAsAClear) {
   Rig rig;
   rig.line->arrive("one\ftwo\fthree");

@@ -105,6 +105,33 @@ TEST(SessionLog, AppendsTextAndRawBytesAsTheyArrive) {
   EXPECT_EQ(Contents(raw), bytes + "more");
 }
 
+// Each session in the text log begins on a line of its own, also after one
+// that ended inside a line; the raw log holds the board's bytes alone.
+TEST(SessionLog, EachSessionBeginsWithItsHeadingInTheTextLogOnly) {
+  TempDir dir;
+  const std::string text = dir.file("board.txt"), raw = dir.file("board.raw");
+  struct Case {
+    std::string earlier, text;
+  };
+  const Case cases[] = {
+      {"", "-- heading --\nCommand?\n"},
+      {"earlier\n", "earlier\n-- heading --\nCommand?\n"},
+      {"earlier, cut", "earlier, cut\n-- heading --\nCommand?\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(text, std::ios::trunc) << c.earlier;
+    std::ofstream(raw, std::ios::trunc) << c.earlier;
+    SessionLog log;
+    log.open_text(text);
+    log.open_raw(raw);
+    log.start_text_session("-- heading --");
+    log.received("Command?\r\n");
+    log.close();
+    EXPECT_EQ(Contents(text), c.text) << c.earlier;
+    EXPECT_EQ(Contents(raw), c.earlier + "Command?\r\n") << c.earlier;
+  }
+}
+
 TEST(SessionLog, AFullDiskIsToldOnceAndTheTerminalGoesOn) {
   Rig rig;
   rig.p.log.open_text("/dev/full");

@@ -316,6 +316,88 @@ TEST_F(Zaxset, F10OnAFileThatIsNotThereCreatesOneDorvaneLoads) {
   EXPECT_EQ(dorvane.s.ConfigText(39), "30");
 }
 
+// The sample shipped with dorvane is the file zaxset writes when there is
+// none: one text of the comments, so a YES typed into either counts.
+TEST(ZaxsetSettings, TheShippedSampleIsTheFileZaxsetCreates) {
+  const std::string sample = ReadAll(std::string(DORVANE_SOURCE_DIR) + "/DORVANE.CFG");
+  EXPECT_EQ(ConfigBytes(DefaultConfig()), sample);
+  // Typing YES over NO in it, the obvious edit, gives a YES dorvane reads.
+  ConfigFile edited = ParseConfig(sample);
+  for (int k = config_line::kSellEveryOfferedHold; k <= config_line::kNeverTradeEquipment; ++k) {
+    ASSERT_EQ(edited.lines[k - 1].substr(0, 3), "NO;") << k;
+    edited.lines[k - 1].replace(0, 2, "YES");
+  }
+  const fs::path path = fs::temp_directory_path() / ("dorvane-sample-" + std::to_string(::getpid()));
+  WriteBytes(path, ConfigBytes(edited));
+  Rig dorvane;
+  dorvane.s.ConfigFileName = path.string();
+  ASSERT_EQ(dorvane.run([&] { LoadConfiguration(dorvane.s); }).ending, Ending::Returned);
+  fs::remove(path);
+  for (int k = config_line::kSellEveryOfferedHold; k <= config_line::kNeverTradeEquipment; ++k)
+    EXPECT_EQ(dorvane.s.ConfigText(k), "YES") << k;
+}
+
+// A YES in a form dorvane reads as NO is marked at load, and F2 writes it
+// as YES with its comment; a value that is no YES at all stays as it is.
+TEST_F(Zaxset, F2MendsTheYesThatDorvaneReadsAsNo) {
+  const fs::path path = dir_ / "DORVANE.CFG";
+  std::vector<std::string> lines = FixtureLines();
+  lines[3] = "Yes;all holds";
+  lines[4] = "YES ;never ore";
+  lines[5] = "yes\t;never organics";
+  lines[6] = "maybe;never equipment";
+  WriteBytes(path, Joined(lines));
+  rig.keys->push(Ext(60));  // F2
+  rig.keys->push(Ext(68));  // F10
+  SetupEnd end = SetupEnd::Left;
+  ASSERT_EQ(rig.run([&] { end = RunSetup(rig.s, path.string()); }).ending, Ending::Returned);
+  EXPECT_EQ(end, SetupEnd::Saved);
+  const std::string shown = rig.p.console.transcript();
+  EXPECT_NE(shown.find("Lines 4, 5 and 6 hold a YES that dorvane reads as NO: F2 mends them."), std::string::npos);
+  EXPECT_NE(shown.find("Lines 4, 5 and 6 now YES (F10 saves)."), std::string::npos);
+
+  ConfigFile saved = ParseConfig(ReadAll(path));
+  EXPECT_EQ(saved.lines[3], "YES;all holds");
+  EXPECT_EQ(saved.lines[4], "YES;never ore");
+  EXPECT_EQ(saved.lines[5], "YES;never organics");
+  EXPECT_EQ(saved.lines[6], "maybe;never equipment");
+  for (size_t k = 7; k < lines.size(); ++k) EXPECT_EQ(saved.lines[k], lines[k]) << "line " << k + 1;
+  Rig dorvane;
+  LoadAsDorvane(dorvane, path);
+  for (int k = 4; k <= 6; ++k) EXPECT_EQ(dorvane.s.ConfigText(k), "YES") << k;
+}
+
+// Tabs before the ";", as an editor writes them: a number reads as the
+// number, as dorvane reads it, and the table shows no tab.
+TEST_F(Zaxset, TabsReadAsDorvaneReadsThem) {
+  const std::string sample = ReadAll(std::string(DORVANE_SOURCE_DIR) + "/DORVANE.CFG");
+  std::string tabbed;
+  for (char c : sample) tabbed += c == ';' && tabbed.back() != ';' ? std::string("\t\t;") : std::string(1, c);
+  const fs::path path = dir_ / "DORVANE.CFG";
+  WriteBytes(path, tabbed);
+  ConfigFile file = ParseConfig(tabbed);
+  Rig dorvane;
+  LoadAsDorvane(dorvane, path);
+  for (const Setting& st : Settings()) {
+    EXPECT_EQ(file.value(st.line), dorvane.s.ConfigText(st.line)) << st.line;
+    if (st.line != config_line::kDataPath) {
+      EXPECT_EQ(ReadingProblem(st, file.value(st.line)), "") << st.line;
+    }
+  }
+  // What dorvane does read otherwise: a YES with a tab, and a data path,
+  // which goes in front of file names as it stands.
+  EXPECT_NE(ReadingProblem(*SettingForLine(5), "YES\t").find("\"YES<tab>\" as NO"), std::string::npos);
+  EXPECT_NE(ReadingProblem(*SettingForLine(1), file.value(1)).find("\"./<tab><tab>\" in front of file names"),
+            std::string::npos);
+
+  rig.keys->push(Ext(68));
+  ASSERT_EQ(rig.run([&] { RunSetup(rig.s, path.string()); }).ending, Ending::Returned);
+  const std::string shown = rig.p.console.transcript();
+  EXPECT_EQ(shown.find('\t'), std::string::npos);
+  EXPECT_NE(shown.find("1 value reads otherwise than it looks"), std::string::npos) << "the data path alone";
+  EXPECT_EQ(ReadAll(path), tabbed) << "nothing changed, nothing written";
+}
+
 TEST(ZaxsetCommandLine, TheFileAndTheWayBack) {
   struct Case {
     std::string tail;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "startup/configuration.h"
+
 namespace dorvane {
 namespace {
 
@@ -50,8 +52,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 Text ConfigFile::value(int k) const {
   if (!has(k)) return "";
-  const Text& line = lines[static_cast<size_t>(k) - 1];
-  return line.substr(0, line.find(';'));
+  return ReadConfigLine(lines[static_cast<size_t>(k) - 1]).text;
 }
 
 void ConfigFile::set_value(int k, std::string_view value, std::string_view new_comment) {

@@ -39,6 +39,18 @@ void SessionLog::Close(File& file) {
 void SessionLog::open_text(const std::string& path) { Open(text_, path); }
 void SessionLog::open_raw(const std::string& path) { Open(raw_, path); }
 
+void SessionLog::start_text_session(const std::string& heading) {
+  if (text_.fd < 0) return;
+  // After an earlier session that ended inside a line, the heading starts a new one.
+  char last = '\n';
+  const off_t size = ::lseek(text_.fd, 0, SEEK_END);
+  if (int fd = size > 0 ? ::open(text_.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1; fd >= 0) {
+    if (::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+    ::close(fd);
+  }
+  Write(text_, (last == '\n' ? "" : "\n") + heading + "\n");
+}
+
 void SessionLog::received(std::string_view bytes) {
   if (raw_.fd >= 0) Write(raw_, bytes);
   if (text_.fd >= 0) Write(text_, text_of_.convert(bytes));

@@ -19,6 +19,9 @@ class SessionLog {
   SessionLog& operator=(const SessionLog&) = delete;
 
   void open_text(const std::string& path);
+  // A line of its own in the text log where this session's text begins, so
+  // that appended sessions stay apart. The raw log stays the board's bytes.
+  void start_text_session(const std::string& heading);
   void open_raw(const std::string& path);
   bool active() const { return text_.fd >= 0 || raw_.fd >= 0; }
 

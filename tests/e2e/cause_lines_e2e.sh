@@ -10,7 +10,7 @@ start_shell
 
 # Command line | a text of its screen | the line on standard error (a pattern)
 cases=(
-  "1 2400 NOPE.CFG|A FILE WAS NOT FOUND!|dorvane: configuration file NOPE.CFG: No such file or directory (error 53)"
+  "1 2400 NOPE.CFG|A FILE WAS NOT FOUND!|dorvane: no NOPE.CFG; */zaxset NOPE.CFG makes one (error 53)"
   "1 2400 LONG.CFG|CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!|dorvane: configuration file LONG.CFG: more than 49 lines"
   "1 2000|Error Type: 64 [BAD FILE NAME]|dorvane: speed \"2000\": use 75, 110, * or 57600 (error 64)"
   "9 2400|Error Type: 64 [BAD FILE NAME]|dorvane: port \"9\": use 1 to 4, a device path such as /dev/ttyUSB0, or a board's HOST:PORT (error 64)"
@@ -38,4 +38,46 @@ keys Enter
 wait_screen "dorvane: /dev/ttyNOPE"
 grep -A2 -F 'Returning you to DOS' <<< "$(screen)" | grep -qF 'dorvane: /dev/ttyNOPE: No such file or directory' ||
   fail "the cause line is not below the screen"
+# On this 80x25 pane every line of the screen stays in view with the cause
+# below it, however long the cause: folded into the rows the screen leaves,
+# its long names shortened in their middle.
+long_name=ABCDEFGHIJKLMNO.CFG
+long_path=$E2E_TMP/a/directory/with/a/long/name/for/the/boards/configuration/$long_name
+mkdir -p "$(dirname "$long_path")"
+cases=(
+  "1 2400 $E2E_TMP/no/such/directory/with/a/long/name/for/the/boards/configuration/$long_name|AN ERROR WAS ENCOUNTERED!!|FILE(S): CONS:|Returning to DOS. . ."
+  "1 2400 $long_name|A FILE WAS NOT FOUND!|Current File(s): CONS:|Returning to DOS. . ."
+  "1 2400 $long_path|A FILE WAS NOT FOUND!|Current File(s): CONS:|Returning to DOS. . ."
+  "$long_path 2400|Error Type: 68 [DEVICE UNAVAILABLE]|The most likely cause|Returning you to DOS"
+)
+# The program has ended and the shell's prompt stands below its cause line.
+wait_prompt_below_cause() {
+  local k now
+  for ((k = 0; k < 100; k++)); do
+    now=$(screen)
+    [[ $now == *"(error "* && $(awk 'NF' <<< "$now" | tail -n 1) == 'e2e$' ]] && return 0
+    sleep 0.1
+  done
+  fail "$1: the program did not end below its cause line:"$'\n'"$now"
+}
+for c in "${cases[@]}"; do
+  IFS='|' read -r args heading middle last <<< "$c"
+  type_text "clear; $E2E_BIN/dorvane $args"
+  keys Enter
+  wait_prompt_below_cause "$args"
+  now=$(screen)
+  for shown in "$heading" "$middle" "$last"; do
+    grep -qF -- "$shown" <<< "$now" || fail "$args: \"$shown\" scrolled out of view:"$'\n'"$now"
+  done
+  # The cause below the screen's last line, ending with its error number.
+  grep -A8 -F -- "$last" <<< "$now" | grep -q '(error [0-9]*)$' || fail "$args: no cause line below the screen:"$'\n'"$now"
+done
+# A name that fits (15 characters) keeps all of it, and the way to make the
+# file: zaxset by its name where the shell finds it.
+mkdir -p "$E2E_TMP/bin" && ln -s "$E2E_BIN/zaxset" "$E2E_TMP/bin/zaxset"
+type_text "clear; PATH=$E2E_TMP/bin:\$PATH $E2E_BIN/dorvane 1 2400 ABCDEFGHIJK.CFG"
+keys Enter
+wait_prompt_below_cause ABCDEFGHIJK.CFG
+screen | grep -B1 -xF 'e2e$' | grep -qxF "dorvane: no ABCDEFGHIJK.CFG; zaxset ABCDEFGHIJK.CFG makes one (error 53)" ||
+  fail "the cause lost the file's name or the setup tool: $(screen)"
 pass

@@ -5,8 +5,18 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
+# --help answers, wherever it stands, and starts nothing.
+for args in --help "--fast -h" "--tame --help --seed 3"; do
+  # shellcheck disable=SC2086
+  out=$(DEMO_BIN=$E2E_BIN DEMO_DIR=$E2E_TMP/demo "$E2E_REPO/demo.sh" $args < /dev/null) ||
+    fail "demo.sh $args failed: $out"
+  [[ $out == "Usage: ./demo.sh [--fast] [GAMESIM-OPTION]..."* ]] || fail "demo.sh $args printed: $out"
+  [[ ! -e $E2E_TMP/demo ]] || fail "demo.sh $args started playing"
+done
+
 start_shell
-type_text "DEMO_BIN=$E2E_BIN DEMO_DIR=$E2E_TMP/demo $E2E_REPO/demo.sh --fast"
+# Its own option after one of gamesim's.
+type_text "DEMO_BIN=$E2E_BIN DEMO_DIR=$E2E_TMP/demo $E2E_REPO/demo.sh --tame --fast"
 keys Enter
 
 # The instructions stay until a key is pressed, each line whole in 80 columns.
@@ -15,11 +25,15 @@ sleep 0.5
 shown=$(screen)
 for line in "  F4         downloads the sector data: name it ALPHA; zaxcon compiles it and" \
   "             hands back to dorvane, which comes back on the same line" \
-  "  Alt-X      ends dorvane, then this demo stops the game"; do
+  "  Alt-X      ends dorvane, then this demo stops the game" \
+  "  D          at the game's command prompt re-displays its screen (Enter there"; do
   grep -qxF -- "$line" <<< "$shown" || fail "the instructions do not show: $line"
 done
 grep -q "Press any key to start dorvane." <<< "$(screen)" || fail "the instructions went before a key"
 grep -q "on the pseudo-terminal /dev/pts/[0-9]* as on a modem." <<< "$shown" || fail "the instructions name no line"
+# gamesim got --tame, and no pace: --fast was taken after it.
+pgrep -fx -- "$E2E_BIN/gamesim --pty --tame" > /dev/null ||
+  fail "gamesim runs as: $(pgrep -fa -- "$E2E_BIN/gamesim")"
 keys x
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 keys Enter
@@ -63,7 +77,7 @@ wait_screen "<Re-Display>"
 keys M-x
 wait_screen "dorvane ended; the game stand-in is stopped."
 wait_screen 'e2e$'
-demo_gamesim() { pgrep -fx -- "$E2E_BIN/gamesim --pty"; }
+demo_gamesim() { pgrep -fx -- "$E2E_BIN/gamesim --pty --tame"; }
 for ((i = 0; i < 50; i++)); do
   demo_gamesim > /dev/null || break
   sleep 0.1

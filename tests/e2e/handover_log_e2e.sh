@@ -35,6 +35,13 @@ wait_screen "Returning to DOS. . ."
 grep -qxF "<Re-Display>" "$text" || fail "the text log lost what came before the hand-over"
 [[ $(grep -cxF "Ship Name      : Dawn Runner" "$text") == 1 ]] ||
   fail "the text log does not hold once what the board sent while zaxset ran"
+# The session begins with its one line, when and which board: the hand-over
+# is inside the session, so no second one; the raw log holds only what the
+# board sent.
+heading="^-- dorvane session [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}, board ${SLAVE//\//\\/} --\$"
+[[ $(grep -cE "$heading" "$text") == 1 ]] || fail "not one session line in the text log: $(grep -n -- '-- dorvane' "$text")"
+head -n 1 "$text" | grep -qE "$heading" || fail "the text log does not begin with its session line: $(head -n 1 "$text")"
+! grep -qa -- "-- dorvane session" "$raw" || fail "the raw log holds a session line"
 before=$(stat -c %s "$E2E_TMP/raw.before")
 (( $(stat -c %s "$raw") > before )) || fail "the raw log did not grow after the hand-over"
 cmp -s -n "$before" "$E2E_TMP/raw.before" "$raw" || fail "the raw log was not appended to"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a DESTDIR, then the installed programs alone: the
-# installed dorvane runs the installed zaxset (found beside it, not in the
-# build tree) and goes on when it ends.
+# first run without a configuration says how to make one, zaxset makes it,
+# and the installed dorvane runs the installed zaxset (found beside it, not in
+# the build tree) and goes on when it ends.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 build=$(cd "$E2E_BIN/.." && pwd)
@@ -16,9 +17,26 @@ done
 cmp -s "$E2E_REPO/DORVANE.CFG" "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG" || fail "the sample configuration differs"
 
 E2E_BIN=$installed  # from here on, only what was installed
-cp "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG" "$E2E_TMP/DORVANE.CFG"
+export PATH=$installed:$PATH
 start_gamesim --tame
-start_dorvane
+start_shell
+# The first run, with no configuration yet: the cause line below the error
+# screen tells the command that makes one, and that command does.
+type_text "dorvane $SLAVE 2400"
+keys Enter
+wait_screen "A FILE WAS NOT FOUND!"
+wait_screen "(error 53)"
+screen | grep -qxF "dorvane: no DORVANE.CFG; zaxset DORVANE.CFG makes one (error 53)" ||
+  fail "the cause line does not say how to make the file: $(screen)"
+type_text "clear; zaxset DORVANE.CFG"
+keys Enter
+wait_screen "DORVANE.CFG does not exist yet"
+keys F10
+wait_screen "DORVANE.CFG holds the values shown."
+cmp -s "$E2E_TMP/DORVANE.CFG" "$E2E_TMP/root/usr/share/doc/dorvane/DORVANE.CFG" ||
+  fail "zaxset's new file is not the installed sample"
+type_text "clear; dorvane $SLAVE 2400"
+keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 
 keys F6

@@ -50,7 +50,9 @@ grep -qxF "Welcome aboard, Captain. Your freighter waits in sector 1." "$text" |
 grep -q $'\x1b' "$text" && fail "the text log holds escape sequences"
 grep -q $'\r' "$text" && fail "the text log holds carriage returns"
 grep -q $'\x1b\\[' "$raw" || fail "the raw log lost the colour sequences"
-# The raw log is the text log's source: its bytes, sequences and CRs taken out, read the same.
-diff <(sed -e $'s/\x1b\\[[0-9;]*[A-Za-z]//g' -e $'s/\r$//' "$raw") "$text" > /dev/null ||
-  fail "the raw and text logs differ: $(diff <(sed -e $'s/\x1b\\[[0-9;]*[A-Za-z]//g' -e $'s/\r$//' "$raw") "$text" | head)"
+# The raw log is the text log's source: its bytes, sequences and CRs taken out, read the same
+# as the text below the session's first line.
+head -n 1 "$text" | grep -q '^-- dorvane session .*, board ' || fail "the text log has no session line: $(head -n 1 "$text")"
+diff <(sed -e $'s/\x1b\\[[0-9;]*[A-Za-z]//g' -e $'s/\r$//' "$raw") <(tail -n +2 "$text") > /dev/null ||
+  fail "the raw and text logs differ: $(diff <(sed -e $'s/\x1b\\[[0-9;]*[A-Za-z]//g' -e $'s/\r$//' "$raw") <(tail -n +2 "$text") | head)"
 pass

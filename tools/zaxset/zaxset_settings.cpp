@@ -33,10 +33,10 @@ std::vector<Setting> BuildSettings() {
        "data path: directory of the sector files (.ZAX, .TMP), ending in /", "./"},
       {config_line::kTurnFloor, SettingKind::WholeNumber, "Turn floor", "turn floor: runs stop when turns left + 2 fall below this", "20"},
       {config_line::kSellEveryOfferedHold, SettingKind::YesNo, "Sell every hold the port asks about",
-       "YES: sell every hold the port asks about, whatever the trade type", "NO"},
-      {config_line::kNeverTradeFuelOre, SettingKind::YesNo, "Never trade Fuel Ore", "YES: never trade Fuel Ore", "NO"},
-      {config_line::kNeverTradeOrganics, SettingKind::YesNo, "Never trade Organics", "YES: never trade Organics", "NO"},
-      {config_line::kNeverTradeEquipment, SettingKind::YesNo, "Never trade Equipment", "YES: never trade Equipment", "NO"},
+       "YES, exactly these three capitals right before the \";\", sells every hold the port asks about, whatever the trade type", "NO"},
+      {config_line::kNeverTradeFuelOre, SettingKind::YesNo, "Never trade Fuel Ore", "YES, exactly these three capitals right before the \";\", never trades Fuel Ore", "NO"},
+      {config_line::kNeverTradeOrganics, SettingKind::YesNo, "Never trade Organics", "YES, exactly these three capitals right before the \";\", never trades Organics", "NO"},
+      {config_line::kNeverTradeEquipment, SettingKind::YesNo, "Never trade Equipment", "YES, exactly these three capitals right before the \";\", never trades Equipment", "NO"},
       {config_line::kPointsPerHold, SettingKind::PointsPerHold, "Experience points per hold stolen", "experience points per hold stolen", "30"},
   };
   for (int c = 1; c <= 3; ++c) {
@@ -52,7 +52,19 @@ std::vector<Setting> BuildSettings() {
   return all;
 }
 
-Text Trimmed(std::string_view s) { return ltrim(rtrim(s)); }
+// The value as it looks: without the blanks and tabs around it, which
+// dorvane's number reading skips before a number and stops at after it.
+Text Trimmed(std::string_view s) {
+  size_t first = s.find_first_not_of(" \t"), last = s.find_last_not_of(" \t");
+  return first == std::string_view::npos ? Text() : Text(s.substr(first, last - first + 1));
+}
+
+// A stored value in a message, its tabs named.
+Text Quoted(const Text& stored) {
+  Text out = "\"";
+  for (char c : stored) out += c == '\t' ? Text("<tab>") : Text(1, c);
+  return out + "\"";
+}
 
 // Exactly what number-of reads whole: an optional sign, digits, an optional
 // point and fraction, at least one digit.
@@ -148,10 +160,12 @@ Text ReadingProblem(const Setting& setting, const Text& stored) {
   switch (setting.kind) {
     case SettingKind::YesNo:
       if (stored == "YES" || upper(t) == "NO" || upper(t) == "N" || t.empty()) return "";
-      if (upper(t) == "YES" || upper(t) == "Y")
-        return "dorvane reads \"" + stored + "\" as NO: only YES right before the \";\" counts.";
-      return "dorvane reads \"" + stored + "\" as NO.";
+      if (IsNearMissYes(setting, stored))
+        return "dorvane reads " + Quoted(stored) + " as NO: YES must be right before \";\". F2 mends it.";
+      return "dorvane reads " + Quoted(stored) + " as NO.";
     case SettingKind::DataPath:
+      if (!stored.empty() && t != stored)
+        return "dorvane puts " + Quoted(stored) + " in front of file names, blanks and tabs included.";
       return stored.empty() ? "" : PathReason(stored);
     default: {
       if (t.empty()) {
@@ -161,9 +175,22 @@ Text ReadingProblem(const Setting& setting, const Text& stored) {
       CheckedValue checked = CheckNumber(setting, t);
       if (checked.accepted) return "";
       return IsPlainNumber(t) ? checked.reason
-                              : "dorvane reads \"" + t + "\" as " + ltrim(text_of(number_of(stored))) + ".";
+                              : "dorvane reads " + Quoted(t) + " as " + ltrim(text_of(number_of(stored))) + ".";
     }
   }
+}
+
+bool IsNearMissYes(const Setting& setting, const Text& stored) {
+  if (setting.kind != SettingKind::YesNo || stored == "YES") return false;
+  Text t = upper(Trimmed(stored));
+  return t == "YES" || t == "Y";
+}
+
+Text Printable(const Text& stored) {
+  Text out = stored;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return out;
 }
 
 ConfigFile DefaultConfig() {

@@ -47,6 +47,14 @@ CheckedValue CheckSetting(const Setting& setting, std::string_view typed);
 // what it does read. Empty when the value reads as written.
 Text ReadingProblem(const Setting& setting, const Text& stored);
 
+// A YES that dorvane reads as NO only for its form ("YES ", "yes", "Y", a
+// tab before the ";"): the setup tool offers to write it as YES.
+bool IsNearMissYes(const Setting& setting, const Text& stored);
+
+// A stored value as it can be shown in one cell: tabs and other control
+// characters as blanks.
+Text Printable(const Text& stored);
+
 // The file the setup tool starts from when there is none yet.
 ConfigFile DefaultConfig();
 

@@ -19,7 +19,7 @@ constexpr size_t kValueWidth = 32, kCellWidth = 8;
 
 const Text kUp = ExtendedKey(scan::kUp), kDown = ExtendedKey(scan::kDown), kLeft = ExtendedKey(scan::kLeft),
            kRight = ExtendedKey(scan::kRight), kHome = ExtendedKey(scan::kHome), kEnd = ExtendedKey(scan::kEnd),
-           kF10 = ExtendedKey(scan::kF10);
+           kF2 = ExtendedKey(scan::kF2), kF10 = ExtendedKey(scan::kF10);
 const Text kEnter = "\r", kEsc = "\x1b", kTab = "\t";
 
 struct Setup {
@@ -72,7 +72,8 @@ size_t Moved(size_t from, const Text& key) {
   return from;
 }
 
-Text Shown(const Text& value, size_t width) {
+Text Shown(const Text& stored, size_t width) {
+  Text value = Printable(stored);  // a tab would move the cursor across the table
   if (value.size() <= width) return value;
   return "..." + value.substr(value.size() - (width - 3));  // a long path: its end tells most
 }
@@ -106,7 +107,7 @@ Text GridRow(const Session& s, const Setup& setup, int commodity) {
   Text row = s.EscPrefix + "0;30;47m" + "  " + Fit(names[commodity - 1], 12);
   for (int column = 1; column <= 6; ++column) {
     size_t i = *SettingAt({kFirstGridRow + commodity - 1, column});
-    row += ValueColour(s, setup, i) + " " + RightAligned(setup.file.value(Settings()[i].line), kCellWidth) + " ";
+    row += ValueColour(s, setup, i) + " " + RightAligned(ltrim(rtrim(Shown(setup.file.value(Settings()[i].line), 64))), kCellWidth) + " ";
   }
   return Framed(s, row + s.EscPrefix + "0;30;47m" + "  ");
 }
@@ -212,7 +213,23 @@ bool Save(Setup& setup) {
   }
 }
 
+// The lines whose YES dorvane reads as NO for its form alone.
+std::vector<int> NearMisses(const Setup& setup) {
+  std::vector<int> lines;
+  for (const Setting& st : Settings())
+    if (IsNearMissYes(st, setup.file.value(st.line))) lines.push_back(st.line);
+  return lines;
+}
+
+Text LineList(const std::vector<int>& lines) {
+  Text list;
+  for (size_t i = 0; i < lines.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+  return list;
+}
+
 void NoteTheFile(Setup& setup) {
+  setup.notices.clear();
   if (!setup.on_disk) {
     setup.notices.push_back(setup.path + " does not exist yet: these are the usual values; F10 creates it.");
     return;
@@ -222,6 +239,11 @@ void NoteTheFile(Setup& setup) {
     setup.notices.push_back("It has " + std::to_string(f.count()) +
                             " lines, dorvane reads " + std::to_string(config_line::kLimit) +
                             " at most; F10 leaves out lines " + std::to_string(config_line::kLimit + 1) + " on.");
+  std::vector<int> near = NearMisses(setup);
+  if (!near.empty())
+    setup.notices.push_back((near.size() == 1 ? "Line " : "Lines ") + LineList(near) +
+                            (near.size() == 1 ? " holds" : " hold") + " a YES that dorvane reads as NO: F2 mends " +
+                            (near.size() == 1 ? "it." : "them."));
   int problems = 0;
   for (const Setting& st : Settings()) problems += !ReadingProblem(st, f.value(st.line)).empty();
   if (problems > 0)
@@ -229,6 +251,15 @@ void NoteTheFile(Setup& setup) {
         std::to_string(problems) +
         (problems == 1 ? " value reads otherwise than it looks" : " values read otherwise than they look") +
         " (in red).");
+}
+
+// F2: every near miss becomes YES, its comment kept.
+void MendNearMisses(Setup& setup) {
+  std::vector<int> near = NearMisses(setup);
+  if (near.empty()) return Tell(setup, "Every YES reads as YES; nothing to mend.");
+  for (int line : near) setup.file.set_value(line, "YES", SettingForLine(line)->comment);
+  NoteTheFile(setup);
+  Tell(setup, (near.size() == 1 ? "Line " : "Lines ") + LineList(near) + " now YES (F10 saves).");
 }
 
 // A file that cannot be read is not replaced by one made up here.
@@ -260,6 +291,8 @@ SetupEnd RunSetup(Session& s, const Text& path) {
     Text key = WaitForKey(s);
     if (key == kEnter) {
       ChangeSelected(s, setup);
+    } else if (key == kF2) {
+      MendNearMisses(setup);
     } else if (key == kF10) {
       if (Save(setup)) return SetupEnd::Saved;
     } else if (key == kEsc) {
