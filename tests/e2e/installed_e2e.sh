@@ -42,7 +42,7 @@ wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 keys F6
 wait_screen "Setup  Dorvane"
 dorvane=$(dorvane_pid)
-[[ $(ps -o args= -p "$dorvane") == "$installed/dorvane "* ]] || fail "dorvane is not the installed one"
+[[ $(readlink "/proc/$dorvane/exe") == "$installed/dorvane" ]] || fail "dorvane is not the installed one"
 running=$(ps -o args= --ppid "$dorvane")
 [[ $running == "$installed/zaxset ::"* ]] || fail "the hand-over started: $running"
 keys Escape
