@@ -45,6 +45,9 @@ void Platform::idle(WakeOn wake) {
     return;
   }
   if (keyboard && keyboard->ready()) return;
+  // Bytes a look at the line took in since the caller's own look (a check
+  // for a hang-up, say) are read now: the descriptor will not wake us.
+  if (wake != WakeOn::Keys && link && link->held() > 0) return;
   pollfd fds[2];
   nfds_t n = 0;
   if (keyboard && keyboard->fd() >= 0 && !keyboard->closed()) fds[n++] = {keyboard->fd(), POLLIN, 0};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 
 #include "platform/links/byte_link.h"
 #include "platform/links/marked_input.h"
@@ -197,6 +198,28 @@ TEST(SerialLink, FarSideClosingEndsTheLineWithoutSpinning) {
   EXPECT_LT(after.ru_utime.tv_sec * 1000000L + after.ru_utime.tv_usec -
                 (before.ru_utime.tv_sec * 1000000L + before.ru_utime.tv_usec),
             100000L);
+}
+
+// A look at the line (a check for a hang-up between the caller's own look
+// and its wait) takes in what has just come: the descriptor is quiet from
+// then on, so the wait must come back for those bytes, not sleep on it.
+TEST(SerialLink, BytesTakenInByALookDoNotLeaveTheWaitAsleep) {
+  Pty pty;
+  Platform p;
+  auto link = OpenByteLink(pty.open_string());
+  p.link = link.get();
+  pty.send("(?=Help) ?");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (link->waiting() == 0 && std::chrono::steady_clock::now() < deadline) usleep(1000);
+  ASSERT_EQ(link->waiting(), 10u);
+  pollfd quiet{link->fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&quiet, 1, 0), 0);  // the descriptor has nothing more to say
+
+  auto idle = std::async(std::launch::async, [&p] { p.idle(Platform::WakeOn::KeysAndLine); });
+  const bool came_back = idle.wait_for(30s) == std::future_status::ready;
+  if (!came_back) pty.send("x");  // wakes the stuck wait, so the test can end
+  EXPECT_TRUE(came_back);
+  EXPECT_EQ(link->read(10), "(?=Help) ?");
 }
 
 // A modem on a pseudo-terminal: its lines and counters as the test sets them.

@@ -25,6 +25,9 @@ class ByteLink : public Channel {
   virtual void write(std::string_view bytes) = 0;
   // A descriptor that becomes readable when bytes arrive, or -1.
   virtual int fd() const = 0;
+  // Bytes already taken off fd() and not read yet. fd() stays quiet about
+  // them, so a wait must not block on it while any are held.
+  virtual size_t held() const { return 0; }
   // True once the far side has gone away for good; nothing more will arrive.
   virtual bool hung_up() const { return false; }
   // True at the first call after hung_up() became true, false ever after:

@@ -18,6 +18,7 @@ class HeldLine : public ByteLink {
   std::string read(size_t n) override;
   void write(std::string_view bytes) override { line_->write(bytes); }
   int fd() const override { return line_->fd(); }
+  size_t held() const override { return held_.size() + line_->held(); }
   bool hung_up() const override { return held_.empty() && line_->hung_up(); }
   void close() override { line_->close(); }
   // Holds more, behind what is still held (a second hand-over before the

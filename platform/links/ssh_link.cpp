@@ -81,6 +81,7 @@ class SshLink : public ByteLink {
   }
 
   int fd() const override { return wakeup_; }
+  size_t held() const override { return inbox_.size(); }
 
   bool hung_up() const override { return ended_ && !failure_ && inbox_.empty(); }
 

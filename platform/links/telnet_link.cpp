@@ -242,6 +242,8 @@ class TelnetLink : public ByteLink {
     return wakeup_ ? wakeup_->fd() : fd_;
   }
 
+  // Bytes the pacing still holds back wake the wait by its timer.
+  size_t held() const override { return released_; }
   bool hung_up() const override { return board_gone_ && released_ == inbox_.size(); }
 
   void close() override {

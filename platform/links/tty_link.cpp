@@ -100,6 +100,7 @@ class TtyLink : public ByteLink {
   }
 
   int fd() const override { return fd_; }
+  size_t held() const override { return received_.size(); }
   bool hung_up() const override { return hung_up_; }
 
   void close() override {
