@@ -53,7 +53,7 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   HostTerminalCheck check = CheckHostTerminal();
   std::string reason = check.reason;
   if (check.usable && host.start(&reason)) {
-    p.console.attach_host(&host);
+    p.console.attach_screen(&host);
     auto keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, host.wake_fd(), host.utf8());
     keyboard->add_terminfo_keys();
     p.keyboard = std::move(keyboard);

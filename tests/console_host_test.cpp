@@ -1,5 +1,6 @@
-// The display in a real terminal: a pseudo-terminal stands in for the
-// user's, and what HostScreen sends it is read back.
+// The display in the user's terminal. What the frame writer sends is read
+// back by a terminal emulator (libvterm); a pseudo-terminal stands in for the
+// user's terminal where a descriptor is needed (modes, size, what reaches it).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,16 +19,19 @@
 #include <string>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <vterm.h>
 
 #include "platform/console/console.h"
+#include "platform/host/frame_writer.h"
 #include "platform/base/glyphs.h"
 #include "platform/host/host_screen.h"
 #include "platform/platform.h"
 #include "platform/host/terminfo.h"
 #include "platform/host/user_terminal.h"
+#include "tests/support/expand_repeats.h"
 
 namespace dorvane {
 namespace {
@@ -67,25 +71,19 @@ class Pty {
     ws.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &ws);
   }
-  // Everything the terminal received since the last call, once it has been
-  // quiet for a moment.
-  std::string take() {
-    size_t last = static_cast<size_t>(-1);
-    for (int quiet = 0, waited = 0; quiet < 3 && waited < 100; ++waited) {
-      usleep(20 * 1000);
-      std::lock_guard<std::mutex> lock(mutex_);
-      quiet = seen_.size() == last ? quiet + 1 : 0;
-      last = seen_.size();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string out;
-    out.swap(seen_);
-    return out;
+  // Everything the terminal received since the last call: a mark written
+  // behind it comes back once all of it has.
+  std::string drain() {
+    static const std::string kMark = "\x1b]dorvane-test-mark\x07";
+    EXPECT_EQ(write(slave_, kMark.data(), kMark.size()), static_cast<ssize_t>(kMark.size()));
+    std::string out = take_through(kMark);
+    EXPECT_FALSE(out.empty()) << "the mark never came back";
+    return out.substr(0, out.size() - std::min(out.size(), kMark.size()));
   }
   // What the terminal received up to and with text, taken; "" when text has
-  // not come within 10 s.
+  // not come within 30 s.
   std::string take_through(std::string_view text) {
-    for (int waited = 0; waited < 1000; ++waited) {
+    for (int waited = 0; waited < 3000; ++waited) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (const size_t at = seen_.find(text); at != std::string::npos) {
@@ -179,9 +177,91 @@ TEST(ConsoleHost, TheLocaleNameSaysWhetherGlyphsGoOutInUtf8) {
   }
 }
 
-TEST(ConsoleHost, DrawsChangedCellsInColourWithoutAlternateScreen) {
+// The writer's terminal as TERM and the locale describe it, 80x25.
+struct Described {
+  FrameTerminal terminal;
+  FrameSize size;
+};
+void Describe(Described& d) {
+  std::string reason;
+  ASSERT_TRUE(terminfo::Load(STDOUT_FILENO, &reason)) << reason;
+  LoadFrameTerminal(d.terminal, HostLocaleIsUtf8());
+  d.size.skip_last_cell = terminfo::Flag("am") && !terminfo::Flag("xenl");
+}
+
+// A console and the frames that bring a terminal from nothing to its display.
+struct Frames {
+  explicit Frames(Described& d) : described(d) {}
+  Described& described;
+  Console console;
+  ShownFrame shown;
+  std::string next(std::string_view written, bool bell = false) {
+    console.write(written);
+    Frame frame = WriteFrame(described.terminal, described.size, shown, console.display(), bell);
+    shown = frame.shown;
+    return frame.bytes;
+  }
+};
+
+TEST(FrameWriter, DrawsOnlyTheChangedCellsInColour) {
   Environment env("xterm-256color", "C.UTF-8");
-  Pty pty;
+  Described described;
+  Describe(described);
+  Frames frames{described};
+  const std::string first = frames.next("\x1b[1;31mHi\x1b[0m \xc9\xcd\xbb");
+  ASSERT_TRUE(Contains(first, "\x1b[H\x1b[2J"));
+  EXPECT_EQ(first.rfind("\x1b[H\x1b[2J"), first.find("\x1b[H\x1b[2J")) << "cleared once, at the start";
+  EXPECT_TRUE(Contains(first, "\x1b[91m")) << "bright red in the 16-colour set";
+  EXPECT_TRUE(Contains(first, "Hi"));
+  EXPECT_TRUE(Contains(first, "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97")) << "box corners as UTF-8";
+  EXPECT_FALSE(Contains(first, "\x1b[?1049h"));  // no alternate screen
+  EXPECT_FALSE(Contains(first, "\x1b[?47h"));
+
+  EXPECT_EQ(frames.next("\x1b[10;5HX"), "\x1b[10;5HX") << "only the changed cell, in the colours already set";
+  EXPECT_EQ(frames.next("\x1b[1;1H"), "\x1b[1;1H") << "only the cursor";
+  EXPECT_EQ(frames.next(""), "") << "nothing changed: nothing sent";
+  EXPECT_EQ(frames.next("", true), "\a") << "a bell alone";
+}
+
+// A board that hides the cursor while it draws hides it in the user's
+// terminal too, and shows it again; a frame that changes neither says nothing.
+TEST(FrameWriter, TheBoardHidesAndShowsTheCursor) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Described described;
+  Describe(described);
+  const std::string& civis = described.terminal.civis;
+  const std::string& cnorm = described.terminal.cnorm;
+  ASSERT_FALSE(civis.empty());
+  Frames frames{described};
+  const std::string hidden = frames.next("A\x1b[?25lB");
+  EXPECT_TRUE(Contains(hidden, "AB"));
+  EXPECT_TRUE(Contains(hidden, civis));
+  EXPECT_FALSE(Contains(hidden, cnorm));
+  EXPECT_FALSE(Contains(frames.next("C"), civis)) << "hidden already";
+  const std::string shown = frames.next("\x1b[?25hD");
+  EXPECT_TRUE(Contains(shown, cnorm));
+  EXPECT_FALSE(Contains(shown, civis));
+  EXPECT_FALSE(Contains(frames.next("E"), cnorm)) << "shown already";
+}
+
+TEST(FrameWriter, WithoutUtf8LinesComeFromTheTerminalsSet) {
+  Environment env("xterm-256color", "C");
+  Described described;
+  Describe(described);
+  Frames frames{described};
+  const std::string out = frames.next("\xc9\xcd\x82");
+  EXPECT_TRUE(Contains(out, "\x1b(0lq\x1b(Be")) << "line drawing through the terminal's own set, then a look-alike";
+  EXPECT_FALSE(Contains(out, "\xe2\x95"));
+  EXPECT_EQ(frames.next("\r\n\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd"), "\x1b[2;1H\x1b(0qqqqqqqq\x1b(B")
+      << "line drawing is never repeated";
+  EXPECT_EQ(frames.next("\r\nxxxxxxxxxx"), "\x1b[3;1Hx\x1b[9b") << "ASCII is";
+}
+
+// What reaches the terminal is what the writer makes of the display; and
+// when the terminal is given back the cursor goes below the last screen.
+TEST(ConsoleHost, WritesTheWritersBytesWithoutAlternateScreenAndGivesTheTerminalBack) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Pty pty(kRows, kColumns);
   ASSERT_TRUE(pty.ok());
   termios before{};
   ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
@@ -190,36 +270,33 @@ TEST(ConsoleHost, DrawsChangedCellsInColourWithoutAlternateScreen) {
   std::string reason;
   ASSERT_TRUE(screen.start(&reason)) << reason;
   EXPECT_TRUE(screen.utf8());
-  console.attach_host(&screen);
+  console.attach_screen(&screen);
+  Described described;
+  Describe(described);
+  Frames frames{described};
 
   termios raw{};
   ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C still reaches the handlers
 
-  console.write("\x1b[1;31mHi\x1b[0m \xc9\xcd\xbb");
+  const std::string text = "\x1b[1;31mHi\x1b[0m \xc9\xcd\xbb";
+  console.write(text);
   console.refresh();
-  const std::string first = pty.take();
+  const std::string first = pty.drain(), frame = frames.next(text);
+  ASSERT_GE(first.size(), frame.size());
+  EXPECT_EQ(first.substr(first.size() - frame.size()), frame) << "after the keypad mode and the first clear";
   EXPECT_FALSE(Contains(first, "\x1b[?1049h"));  // no alternate screen
   EXPECT_FALSE(Contains(first, "\x1b[?47h"));
-  EXPECT_TRUE(Contains(first, "\x1b[91m")) << "bright red in the 16-colour set";
-  EXPECT_TRUE(Contains(first, "\x1b[44m") == false);
-  EXPECT_TRUE(Contains(first, "Hi"));
-  EXPECT_TRUE(Contains(first, "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97")) << "box corners as UTF-8";
 
   console.write("\x1b[10;5HX");
   console.refresh();
-  const std::string second = pty.take();
-  EXPECT_TRUE(Contains(second, "\x1b[10;5H"));
-  EXPECT_TRUE(Contains(second, "X"));
-  EXPECT_FALSE(Contains(second, "Hi"));
-  EXPECT_LT(second.size(), 60u) << "only the changed cell is sent";
-
+  EXPECT_EQ(pty.drain(), frames.next("\x1b[10;5HX"));
   console.refresh();  // nothing changed: nothing sent
-  EXPECT_EQ(pty.take(), "");
+  EXPECT_EQ(pty.drain(), "");
 
   screen.shutdown(12);
-  const std::string last = pty.take();
+  const std::string last = pty.drain();
   EXPECT_TRUE(Contains(last, "\x1b[12;1H\r\n")) << "the prompt comes below row 12: " << ::testing::PrintToString(last);
   EXPECT_TRUE(Contains(last, "\x1b[?25h"));  // cursor shown
   EXPECT_FALSE(Contains(last, "\x1b[?1049l"));
@@ -236,10 +313,10 @@ TEST(ConsoleHost, SmallTerminalSaysSoAndResizeRedraws) {
   Console console;
   HostScreen screen(pty.slave(), pty.slave());
   ASSERT_TRUE(screen.start());
-  console.attach_host(&screen);
+  console.attach_screen(&screen);
   console.write("\x1b[1;1HTOPLEFT\x1b[1;70HRIGHT\x1b[25;1HBOTTOM");
   console.refresh();
-  const std::string small = pty.take();
+  const std::string small = pty.drain();
   EXPECT_TRUE(Contains(small, "dorvane needs 80x25: this terminal is 60x20"));
   EXPECT_TRUE(Contains(small, "TOPLEFT"));
   EXPECT_FALSE(Contains(small, "RIGHT"));
@@ -252,7 +329,7 @@ TEST(ConsoleHost, SmallTerminalSaysSoAndResizeRedraws) {
   pollfd p{screen.wake_fd(), POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 0), 1) << "a resize wakes the wait";
   console.refresh();
-  const std::string big = pty.take();
+  const std::string big = pty.drain();
   EXPECT_TRUE(Contains(big, "\x1b[H\x1b[2J")) << "cleared and drawn whole";
   EXPECT_TRUE(Contains(big, "RIGHT"));
   EXPECT_TRUE(Contains(big, "BOTTOM"));
@@ -269,82 +346,38 @@ TEST(ConsoleHost, SuspendAndEmergencyRestoreGiveTheTerminalBack) {
   HostScreen screen(pty.slave(), pty.slave());
   ASSERT_TRUE(screen.start());
   Console console;
-  console.attach_host(&screen);
+  console.attach_screen(&screen);
   console.write("SHELL");
   console.refresh();
 
   screen.suspend(3);
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
   EXPECT_TRUE(SameModes(before, now));
-  pty.take();
+  pty.drain();
   console.refresh();  // nothing is drawn over the shell
-  EXPECT_EQ(pty.take(), "");
+  EXPECT_EQ(pty.drain(), "");
   screen.resume();
   console.refresh();
-  EXPECT_TRUE(Contains(pty.take(), "SHELL")) << "redrawn whole after the shell";
+  EXPECT_TRUE(Contains(pty.drain(), "SHELL")) << "redrawn whole after the shell";
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
   EXPECT_FALSE(SameModes(before, now));
 
   UserTerminal::EmergencyRestore();  // as a signal handler would
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
   EXPECT_TRUE(SameModes(before, now));
-  EXPECT_TRUE(Contains(pty.take(), "\x1b[?25h"));
+  EXPECT_TRUE(Contains(pty.drain(), "\x1b[?25h"));
   screen.shutdown(1);
 }
 
-// A board that hides the cursor while it draws hides it in the user's
-// terminal too, and shows it again; a frame that changes neither says nothing.
-TEST(ConsoleHost, TheBoardHidesAndShowsTheCursor) {
-  Environment env("xterm-256color", "C.UTF-8");
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  HostScreen screen(pty.slave(), pty.slave());
-  ASSERT_TRUE(screen.start());
-  const std::string civis = terminfo::String("civis"), cnorm = terminfo::String("cnorm");
-  ASSERT_FALSE(civis.empty());
-  Console console;
-  console.attach_host(&screen);
-
-  console.write("A\x1b[?25lB");
-  console.refresh();
-  const std::string hidden = pty.take_through(civis);
-  EXPECT_TRUE(Contains(hidden, "AB"));
-  EXPECT_FALSE(Contains(hidden, cnorm));
-
-  console.write("\x1b[?25hC");
-  console.refresh();
-  const std::string shown = pty.take_through(cnorm);
-  EXPECT_TRUE(Contains(shown, "C"));
-  EXPECT_FALSE(Contains(shown, civis));
-
-  console.write("D");
-  console.refresh();
-  console.write("\x1b[?25l");
-  console.refresh();
-  const std::string again = pty.take_through(civis);
-  EXPECT_TRUE(Contains(again, "D"));
-  EXPECT_FALSE(Contains(again, cnorm));
-  screen.shutdown(1);
-  EXPECT_NE(pty.take_through(cnorm), "") << "the cursor is shown when the terminal is given back";
-}
-
-TEST(ConsoleHost, WithoutUtf8LinesComeFromTheTerminalsSet) {
+TEST(ConsoleHost, WithoutUtf8TheLastWordsSaySo) {
   Environment env("xterm-256color", "C");
   Pty pty;
   ASSERT_TRUE(pty.ok());
   HostScreen screen(pty.slave(), pty.slave());
   ASSERT_TRUE(screen.start());
   EXPECT_FALSE(screen.utf8());
-  Console console;
-  console.attach_host(&screen);
-  console.write("\xc9\xcd\x82");
-  console.refresh();
-  const std::string out = pty.take();
-  EXPECT_TRUE(Contains(out, "\x1b(0lq\x1b(B")) << "line drawing through the terminal's own set";
-  EXPECT_TRUE(Contains(out, "e"));
-  EXPECT_FALSE(Contains(out, "\xe2\x95"));
   screen.shutdown(2);
-  EXPECT_TRUE(Contains(pty.take(), "LANG=C.UTF-8"));
+  EXPECT_TRUE(Contains(pty.drain(), "set LANG=C.UTF-8"));
 }
 
 // Without a display the console's text comes out plain: the ANSI check's
@@ -371,12 +404,12 @@ TEST(ConsoleHost, ManyBellsBetweenTwoFramesRingOnce) {
   HostScreen screen(pty.slave(), pty.slave());
   ASSERT_TRUE(screen.start());
   Console console;
-  console.attach_host(&screen);
+  console.attach_screen(&screen);
   console.refresh();
-  pty.take();
+  pty.drain();
   auto bells = [&] {
     console.refresh();
-    const std::string out = pty.take();
+    const std::string out = pty.drain();
     return std::count(out.begin(), out.end(), '\a');
   };
   console.write(std::string(10000, '\a'));
@@ -431,13 +464,11 @@ std::string RandomScreens(std::mt19937& rng, int ops) {
 
 TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
   Environment env(GetParam().term, GetParam().locale);
-  Pty pty(kRows, kColumns);
-  ASSERT_TRUE(pty.ok());
-  HostScreen screen(pty.slave(), pty.slave());
-  std::string reason;
-  ASSERT_TRUE(screen.start(&reason)) << reason;
-  Console console;
-  console.attach_host(&screen);
+  Described described;
+  Describe(described);
+  Frames frames{described};
+  const Console& console = frames.console;
+  const bool utf8 = HostLocaleIsUtf8();
   const int colours = terminfo::Number("colors");
   const bool bottom_right_unwritten = terminfo::Flag("am") && !terminfo::Flag("xenl");
 
@@ -449,12 +480,11 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
 
   std::mt19937 rng(437);
   size_t sent = 0;
-  for (int frame = 0; frame < 40; ++frame) {
-    console.write(RandomScreens(rng, 25));
-    console.refresh();
-    const std::string out = pty.take();
+  for (int frame = 0; frame < 200; ++frame) {
+    const std::string out = frames.next(RandomScreens(rng, 25));
     sent += out.size();
-    vterm_input_write(vt, out.data(), out.size());
+    const std::string fed = testing::ExpandRepeats(out);
+    vterm_input_write(vt, fed.data(), fed.size());
     const VirtualDisplay& d = console.display();
     std::vector<std::string> wrong;
     for (int r = 0; r < kRows; ++r) {
@@ -465,7 +495,7 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
         vterm_screen_get_cell(vscreen, VTermPos{r, c}, &v);
         const char32_t want = cell.ch == 0 ? U' ' : kCp437Glyphs[cell.ch];
         const char32_t got = v.chars[0] == 0 ? U' ' : v.chars[0];
-        if (!screen.utf8() && (want < 0x20 || want > 0x7E)) continue;
+        if (!utf8 && (want < 0x20 || want > 0x7E)) continue;
         const bool bright = cell.attr & 0x08;
         const int bg = kAnsi[(cell.attr >> 4) & 7], fg = kAnsi[cell.attr & 7] + (bright && colours >= 16 ? 8 : 0);
         auto index = [](const VTermColor& k) { return VTERM_COLOR_IS_INDEXED(&k) ? k.indexed.idx : -1; };
@@ -483,10 +513,13 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
       }
     }
     ASSERT_TRUE(wrong.empty()) << GetParam().term << " " << GetParam().locale << ", frame " << frame << ":\n" << ::testing::PrintToString(wrong);
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    ASSERT_EQ(cursor.row + 1, d.row) << "frame " << frame;
+    ASSERT_EQ(cursor.col + 1, d.column) << "frame " << frame;
   }
   EXPECT_GT(sent, 0u);
   vterm_free(vt);
-  screen.shutdown(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, DrawnAsShown,
@@ -525,15 +558,29 @@ class PipeLine : public ByteLink {
   int fds_[2] = {-1, -1};
 };
 
+// The screens drawn, as text, in place of the user's terminal.
+class ScreensDrawn : public ConsoleScreen {
+ public:
+  void draw(const VirtualDisplay& d) override {
+    if (!stale(d)) return;
+    drawn_ = d.generation;
+    for (int r = 1; r <= kRows; ++r) text_ += d.row_text(r) + "\n";
+  }
+  bool stale(const VirtualDisplay& d) const override { return d.generation != drawn_; }
+  void bell() override {}
+  // What was drawn since the last call.
+  std::string take() { return std::exchange(text_, ""); }
+
+ private:
+  uint64_t drawn_ = static_cast<uint64_t>(-1);
+  std::string text_;
+};
+
 TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking) {
   using namespace std::chrono_literals;
-  Environment env("xterm-256color", "C.UTF-8");
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  HostScreen screen(pty.slave(), pty.slave());
-  ASSERT_TRUE(screen.start());
+  ScreensDrawn screen;
   Platform p;
-  p.console.attach_host(&screen);
+  p.console.attach_screen(&screen);
   auto keyboard = std::make_unique<QueueKeyboard>();
   QueueKeyboard& keys = *keyboard;
   p.keyboard = std::move(keyboard);
@@ -544,16 +591,16 @@ TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking
   line.send("more");
   p.console.write("FIRST");
   p.idle();
-  EXPECT_TRUE(Contains(pty.take(), "FIRST")) << "the first frame is due at once";
+  EXPECT_TRUE(Contains(screen.take(), "FIRST")) << "the first frame is due at once";
   p.console.write("SECOND");
   p.idle();
   p.received(0);
-  EXPECT_FALSE(Contains(pty.take(), "SECOND")) << "within a frame, with more waiting on the line";
+  EXPECT_FALSE(Contains(screen.take(), "SECOND")) << "within a frame, with more waiting on the line";
 
   keys.push("a");
   EXPECT_EQ(keys.poll_key(), "a");
   p.idle();
-  EXPECT_TRUE(Contains(pty.take(), "SECOND")) << "after a key its echo is drawn at once";
+  EXPECT_TRUE(Contains(screen.take(), "SECOND")) << "after a key its echo is drawn at once";
 
   // The line goes quiet: drawn once the frame's time is up, and before the
   // wait that then blocks until the line brings something.
@@ -570,7 +617,7 @@ TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking
   const auto waited = std::chrono::steady_clock::now() - start;
   board.join();
   EXPECT_GE(waited, 300ms) << "the wait blocked until the line brought more";
-  EXPECT_TRUE(Contains(pty.take(), "THIRD"));
+  EXPECT_TRUE(Contains(screen.take(), "THIRD"));
 
   // The terminal's own wait on a line that keeps sending: the bytes waiting
   // do not end it; it draws when the frame is due and returns to read them.
@@ -580,9 +627,8 @@ TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking
   const auto framed = std::chrono::steady_clock::now();
   p.idle(Platform::WakeOn::KeysAndLineAtFrames);
   EXPECT_GE(std::chrono::steady_clock::now() - framed, 40ms);
-  EXPECT_TRUE(Contains(pty.take(), "FOURTH"));
+  EXPECT_TRUE(Contains(screen.take(), "FOURTH"));
   EXPECT_GT(line.waiting(), 0u) << "left for the main loop to read";
-  screen.shutdown(1);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "platform/console/ansi_interpreter.h"
 #include "platform/console/display.h"
-#include "platform/host/host_screen.h"
 #include "platform/base/run_time_error.h"
 #include "platform/console/screen_history.h"
 
@@ -24,7 +23,7 @@ struct Console::State {
   std::function<void(std::string_view)> report;
   AnsiInterpreter driver{display};
   bool ansi = true;
-  HostScreen* host = nullptr;
+  ConsoleScreen* screen = nullptr;
   bool keep_transcript = false;
   std::string transcript;
   std::function<void(std::string_view)> output;
@@ -43,8 +42,8 @@ Console::Console() : state_(std::make_unique<State>()) {
   state_->driver.bell = [s = state_.get()](int count) {
     if (s->bell) {
       for (int i = 0; i < count; ++i) s->bell();
-    } else if (s->host) {
-      s->host->bell();
+    } else if (s->screen) {
+      s->screen->bell();
     }
   };
 }
@@ -57,8 +56,7 @@ void Console::set_ansi_driver(bool present) {
 }
 
 bool Console::ansi_driver() const { return state_->ansi; }
-void Console::attach_host(HostScreen* host) { state_->host = host; }
-HostScreen* Console::host() const { return state_->host; }
+void Console::attach_screen(ConsoleScreen* screen) { state_->screen = screen; }
 
 void Console::write(std::string_view bytes) {
   if (state_->keep_transcript) state_->transcript += bytes;
@@ -90,7 +88,7 @@ int Console::screen_char(int row, int column) const {
 const VirtualDisplay& Console::display() const { return state_->display; }
 
 void Console::refresh() {
-  if (state_->host) state_->host->draw(shown());
+  if (state_->screen) state_->screen->draw(shown());
 }
 
 const VirtualDisplay& Console::shown() const { return state_->overlay_open ? state_->overlay : state_->display; }
@@ -99,7 +97,7 @@ const ScreenHistory& Console::history() const { return state_->history; }
 
 void Console::keep_in_history(const std::array<Cell, kColumns>& row) { state_->history.push(row); }
 
-// The host draws only when the generation it last drew differs: the overlay
+// The screen draws only when the generation it last drew differs: the overlay
 // starts above the display's, and the display comes back above the overlay's.
 VirtualDisplay& Console::open_overlay() {
   State& s = *state_;
@@ -123,7 +121,7 @@ void Console::close_overlay() {
 
 bool Console::overlay_open() const { return state_->overlay_open; }
 
-bool Console::refresh_pending() const { return state_->host && state_->host->stale(shown()); }
+bool Console::refresh_pending() const { return state_->screen && state_->screen->stale(shown()); }
 
 void Console::on_report(std::function<void(std::string_view)> sink) { state_->report = std::move(sink); }
 void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }

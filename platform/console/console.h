@@ -43,8 +43,17 @@ struct VirtualDisplay {
   std::string row_text(int r) const;
 };
 
-// Draws a VirtualDisplay in the user's terminal (ncursesw); see host_screen.h.
-class HostScreen;
+// Where the console's refresh draws: the user's terminal (host_screen.h).
+class ConsoleScreen {
+ public:
+  virtual ~ConsoleScreen() = default;
+  // Draws what changed since the last call.
+  virtual void draw(const VirtualDisplay& d) = 0;
+  // True when draw(d) has something to send.
+  virtual bool stale(const VirtualDisplay& d) const = 0;
+  // Rings with the next frame.
+  virtual void bell() = 0;
+};
 
 class Console : public Channel {
  public:
@@ -55,8 +64,7 @@ class Console : public Channel {
   // without it the console is a teletype that draws ESC as a glyph.
   void set_ansi_driver(bool present);
   bool ansi_driver() const;
-  void attach_host(HostScreen* host);
-  HostScreen* host() const;
+  void attach_screen(ConsoleScreen* screen);
 
   // The console channel: bytes through the ANSI driver onto the display.
   void write(std::string_view bytes);
@@ -69,7 +77,7 @@ class Console : public Channel {
   int screen_char(int row, int column) const;
 
   const VirtualDisplay& display() const;
-  // Pushes the display's changes to the user's terminal (when attached).
+  // Pushes the display's changes to the screen (when attached).
   void refresh();
   // True when refresh() would send something: a change, a bell, a resize.
   bool refresh_pending() const;

@@ -1,7 +1,5 @@
 #include "platform/host/host_renditions.h"
 
-#include "platform/host/terminfo.h"
-
 namespace dorvane {
 
 namespace {
@@ -11,18 +9,24 @@ constexpr bool Bright(int attr) { return attr & 0x08; }
 constexpr bool Blinking(int attr) { return attr & 0x80; }
 }  // namespace
 
-void HostRenditions::load() {
-  // Texts built for an earlier terminal are built again when next used.
-  have_foreground_.reset();
-  have_background_.reset();
-  have_whole_.reset();
-  colours_ = terminfo::Number("colors");
-  sgr0_ = terminfo::String("sgr0");
-  bold_ = terminfo::String("bold");
-  blink_ = terminfo::String("blink");
-  rev_ = terminfo::String("rev");
-  colour_ = colours_ >= 8 && !terminfo::String("setaf").empty();
-  back_colour_erase_ = terminfo::Flag("bce");
+void HostRenditions::load(const RenditionTexts& texts) {
+  colours_ = texts.colours;
+  colour_ = colours_ >= 8 && !texts.setaf[0].empty();
+  back_colour_erase_ = texts.back_colour_erase;
+  foreground_ = texts.setaf;
+  background_ = texts.setab;
+  for (int attr = 0; attr < 256; ++attr) {
+    std::string& s = whole_[attr];
+    s = texts.sgr0;
+    if (needs_bold(attr)) s += texts.bold;
+    if (Blinking(attr)) s += texts.blink;
+    if (colour_) {
+      s += foreground_[foreground_index(attr)];
+      s += background_[background_index(attr)];
+    } else if ((attr & 0x70) != 0 && (attr & 7) == 0) {
+      s += texts.rev;
+    }
+  }
 }
 
 int HostRenditions::foreground_index(int attr) const {
@@ -32,46 +36,18 @@ int HostRenditions::background_index(int attr) { return kAnsiColour[(attr >> 4) 
 // Eight colours give a bright foreground only as bold.
 bool HostRenditions::needs_bold(int attr) const { return Bright(attr) && !(colour_ && colours_ >= 16); }
 
-const std::string& HostRenditions::foreground(int index) {
-  if (!have_foreground_[index]) foreground_[index] = terminfo::Parameterized("setaf", index);
-  have_foreground_[index] = true;
-  return foreground_[index];
-}
-
-const std::string& HostRenditions::background(int index) {
-  if (!have_background_[index]) background_[index] = terminfo::Parameterized("setab", index);
-  have_background_[index] = true;
-  return background_[index];
-}
-
-const std::string& HostRenditions::whole(int attr) {
-  std::string& s = whole_[attr];
-  if (have_whole_[attr]) return s;
-  have_whole_[attr] = true;
-  s = sgr0_;
-  if (needs_bold(attr)) s += bold_;
-  if (Blinking(attr)) s += blink_;
-  if (colour_) {
-    s += foreground(foreground_index(attr));
-    s += background(background_index(attr));
-  } else if ((attr & 0x70) != 0 && (attr & 7) == 0) {
-    s += rev_;
-  }
-  return s;
-}
-
 // Bold and blink end only with sgr0; colours can change on their own.
 bool HostRenditions::starts_over(int from, int to) const {
   return from < 0 || !colour_ || needs_bold(from) != needs_bold(to) || Blinking(from) != Blinking(to);
 }
 
-void HostRenditions::append_change(std::string& out, int from, int to) {
+void HostRenditions::append_change(std::string& out, int from, int to) const {
   if (starts_over(from, to)) {
-    out += whole(to);
+    out += whole_[to];
     return;
   }
-  if (foreground_index(from) != foreground_index(to)) out += foreground(foreground_index(to));
-  if (background_index(from) != background_index(to)) out += background(background_index(to));
+  if (foreground_index(from) != foreground_index(to)) out += foreground_[foreground_index(to)];
+  if (background_index(from) != background_index(to)) out += background_[background_index(to)];
 }
 
 }  // namespace dorvane

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/console/console.h"
-#include "platform/host/host_renditions.h"
+#include "platform/host/frame_writer.h"
 #include "platform/host/user_terminal.h"
 
 namespace dorvane {
@@ -26,10 +26,13 @@ std::string PlainScreenText(const VirtualDisplay& d, bool utf8);
 // What to tell the user when the terminal cannot show the display.
 std::string NoDisplayAdvice(const std::string& program, const std::string& reason);
 
-class HostScreen {
+// The frame writer's view of the terminal TERM names (terminfo loaded).
+void LoadFrameTerminal(FrameTerminal& t, bool utf8);
+
+class HostScreen : public ConsoleScreen {
  public:
   explicit HostScreen(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO);
-  ~HostScreen();  // shuts down if still started
+  ~HostScreen() override;  // shuts down if still started
   HostScreen(const HostScreen&) = delete;
   HostScreen& operator=(const HostScreen&) = delete;
 
@@ -43,11 +46,11 @@ class HostScreen {
   void speak_as(std::string program) { program_ = std::move(program); }
 
   // Draws what changed since the last call; after a resize, everything.
-  void draw(const VirtualDisplay& d);
+  void draw(const VirtualDisplay& d) override;
   // Rings with the next frame: any number of bells between two frames is one.
-  void bell();
+  void bell() override;
   // True when draw(d) has something to send.
-  bool stale(const VirtualDisplay& d) const;
+  bool stale(const VirtualDisplay& d) const override;
 
   // Gives the terminal back (around a shell) and takes it again; the screen
   // is redrawn whole on the next draw.
@@ -62,8 +65,8 @@ class HostScreen {
   int wake_fd() const { return terminal_.wake_fd(); }
   bool utf8() const { return utf8_; }
   // Visible part of the display (smaller than 80x25 on a small terminal).
-  int visible_rows() const { return visible_rows_; }
-  int visible_columns() const { return visible_columns_; }
+  int visible_rows() const { return size_.visible_rows; }
+  int visible_columns() const { return size_.visible_columns; }
 
  private:
   void load_capabilities();
@@ -72,36 +75,19 @@ class HostScreen {
   void give_back_terminal(int cursor_row);
   void write_all(const std::string& bytes);
   void arm_emergency(int bottom_row);
-  void append_attr(std::string& out, int attr);
-  void append_cell(std::string& out, const Cell& cell);
-  // Draws the run of cells equal to row[c] from column c as one erase or
-  // one repeat when that is shorter; the number of cells drawn, 0 if not.
-  int append_run(std::string& out, int r, int c, const std::array<Cell, kColumns>& row);
-  // Cursor to (row, column), both 0-based.
-  void append_cup(std::string& out, int row, int column);
-  void append_size_note(std::string& out);
 
   int out_fd_;
   std::string program_ = "dorvane";
   UserTerminal terminal_;
   bool started_ = false, suspended_ = false, dead_ = false;
-  bool utf8_ = true, acs_ = false, in_acs_ = false, full_redraw_ = true;
-  bool skip_last_cell_ = false;  // writing the bottom-right cell would scroll
+  bool utf8_ = true, acs_ = false;
   bool bell_pending_ = false;
-  bool cursor_hidden_ = false;  // civis sent, the board having hidden it
-  bool ansi_cup_ = false, can_erase_ = false, can_repeat_ = false;
-  int term_rows_ = kRows, term_columns_ = kColumns;
-  int visible_rows_ = kRows, visible_columns_ = kColumns;
   int last_cursor_row_ = 1;
   uint64_t drawn_generation_ = 0;
-  int current_attr_ = -1;
-  int cursor_r_ = -1, cursor_c_ = -1;  // where the terminal's cursor is, -1 unknown
-  std::array<std::array<Cell, kColumns>, kRows> shown_{};
-  HostRenditions renditions_;
-  std::array<std::string_view, 256> glyph_text_;
-  std::array<char, 256> single_glyph_{};  // what glyph_text_ shows without UTF-8
-  std::array<bool, 256> glyph_acs_{};
-  std::string sgr0_, clear_, smkx_, rmkx_, cnorm_, civis_, bel_, smacs_, rmacs_;
+  FrameTerminal texts_;
+  FrameSize size_;
+  ShownFrame shown_;
+  std::string smkx_, rmkx_;
 };
 
 }  // namespace dorvane
