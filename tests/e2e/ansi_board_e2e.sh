@@ -44,12 +44,11 @@ for ((try = 0; try < 10; try++)); do
     2> "$E2E_TMP/socat.err" &
   E2E_SERVER_PID=$!
   for ((i = 0; i < 50; i++)); do
-    ss -ltn 2> /dev/null | grep -q "127.0.0.1:$PORT " && break
+    listening_on "$PORT" "$E2E_SERVER_PID" && break 2
     kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
     sleep 0.1
   done
-  kill -0 "$E2E_SERVER_PID" 2> /dev/null && break
-  E2E_SERVER_PID=
+  stop_server
 done
 [[ -n $E2E_SERVER_PID ]] || fail "socat did not listen: $(cat "$E2E_TMP/socat.err")"
 

@@ -59,9 +59,12 @@ for ((try = 0; try < 10; try++)); do
   PORT=$(random_port)
   busybox telnetd -F -K -p "$PORT" -b 127.0.0.1 -f "$E2E_TMP/issue" -l "$E2E_TMP/board.sh" 2> "$E2E_TMP/telnetd.err" &
   E2E_SERVER_PID=$!
-  sleep 0.5
-  kill -0 "$E2E_SERVER_PID" 2> /dev/null && break
-  E2E_SERVER_PID=
+  for ((i = 0; i < 50; i++)); do
+    listening_on "$PORT" "$E2E_SERVER_PID" && break 2
+    kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
+    sleep 0.1
+  done
+  stop_server
 done
 [[ -n $E2E_SERVER_PID ]] || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
 
