@@ -19,6 +19,7 @@ class HeldLine : public ByteLink {
   void write(std::string_view bytes) override { line_->write(bytes); }
   int fd() const override { return line_->fd(); }
   bool hung_up() const override { return held_.empty() && line_->hung_up(); }
+  bool has_modem_lines() const override { return line_->has_modem_lines(); }
   void close() override { line_->close(); }
   // Holds more, behind what is still held (a second hand-over before the
   // first's bytes were read).

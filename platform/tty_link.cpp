@@ -101,6 +101,7 @@ class TtyLink : public ByteLink {
 
   int fd() const override { return fd_; }
   bool hung_up() const override { return hung_up_; }
+  bool has_modem_lines() const override { return has_modem_lines_; }
 
   void close() override {
     if (fd_ < 0) return;
