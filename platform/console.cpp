@@ -56,9 +56,7 @@ void Console::set_ansi_driver(bool present) {
   state_->driver.reset();
 }
 
-bool Console::ansi_driver() const { return state_->ansi; }
 void Console::attach_host(HostScreen* host) { state_->host = host; }
-HostScreen* Console::host() const { return state_->host; }
 
 void Console::write(std::string_view bytes) {
   if (state_->keep_transcript) state_->transcript += bytes;
