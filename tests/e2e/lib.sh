@@ -125,6 +125,24 @@ random_port() { echo $((20000 + RANDOM % 12000)); }
 # True once process PID (not another test's server) listens on 127.0.0.1:PORT.
 listening_on() { ss -Hltnp "src 127.0.0.1:$1" 2> /dev/null | grep -q "pid=$2,"; }
 
+# A server of the test's own on a free PORT: LAUNCH (a function that execs
+# the server on $PORT) is retried on another port until its process listens.
+start_listening_server() {
+  local launch=$1 try i
+  for ((try = 0; try < 10; try++)); do
+    PORT=$(random_port)
+    "$launch" &
+    E2E_SERVER_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      listening_on "$PORT" "$E2E_SERVER_PID" && return 0
+      kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    stop_server
+  done
+  return 1
+}
+
 # The dorvane running in the tmux shell.
 dorvane_pid() {
   local shell
