@@ -47,15 +47,18 @@ constexpr Meaning kMeanings[] = {
     {kAccessError, "access denied"},
     {kPathNotFound, "path not found"},
     {kHostNameNotFound, "host name not found"},
-    {152, "connection refused"},
-    {153, "connection timed out"},
-    {154, "no route to the board"},
+    {kConnectionRefused, "connection refused"},
+    {kConnectionTimedOut, "connection timed out"},
+    {kNoRouteToBoard, "no route to the board"},
     {kHostKeyNotAccepted, "the board's host key was not accepted"},
     {kAuthenticationFailed, "authentication failed"},
     {kSshClientFailed, "the SSH client failed"},
 };
 
-std::string MeaningOf(int number) {
+std::string MeaningOf(const Session& s, int number) {
+  // A stall on a line without modem lines is the far side's, not the modem's.
+  if (number == kDeviceTimeout && s.p.link && !s.p.link->has_modem_lines())
+    return "device timeout: the far side stopped reading what was sent";
   for (const Meaning& m : kMeanings)
     if (m.number == number) return m.text;
   if (number > 200) return std::strerror(number - 200);  // an errno without a number of its own
@@ -134,7 +137,7 @@ template <size_t N>
 std::string CauseLine(const Session& s, int number, const std::string& cause) {
   const std::string n = " (error " + Num(number) + ")";
   if (!cause.empty()) return "dorvane: " + cause + n;
-  std::string meaning = MeaningOf(number);
+  std::string meaning = MeaningOf(s, number);
   std::string line = "dorvane: " + (meaning.empty() ? "run-time error " + Num(number) : meaning + n);
   int k = 1;  // the last file of the list the screens show
   while (k < 10 && !s.FilesInUse[k + 1].empty()) ++k;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "platform/links/held_line.h"
 #include "startup/error_handler.h"
 #include "tests/support/rig.h"
 
@@ -87,9 +89,6 @@ TEST(ErrorHandler, EveryEndingScreenLeavesTheCauseLine) {
       {68, "/dev/null: not a serial line", "", "dorvane: /dev/null: not a serial line (error 68)"},
       {152, "h port 23: Connection refused", "", "dorvane: h port 23: Connection refused (error 152)"},
       {61, "", "/data/ALPHA.TMP", "dorvane: disk full (error 61), with /data/ALPHA.TMP"},
-      {24, "", "",
-       "dorvane: device timeout: Clear To Send or Data Set Ready stayed missing (error 24), with "
-       "COM1:2400,N,8,1,DT"},
       {99, "", "", "dorvane: run-time error 99, with COM1:2400,N,8,1,DT"},
   };
   for (const Case& c : cases) {
@@ -155,6 +154,46 @@ TEST(CauseLineOnTheTerminal, RowsLeftByEachEndingScreen) {
       ErrorHandler(rig.s, c.number);
     });
     EXPECT_EQ(RowsForCauseLine(rig.p.console.display()), c.rows) << c.number;
+  }
+}
+
+// A write that stalls is error 24 on every line; its cause line names what
+// stalled: the modem lines on a serial port, else the far side, also once a
+// hand-over has wrapped the line. The screen itself is the same for all.
+TEST(ErrorHandler, DeviceTimeoutCauseNamesWhatStalledByLineKind) {
+  const std::string modem = "dorvane: device timeout: Clear To Send or Data Set Ready stayed missing (error 24), with ";
+  const std::string far = "dorvane: device timeout: the far side stopped reading what was sent (error 24), with ";
+  struct Case {
+    const char* kind;
+    bool modem_lines;
+    bool handed_over;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"serial port", true, false, modem},
+      {"pseudo-terminal, telnet or SSH", false, false, far},
+      {"serial port after a hand-over", true, true, modem},
+      {"pseudo-terminal after a hand-over", false, true, far},
+  };
+  std::string first_screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Rig rig;
+    rig.line->modem_lines = c.modem_lines;
+    std::unique_ptr<HeldLine> held;
+    if (c.handed_over) {
+      auto inner = std::make_unique<FakeLink>();
+      inner->modem_lines = c.modem_lines;
+      held = std::make_unique<HeldLine>(std::move(inner), "");
+      rig.p.link = held.get();
+    }
+    rig.s.FilesInUse[2] = "COM1:2400,N,8,1,DT";
+    Outcome out = rig.run([&] { ErrorHandler(rig.s, 24); });
+    EXPECT_EQ(out.message, c.line + "COM1:2400,N,8,1,DT");
+    const std::string screen = rig.take_screen_bytes();
+    EXPECT_NE(screen.find("\x1b[4;10HERROR CODE: 24  at line \r\n"), std::string::npos);
+    if (first_screen.empty()) first_screen = screen;
+    EXPECT_EQ(screen, first_screen);
   }
 }
 

@@ -303,10 +303,16 @@ TEST(SerialLink, UndrainedLineNeverHoldsTheUser) {
     rig.p.adopt_link(link);
     for (int i = 0; i < 100000; ++i) rig.keys->push("a");  // far more than the line holds
     if (alt_x) rig.keys->push(testing::Ext(45));
-    EXPECT_EQ(rig.run([&] { RunMainLoop(rig.s, false); }).ending, testing::Ending::ProgramEnd);
+    testing::Outcome out = rig.run([&] { RunMainLoop(rig.s, false); });
+    EXPECT_EQ(out.ending, testing::Ending::ProgramEnd);
     const std::string screen = rig.take_screen_bytes();
     EXPECT_NE(screen.find("Returning to DOS. . ."), std::string::npos);
     EXPECT_EQ(screen.find("ERROR CODE: 24") != std::string::npos, !alt_x);
+    // A pseudo-terminal has no modem lines: the stall is the far side's.
+    if (!alt_x) {
+      EXPECT_EQ(out.message, "dorvane: device timeout: the far side stopped reading what was sent (error 24), with " +
+                                 pty.open_string());
+    }
     EXPECT_EQ(rig.p.channels.free_channel(), 1);  // everything closed, the line too
   }
 }

@@ -66,12 +66,12 @@ struct NetworkMapping {
 };
 
 constexpr NetworkMapping kNetworkTable[] = {
-    {ECONNREFUSED,    152},
-    {ETIMEDOUT,       153},
-    {ENETUNREACH,     154},
-    {EHOSTUNREACH,    154},
-    {ENETDOWN,        154},
-    {EADDRNOTAVAIL,   154},
+    {ECONNREFUSED,    kConnectionRefused},
+    {ETIMEDOUT,       kConnectionTimedOut},
+    {ENETUNREACH,     kNoRouteToBoard},
+    {EHOSTUNREACH,    kNoRouteToBoard},
+    {ENETDOWN,        kNoRouteToBoard},
+    {EADDRNOTAVAIL,   kNoRouteToBoard},
 };
 
 const ErrnoMapping* Find(int e) {

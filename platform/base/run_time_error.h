@@ -57,6 +57,10 @@ int DosDeviceErrorFromErrno(int errno_value);
 int DosNetworkErrorFromErrno(int errno_value);
 // A board's host name that does not resolve (the resolver has no errno).
 inline constexpr int kHostNameNotFound = 151;
+// A connect that fails, by what the network said.
+inline constexpr int kConnectionRefused = 152;
+inline constexpr int kConnectionTimedOut = 153;
+inline constexpr int kNoRouteToBoard = 154;
 // A board reached over SSH fails in two more ways, and its client may fail
 // in ways of its own (see run_time_error.cpp).
 inline constexpr int kHostKeyNotAccepted = 155;

@@ -55,7 +55,6 @@ void Console::set_ansi_driver(bool present) {
   state_->driver.reset();
 }
 
-bool Console::ansi_driver() const { return state_->ansi; }
 void Console::attach_screen(ConsoleScreen* screen) { state_->screen = screen; }
 
 void Console::write(std::string_view bytes) {

@@ -63,7 +63,6 @@ class Console : public Channel {
   // With the ANSI driver (the default) escape sequences are interpreted;
   // without it the console is a teletype that draws ESC as a glyph.
   void set_ansi_driver(bool present);
-  bool ansi_driver() const;
   void attach_screen(ConsoleScreen* screen);
 
   // The console channel: bytes through the ANSI driver onto the display.

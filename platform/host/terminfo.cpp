@@ -51,8 +51,6 @@ bool Load(int fd, std::string* reason) {
   return loaded;
 }
 
-bool Loaded() { return loaded; }
-
 std::string String(const char* name) {
   if (!loaded) return "";
   const char* s = tigetstr(const_cast<char*>(name));

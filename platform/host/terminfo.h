@@ -9,7 +9,6 @@ namespace dorvane::terminfo {
 // Loads the entry for $TERM for terminal fd, once per process. False with a
 // reason when TERM is unset or unknown.
 bool Load(int fd, std::string* reason);
-bool Loaded();
 // A string capability ("cup", "kf1", ...); "" when the terminal has none.
 std::string String(const char* name);
 // A string capability with up to two parameters filled in.

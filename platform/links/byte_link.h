@@ -30,6 +30,10 @@ class ByteLink : public Channel {
   virtual size_t held() const { return 0; }
   // True once the far side has gone away for good; nothing more will arrive.
   virtual bool hung_up() const { return false; }
+  // True on a serial port whose Clear To Send and Data Set Ready gate every
+  // write; a pseudo-terminal, telnet or SSH has no modem lines, so there a
+  // stalled write means the far side reads nothing.
+  virtual bool has_modem_lines() const { return false; }
   // True at the first call after hung_up() became true, false ever after:
   // the cue for the one screen line that tells the user.
   bool take_hang_up_notice() {

@@ -20,6 +20,7 @@ class HeldLine : public ByteLink {
   int fd() const override { return line_->fd(); }
   size_t held() const override { return held_.size() + line_->held(); }
   bool hung_up() const override { return held_.empty() && line_->hung_up(); }
+  bool has_modem_lines() const override { return line_->has_modem_lines(); }
   void close() override { line_->close(); }
   // Holds more, behind what is still held (a second hand-over before the
   // first's bytes were read).

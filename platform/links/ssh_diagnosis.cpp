@@ -15,10 +15,10 @@ struct Symptom {
 
 constexpr Symptom kSymptoms[] = {
     {"Could not resolve hostname", kHostNameNotFound, "host name not found"},
-    {"Connection refused", 152, "connection refused"},
-    {"timed out", 153, "connection timed out"},
-    {"No route to host", 154, "no route to the board"},
-    {"Network is unreachable", 154, "no route to the board"},
+    {"Connection refused", kConnectionRefused, "connection refused"},
+    {"timed out", kConnectionTimedOut, "connection timed out"},
+    {"No route to host", kNoRouteToBoard, "no route to the board"},
+    {"Network is unreachable", kNoRouteToBoard, "no route to the board"},
     {"REMOTE HOST IDENTIFICATION HAS CHANGED", kHostKeyNotAccepted, "the board's host key has changed"},
     {"Host key verification failed", kHostKeyNotAccepted, "the board's host key was not accepted"},
     {"Permission denied", kAuthenticationFailed, "authentication failed"},

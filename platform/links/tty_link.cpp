@@ -102,6 +102,7 @@ class TtyLink : public ByteLink {
   int fd() const override { return fd_; }
   size_t held() const override { return received_.size(); }
   bool hung_up() const override { return hung_up_; }
+  bool has_modem_lines() const override { return has_modem_lines_; }
 
   void close() override {
     if (fd_ < 0) return;

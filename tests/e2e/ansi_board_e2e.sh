@@ -38,20 +38,11 @@ sleep 60
 BOARD
 chmod +x "$E2E_TMP/board.sh"
 
-for ((try = 0; try < 10; try++)); do
-  PORT=$(random_port)
-  socat TCP-LISTEN:"$PORT",bind=127.0.0.1,reuseaddr EXEC:"/usr/sbin/telnetd -h -E $E2E_TMP/board.sh",nofork \
-    2> "$E2E_TMP/socat.err" &
-  E2E_SERVER_PID=$!
-  for ((i = 0; i < 50; i++)); do
-    ss -ltn 2> /dev/null | grep -q "127.0.0.1:$PORT " && break
-    kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$E2E_SERVER_PID" 2> /dev/null && break
-  E2E_SERVER_PID=
-done
-[[ -n $E2E_SERVER_PID ]] || fail "socat did not listen: $(cat "$E2E_TMP/socat.err")"
+board() {
+  exec socat TCP-LISTEN:"$PORT",bind=127.0.0.1,reuseaddr EXEC:"/usr/sbin/telnetd -h -E $E2E_TMP/board.sh",nofork \
+    2> "$E2E_TMP/socat.err"
+}
+start_listening_server board || "socat did not listen: $(cat "$E2E_TMP/socat.err")"
 
 write_sample_config "$E2E_TMP/DORVANE.CFG"
 start_shell

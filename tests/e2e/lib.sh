@@ -31,6 +31,9 @@ e2e_init() {
   E2E_ENV=()  # more NAME=value entries for the shell dorvane is typed into
   E2E_SERVER_PID=  # a board's server the scenario started (a telnetd, an sshd)
   trap e2e_cleanup EXIT
+  # A command that fails outside a check ends the test: say which.
+  set -E
+  trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: $BASH_COMMAND (status $?)" >&2' ERR
 }
 
 # A scenario's own EXIT trap passes the status it saw first: by the time it
@@ -116,7 +119,31 @@ start_dorvane() {
   keys Enter
 }
 
-random_port() { echo $((20000 + RANDOM % 30000)); }
+# A port for a server of the test's own, below the kernel's ephemeral range
+# (32768 up) so that no connection's local end holds it; whoever starts the
+# server retries on a clash and waits with listening_on for it to listen.
+random_port() { echo $((20000 + RANDOM % 12000)); }
+
+# True once process PID (not another test's server) listens on 127.0.0.1:PORT.
+listening_on() { ss -Hltnp "src 127.0.0.1:$1" 2> /dev/null | grep -q "pid=$2,"; }
+
+# A server of the test's own on a free PORT: LAUNCH (a function that execs
+# the server on $PORT) is retried on another port until its process listens.
+start_listening_server() {
+  local launch=$1 try i
+  for ((try = 0; try < 10; try++)); do
+    PORT=$(random_port)
+    "$launch" &
+    E2E_SERVER_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      listening_on "$PORT" "$E2E_SERVER_PID" && return 0
+      kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    stop_server
+  done
+  return 1
+}
 
 # The dorvane running in the tmux shell.
 dorvane_pid() {

@@ -55,15 +55,8 @@ sleep 0.5
 EOF
 chmod +x "$E2E_TMP/board.sh"
 echo "Welcome to the loopback board" > "$E2E_TMP/issue"
-for ((try = 0; try < 10; try++)); do
-  PORT=$(random_port)
-  busybox telnetd -F -K -p "$PORT" -b 127.0.0.1 -f "$E2E_TMP/issue" -l "$E2E_TMP/board.sh" 2> "$E2E_TMP/telnetd.err" &
-  E2E_SERVER_PID=$!
-  sleep 0.5
-  kill -0 "$E2E_SERVER_PID" 2> /dev/null && break
-  E2E_SERVER_PID=
-done
-[[ -n $E2E_SERVER_PID ]] || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
+board() { exec busybox telnetd -F -K -p "$PORT" -b 127.0.0.1 -f "$E2E_TMP/issue" -l "$E2E_TMP/board.sh" 2> "$E2E_TMP/telnetd.err"; }
+start_listening_server board || fail "busybox telnetd did not start: $(cat "$E2E_TMP/telnetd.err")"
 
 keys C-l
 type_text "$E2E_BIN/dorvane telnet://127.0.0.1:$PORT 2400 $E2E_TMP/DORVANE.CFG"

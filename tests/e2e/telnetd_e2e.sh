@@ -62,21 +62,11 @@ board_mode() { echo "$1" > "$E2E_TMP/mode"; }
 logins() { wc -l < "$E2E_TMP/logins"; }
 : > "$E2E_TMP/logins"
 
-listening_on() { ss -Hltn "sport = :$1" | grep -q .; }
-for ((try = 0; try < 10; try++)); do
-  PORT=$(random_port)
-  listening_on "$PORT" && continue
-  socat "TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork" \
-    "EXEC:$TELNETD -h -E $E2E_TMP/login.sh,nofork" 2> "$E2E_TMP/socat.err" &
-  E2E_SERVER_PID=$!
-  for ((i = 0; i < 50; i++)); do
-    listening_on "$PORT" && break 2
-    kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
-    sleep 0.1
-  done
-  stop_server
-done
-[[ -n $E2E_SERVER_PID ]] || fail "socat did not listen: $(cat "$E2E_TMP/socat.err")"
+board() {
+  exec socat "TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork" \
+    "EXEC:$TELNETD -h -E $E2E_TMP/login.sh,nofork" 2> "$E2E_TMP/socat.err"
+}
+start_listening_server board || "socat did not listen: $(cat "$E2E_TMP/socat.err")"
 SLAVE=telnet://127.0.0.1:$PORT
 
 run_dorvane() {

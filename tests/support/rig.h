@@ -24,6 +24,7 @@ class FakeLink : public ByteLink {
   void write(std::string_view bytes) override;
   int fd() const override { return -1; }
   bool hung_up() const override { return gone; }
+  bool has_modem_lines() const override { return modem_lines; }
   void close() override {
     closed = true;
     if (on_close) on_close();
@@ -32,6 +33,7 @@ class FakeLink : public ByteLink {
   std::string sent;  // every byte written, in order
   bool closed = false;
   bool gone = false;  // the far side has hung up
+  bool modem_lines = true;  // a serial port, not a pseudo-terminal or the network
   // The game's side: called with each write; may arrive() answers.
   std::function<void(FakeLink&, std::string_view)> on_write;
   std::function<void()> on_close;
