@@ -27,8 +27,8 @@ received_size() { received "$1" | wc -c; }
 
 # Numbered lines of text, cut to the size; the pane turns each LF into CR.
 make_paste() {
-  awk -v size="$2" 'BEGIN { for (i = 0; n < size; i++) { s = sprintf("paste line %07d: the quick brown fox jumps\n", i); printf "%s", s; n += length(s) } }' |
-    head -c "$2" > "$1"
+  # Cut by awk itself: a reader that stops early (head -c) ends it on SIGPIPE.
+  awk -v size="$2" 'BEGIN { for (i = 0; n < size; i++) { s = sprintf("paste line %07d: the quick brown fox jumps\n", i); if (n + length(s) > size) s = substr(s, 1, size - n); printf "%s", s; n += length(s) } }' > "$1"
 }
 paste_file() {
   tmux -L "$E2E_SOCKET" load-buffer -b paste "$1"
