@@ -74,7 +74,10 @@ make_paste "$E2E_TMP/paste.2" $((4 * 1024 * 1024))
 paste_file "$E2E_TMP/paste.2"
 keys M-x
 wait_exit "$pid" 60
-sent=$(received_size 2)
+# One look at what crossed: what the line still held drains on meanwhile.
+received 2 > "$E2E_TMP/got.2"
+sent=$(stat -c %s "$E2E_TMP/got.2")
 echo "dorvane ended after Alt-X with $sent bytes of the 4 MiB paste across"
-received 2 | cmp -s - <(tr '\n' '\r' < "$E2E_TMP/paste.2" | head -c "$sent") || fail "what crossed is not the paste's start"
+tr '\n' '\r' < "$E2E_TMP/paste.2" > "$E2E_TMP/expected.2"
+cmp -s -n "$sent" "$E2E_TMP/got.2" "$E2E_TMP/expected.2" || fail "what crossed is not the paste's start"
 pass
