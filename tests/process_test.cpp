@@ -60,6 +60,17 @@ HandOver HandOverFor(const std::string& command) {
 
 // Runs the hand-over of command in a child with `path_env` as PATH; what the
 // started program printed, or the failure message ExecHandOver returned.
+// What the child wrote into the pipe, to its end; both ends closed after.
+std::string ReadToEnd(int (&pipe_ends)[2]) {
+  close(pipe_ends[1]);
+  std::string got;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  close(pipe_ends[0]);
+  return got;
+}
+
 std::string HandOverOutput(const std::string& command, const std::string& self_path, const std::string& path_env) {
   int out[2];
   if (pipe(out) < 0) return "pipe failed";
@@ -72,12 +83,7 @@ std::string HandOverOutput(const std::string& command, const std::string& self_p
     (void)!write(STDOUT_FILENO, ("FAILED " + message).data(), message.size() + 7);
     _exit(127);
   }
-  close(out[1]);
-  std::string got;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
+  std::string got = ReadToEnd(out);
   int status = 0;
   waitpid(pid, &status, 0);
   return got;
@@ -226,12 +232,7 @@ std::string ToolEnding(const std::optional<std::string>& record, const std::stri
     (void)!write(out[1], told.data(), told.size());
     _exit(0);
   }
-  close(out[1]);
-  std::string got;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
+  std::string got = ReadToEnd(out);
   waitpid(pid, nullptr, 0);
   return got;
 }

@@ -13,19 +13,15 @@
 #include <cstdio>
 #include <string>
 
+#include "far_side.h"
+
 int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: line_flood TEXT\n");
     return 2;
   }
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0) return 1;
-  termios t;
-  tcgetattr(master, &t);
-  cfmakeraw(&t);
-  tcsetattr(master, TCSANOW, &t);
-  std::printf("%s\n", ptsname(master));
-  std::fflush(stdout);
+  int master = OpenFarSide();
+  if (master < 0) return 1;
   std::string flood;
   while (flood.size() < 4096) flood += argv[1];
   bool opened = false;

@@ -14,20 +14,16 @@
 #include <cstdio>
 #include <string>
 
+#include "far_side.h"
+
 int main(int argc, char** argv) {
   const long rate = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
   if (rate <= 0) {
     std::fprintf(stderr, "usage: slow_line BYTES_PER_SECOND\n");
     return 2;
   }
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0) return 1;
-  termios t;
-  tcgetattr(master, &t);
-  cfmakeraw(&t);
-  tcsetattr(master, TCSANOW, &t);
-  std::printf("%s\n", ptsname(master));
-  std::fflush(stdout);
+  int master = OpenFarSide();
+  if (master < 0) return 1;
   // A piece every 20 ms: the rate, in pieces small enough that the line
   // stays full between them.
   constexpr int kPieceMs = 20;
