@@ -143,9 +143,7 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-inline bool Installed(const std::string& program) {
-  return !Run("command -v " + program + " 2>/dev/null").empty();
-}
+inline bool Installed(const std::string& program) { return !Run("command -v " + program + " 2>/dev/null").empty(); }
 
 // A scratch folder, removed with everything in it.
 struct ScratchDir {
@@ -164,10 +162,45 @@ struct ScratchDir {
 // The configuration a user starts with: data path ./, turn floor 20, the
 // shipped haggling factors.
 inline void WriteSampleConfig(const std::string& file) {
-  const char* lines[] = {"./;data path", "20 ;turn floor", "0", "NO", "NO", "NO", "NO", "0", "0", "0", "0",
-                         "0", "0", "0", "0", "0", "0", "0", "0", "0", "115", "102", "0.04", "115", "102",
-                         "0.04", "115", "102", "0.04", "90", "98", "0.03", "90", "98", "0.03", "90", "98",
-                         "0.03", "30 ;experience points per hold stolen"};
+  const char* lines[] = {"./;data path",
+                         "20 ;turn floor",
+                         "0",
+                         "NO",
+                         "NO",
+                         "NO",
+                         "NO",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "115",
+                         "102",
+                         "0.04",
+                         "115",
+                         "102",
+                         "0.04",
+                         "115",
+                         "102",
+                         "0.04",
+                         "90",
+                         "98",
+                         "0.03",
+                         "90",
+                         "98",
+                         "0.03",
+                         "90",
+                         "98",
+                         "0.03",
+                         "30 ;experience points per hold stolen"};
   std::ofstream out(file, std::ios::binary);
   for (const char* l : lines) out << l << "\r\n";
 }

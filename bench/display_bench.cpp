@@ -30,8 +30,8 @@ std::string Stream(size_t at_least) {
     s += esc + "20;1H\xc8" + std::string(78, '\xcd') + "\xbc" + esc + "s" + esc + "6n" + esc + "u";
     // Then plain text that scrolls, as the game's listings do.
     for (int line = 0; line < 40; ++line) {
-      s += "Warps to Sector(s) :  " + std::to_string(pick(5000)) + " - " + std::to_string(pick(5000)) +
-           " - " + std::to_string(pick(5000)) + "\r\n";
+      s += "Warps to Sector(s) :  " + std::to_string(pick(5000)) + " - " + std::to_string(pick(5000)) + " - " +
+           std::to_string(pick(5000)) + "\r\n";
     }
   }
   return s;

@@ -18,8 +18,8 @@
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
 #include "platform/dos/keyboard.h"
-#include "startup/shared/session.h"
 #include "program/run_loop.h"
+#include "startup/shared/session.h"
 #include "terminal/main_loop.h"
 
 namespace {

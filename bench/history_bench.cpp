@@ -19,8 +19,8 @@ namespace {
 std::string Listing(size_t at_least) {
   std::string s;
   for (int i = 0; s.size() < at_least; ++i)
-    s += "\x1b[0;36mWarps to Sector(s) \x1b[1;33m:  " + std::to_string(i % 1000) + " - " +
-         std::to_string(i % 777) + "\r\n";
+    s += "\x1b[0;36mWarps to Sector(s) \x1b[1;33m:  " + std::to_string(i % 1000) + " - " + std::to_string(i % 777) +
+         "\r\n";
   return s;
 }
 
@@ -53,8 +53,8 @@ int main() {
     std::printf("history: %-20s %7.1f MB/s without, %7.1f MB/s with, %+.1f%% (best of 5 passes of %.0f MB)\n",
                 stream.name, off, on, (on / off - 1.0) * 100.0, mb);
     bench::Row(std::string("Console interpreter with the history, ") + stream.name, bench::Format("%.0f MB/s", on),
-               bench::Format("without it %.0f MB/s", off), bench::Format("%.2fx the rate without", on / off),
-               ">= 0.9x", on / off >= 0.9);
+               bench::Format("without it %.0f MB/s", off), bench::Format("%.2fx the rate without", on / off), ">= 0.9x",
+               on / off >= 0.9);
   }
   return 0;
 }

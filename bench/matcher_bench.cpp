@@ -90,8 +90,8 @@ Times OneWait(bool line_feeds, size_t chunk) {
       std::make_unique<StreamedLink>(line, kTen, "\r\nCommand [TL=00:00:00]:[123] (?=Help)? ", chunk, kOne, marked));
 
   auto start = Clock::now();
-  int index = WaitFor(s, {"]?", "final offer", "] ?", "anything you can buy", "(?=Help)?", "We're not interested.",
-                          "You only have"});
+  int index = WaitFor(
+      s, {"]?", "final offer", "] ?", "anything you can buy", "(?=Help)?", "We're not interested.", "You only have"});
   auto end = Clock::now();
   if (index != 5) std::fprintf(stderr, "unexpected match %d\n", index);
   return {bench::Seconds(marked - start), bench::Seconds(end - start)};
@@ -118,8 +118,8 @@ int main() {
     for (size_t chunk : {size_t{4096}, size_t{64}}) {
       const Times best = Best(line_feeds, chunk, 9);
       const double t1 = best.one, t10 = best.ten;
-      std::printf("%-16s %6zu %10.1f %10.1f %10.3f %12.2f\n", line_feeds ? "with line feeds" : "no line feeds",
-                  chunk, kOne / kMB / t1, kTen / kMB / t10, t10, t10 / t1);
+      std::printf("%-16s %6zu %10.1f %10.1f %10.3f %12.2f\n", line_feeds ? "with line feeds" : "no line feeds", chunk,
+                  kOne / kMB / t1, kTen / kMB / t10, t10, t10 / t1);
       if (!line_feeds && t10 / t1 > worst) {
         worst = t10 / t1;
         worst_t1 = t1;

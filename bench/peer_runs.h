@@ -144,8 +144,9 @@ class PaneRun {
       // when this end is closed.
       feed_fd_ = open(in.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
       done_fd_ = open(done.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      started_ = tmux_.start("stty raw -echo; cat " + in + "; printf '\\033[6n'; dd bs=1 count=1 status=none > /dev/null; echo > " +
-                             done + "; exec sleep 3600");
+      started_ = tmux_.start("stty raw -echo; cat " + in +
+                             "; printf '\\033[6n'; dd bs=1 count=1 status=none > /dev/null; echo > " + done +
+                             "; exec sleep 3600");
       tmux_.settle(300);
     } else {
       line_ = std::make_unique<Line>();
@@ -194,9 +195,7 @@ class PaneRun {
         feed_fd_ = -1;
       }
       const int watched = program_ == Program::Cat ? done_fd_ : feed_fd_;
-      pollfd fds[3] = {{watched, POLLIN, 0},
-                       {tmux_.client_fd(), POLLIN, 0},
-                       {wait == 0 ? feed_fd_ : -1, POLLOUT, 0}};
+      pollfd fds[3] = {{watched, POLLIN, 0}, {tmux_.client_fd(), POLLIN, 0}, {wait == 0 ? feed_fd_ : -1, POLLOUT, 0}};
       poll(fds, 3, wait < 0 ? 100 : std::min(wait, 100));
       tmux_.drain_client();
       if (fds[0].revents & POLLIN) {

@@ -72,7 +72,8 @@ double DorvaneSeconds(const std::string& stream) {
 double VtermSeconds(const std::string& stream) {
   VTerm* vt = vterm_new(dorvane::kRows, dorvane::kColumns);
   vterm_set_utf8(vt, 0);  // bytes, as the game sends them
-  vterm_output_set_callback(vt, [](const char*, size_t, void*) {}, nullptr);
+  vterm_output_set_callback(
+      vt, [](const char*, size_t, void*) {}, nullptr);
   VTermScreen* screen = vterm_obtain_screen(vt);  // a cell grid, as dorvane keeps
   vterm_screen_reset(screen, 1);
   auto start = Clock::now();
@@ -156,8 +157,8 @@ void SteadyRow(const std::string& stream, const std::string& name, const std::st
                double target_ratio) {
   std::string bytes = stream.substr(0, static_cast<size_t>(rate * 4));
   const double mb = static_cast<double>(bytes.size()) / kMB;
-  const std::string what = "End to end in tmux, " + name + Format(" at %.0f KB/s in 1 KB pieces", rate / 1e3) +
-                           " (" + Megabytes(bytes.size()) + ", best of 5)";
+  const std::string what = "End to end in tmux, " + name + Format(" at %.0f KB/s in 1 KB pieces", rate / 1e3) + " (" +
+                           Megabytes(bytes.size()) + ", best of 5)";
   const std::string target = Format("<= %.1fx cat's cost", target_ratio);
   if (TmuxMissing(what, target)) return;
   // Five runs each: a 4 s run is short beside the machine's own ups and downs.
@@ -330,7 +331,8 @@ void FeedAndSettle(OnTerminal& t, int line, const std::string& stream) {
 // and after it once more: what the program keeps (the scrollback history
 // included) is bounded when the second adds nothing.
 void MemoryRow(const std::string& stream, const std::string& bin) {
-  const std::string what = "Peak memory, idle, after " + Megabytes(stream.size()) + " from the line and after as much again";
+  const std::string what = "Peak memory, idle, after " + Megabytes(stream.size()) +
+                           " from the line and after as much again";
   const std::string target = "bounded: the second adds <= 64 kB";
   if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-memory");
@@ -355,8 +357,7 @@ void MemoryRow(const std::string& stream, const std::string& bin) {
   }
   auto text = [](const long* peak) { return Format("%.0f / %.0f / %.0f kB", peak[0], peak[1], peak[2]); };
   Row(what, text(kb[0]), "picocom " + text(kb[1]),
-      Format("+%.0f kB, then +%.0f kB", kb[0][1] - kb[0][0], kb[0][2] - kb[0][1]), target,
-      kb[0][2] - kb[0][1] <= 64);
+      Format("+%.0f kB, then +%.0f kB", kb[0][1] - kb[0][0], kb[0][2] - kb[0][1]), target, kb[0][2] - kb[0][1] <= 64);
 }
 
 // ---- Idle against picocom ----
@@ -371,8 +372,8 @@ void IdleRow(const std::string& bin) {
   StartOnTerminal(ours, dir.path.string(), Command(Program::Dorvane, bin, ours_line.slave));
   StartOnTerminal(theirs, dir.path.string(), Command(Program::Picocom, bin, their_line.slave));
   if (!WaitSeen(ours, ReadyText(Program::Dorvane), 10) || !WaitSeen(theirs, ReadyText(Program::Picocom), 10)) {
-    Row(what, ours.seen.find("PRESS") == std::string::npos ? "did not start" : "-",
-        "picocom did not start", "-", "<= picocom", false);
+    Row(what, ours.seen.find("PRESS") == std::string::npos ? "did not start" : "-", "picocom did not start", "-",
+        "<= picocom", false);
     return;
   }
   auto watch = [&](int seconds) {
@@ -390,8 +391,8 @@ void IdleRow(const std::string& bin) {
   watch(10);
   const double a = bench::CpuSeconds(ours.pid) - a0, b = bench::CpuSeconds(theirs.pid) - b0;
   Row(what, Format("%.6f s", a), Format("picocom %.6f s", b),
-      b > 0 ? Format("%.2fx picocom's", a / b) : std::string(a > 0 ? "picocom used none" : "both none"),
-      "<= picocom", a <= b || a < 1e-4);
+      b > 0 ? Format("%.2fx picocom's", a / b) : std::string(a > 0 ? "picocom used none" : "both none"), "<= picocom",
+      a <= b || a < 1e-4);
 }
 
 }  // namespace

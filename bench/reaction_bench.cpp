@@ -65,10 +65,25 @@ std::string PortNeighbour(const std::string& gamesim) {
 // one of them: a second byte sent behind the game's echo of the first
 // answers nothing.
 bool HoldsAwaitedText(const std::string& heard) {
-  static const char* const kAwaited[] = {")?", " in ", "(?=Help)", "[Y]", "[N]", "[T]", " turns left.", "]?",
-                                         "] ?", "final offer", "Computer activated", "?=Menu", "(?=List)",
-                                         "now OFF", "now ON", "anything you can buy", "We're not interested.",
-                                         "You only have", "Ferrengi Ship Encountered!"};
+  static const char* const kAwaited[] = {")?",
+                                         " in ",
+                                         "(?=Help)",
+                                         "[Y]",
+                                         "[N]",
+                                         "[T]",
+                                         " turns left.",
+                                         "]?",
+                                         "] ?",
+                                         "final offer",
+                                         "Computer activated",
+                                         "?=Menu",
+                                         "(?=List)",
+                                         "now OFF",
+                                         "now ON",
+                                         "anything you can buy",
+                                         "We're not interested.",
+                                         "You only have",
+                                         "Ferrengi Ship Encountered!"};
   for (const char* t : kAwaited)
     if (heard.find(t) != std::string::npos) return true;
   return false;
@@ -136,11 +151,13 @@ int main(int argc, char** argv) {
       {500, [&] { type("\x1bOP"); }},
       {300, [&] { type("1\r"); }},  // Fuel Ore/Organics
       {300, [&] { type(alternate + "\r"); }},
-      {300, [&] {
+      {300,
+       [&] {
          phase = &f1;
          type(std::to_string(kTrips) + "\r");
        }},
-      {1000, [&] {
+      {1000,
+       [&] {
          phase = &f2;  // back in the start sector
          type("\x1bOQ");
        }},

@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
   waitpid(pid, nullptr, 0);
   unlink(cfg);
   std::printf("idle cpu over 10 s        %.3f s   (target < 0.05 s)\n", idle_cpu);
-  std::printf("echo 4 MB colour ANSI     %.1f MB/s, %.3f cpu s/MB%s   (target >= 10 MB/s)\n",
-              4.0 / echo_s, echo_cpu / 4.0, answered ? "" : "  [cursor report never answered]");
-  std::printf("key to line, median       %.3f ms, p99 %.3f ms   (target < 1 ms)\n",
-              latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100]);
+  std::printf("echo 4 MB colour ANSI     %.1f MB/s, %.3f cpu s/MB%s   (target >= 10 MB/s)\n", 4.0 / echo_s,
+              echo_cpu / 4.0, answered ? "" : "  [cursor report never answered]");
+  std::printf("key to line, median       %.3f ms, p99 %.3f ms   (target < 1 ms)\n", latencies[latencies.size() / 2],
+              latencies[latencies.size() * 99 / 100]);
   return answered ? 0 : 1;
 }

@@ -74,7 +74,8 @@ int main() {
     }
   }
   std::filesystem::remove(path);
-  std::printf("viewer: %.1f us from typing 500 and Enter to the complete display (six neighbours, %zu console bytes, mean of %d)\n",
-              total_us / kDisplays, bytes / kDisplays, kDisplays);
+  std::printf(
+      "viewer: %.1f us from typing 500 and Enter to the complete display (six neighbours, %zu console bytes, mean of %d)\n",
+      total_us / kDisplays, bytes / kDisplays, kDisplays);
   return 0;
 }

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,7 +62,8 @@ void WritePadded(const std::string& path, const std::string& capture, long mib) 
   const std::string prompt = "\r\nCommand [TL=00:59:53]:[1] (?=Help)? ";
   std::string piece;
   while (piece.size() < (1 << 20)) piece += prompt;
-  for (long written = static_cast<long>(capture.size()); written < (mib << 20); written += static_cast<long>(piece.size()))
+  for (long written = static_cast<long>(capture.size()); written < (mib << 20);
+       written += static_cast<long>(piece.size()))
     out << piece;
 }
 

@@ -13,8 +13,7 @@ void EnterComputer(Session& s) {
   for (;;) {
     Send(s, "C");
     switch (WaitFor(s, {"Computer activated", "?=Menu", "(?=List)", "[N]"})) {
-      case 1:
-        return;
+      case 1: return;
       case 2:
         Send(s, "Q");
         WaitFor(s, {")?"});

@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(screen.find("CONFIG FILE MAXIMUM LIMIT HAS BEEN EXCEEDED!\r\n") == 0, "no limit message first");
     FUZZ_CHECK(screen.find("Returning to DOS. . .") != std::string::npos, "no exit line");
   } else {
-    FUZZ_CHECK(out.ending == Ending::Returned, "a file of %zu lines did not load (ending %d, error %d)",
-               lines.size(), static_cast<int>(out.ending), out.error);
+    FUZZ_CHECK(out.ending == Ending::Returned, "a file of %zu lines did not load (ending %d, error %d)", lines.size(),
+               static_cast<int>(out.ending), out.error);
     FUZZ_CHECK(screen.empty(), "loading wrote to the screen");
   }
 

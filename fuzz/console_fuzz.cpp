@@ -41,8 +41,8 @@ struct Watched {
     console.set_ansi_driver(ansi);
     console.on_report([this](std::string_view answer) {
       const VirtualDisplay& d = console.display();
-      FUZZ_CHECK(IsReportFor(std::string(answer), d.row, d.column), "report of %zu bytes at %d;%d",
-                 answer.size(), d.row, d.column);
+      FUZZ_CHECK(IsReportFor(std::string(answer), d.row, d.column), "report of %zu bytes at %d;%d", answer.size(),
+                 d.row, d.column);
       reports.emplace_back(answer);
     });
     console.on_bell([this] { ++bells; });
@@ -51,8 +51,7 @@ struct Watched {
 
 void CheckCursor(const Console& console) {
   const VirtualDisplay& d = console.display();
-  FUZZ_CHECK(d.row >= 1 && d.row <= kRows && d.column >= 1 && d.column <= kColumns, "cursor %d;%d", d.row,
-             d.column);
+  FUZZ_CHECK(d.row >= 1 && d.row <= kRows && d.column >= 1 && d.column <= kColumns, "cursor %d;%d", d.row, d.column);
   FUZZ_CHECK(d.saved_row >= 1 && d.saved_row <= kRows && d.saved_column >= 1 && d.saved_column <= kColumns,
              "saved cursor %d;%d", d.saved_row, d.saved_column);
 }

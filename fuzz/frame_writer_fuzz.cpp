@@ -19,8 +19,8 @@
 #include <string>
 
 #include "fuzz/fuzz_common.h"
-#include "platform/host/frame_writer.h"
 #include "platform/base/glyphs.h"
+#include "platform/host/frame_writer.h"
 #include "tests/support/expand_repeats.h"
 
 using namespace dorvane;
@@ -41,7 +41,8 @@ void Describe(FrameTerminal& t, FrameSize& size, uint8_t flags, uint8_t rows, ui
   t.smacs = "\x1b(0";
   t.rmacs = "\x1b(B";
   t.rev = "\x1b[7m";
-  if (flags & 32) t.cup = [](int r, int c) { return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "f"; };
+  if (flags & 32)
+    t.cup = [](int r, int c) { return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "f"; };
   RenditionTexts r;
   r.colours = sixteen ? 256 : 8;
   r.back_colour_erase = flags & 2;
@@ -49,7 +50,8 @@ void Describe(FrameTerminal& t, FrameSize& size, uint8_t flags, uint8_t rows, ui
   r.bold = "\x1b[1m";
   r.blink = "\x1b[5m";
   r.rev = t.rev;
-  for (int i = 0; i < 16; ++i) r.setaf[i] = i < 8 ? "\x1b[3" + std::to_string(i) + "m" : "\x1b[9" + std::to_string(i - 8) + "m";
+  for (int i = 0; i < 16; ++i)
+    r.setaf[i] = i < 8 ? "\x1b[3" + std::to_string(i) + "m" : "\x1b[9" + std::to_string(i - 8) + "m";
   for (int i = 0; i < 8; ++i) r.setab[i] = "\x1b[4" + std::to_string(i) + "m";
   t.renditions.load(r);
   t.can_erase = t.renditions.erases_in_colour();
@@ -67,8 +69,9 @@ void Describe(FrameTerminal& t, FrameSize& size, uint8_t flags, uint8_t rows, ui
   // libvterm is an xterm (am with xenl): its last cell never scrolls, so
   // a writer told that it does leaves that cell alone, which is checked.
   size.skip_last_cell = (flags & 64) && size.visible_rows == size.rows && size.visible_columns == size.columns;
-  if (small) size.note = "dorvane needs 80x25: this terminal is " + std::to_string(size.columns) + "x" +
-                         std::to_string(size.rows) + ", showing what fits";
+  if (small)
+    size.note = "dorvane needs 80x25: this terminal is " + std::to_string(size.columns) + "x" +
+                std::to_string(size.rows) + ", showing what fits";
   size.note.resize(std::min<size_t>(size.note.size(), static_cast<size_t>(size.columns - 1)));
 }
 
@@ -230,20 +233,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.row = 1 + in.below(kRows);
         d.column = 1 + in.below(kColumns);
         break;
-      case 3:
-        d.cursor_shown = !d.cursor_shown;
-        break;
-      case 4:
-        draw();
-        break;
+      case 3: d.cursor_shown = !d.cursor_shown; break;
+      case 4: draw(); break;
       case 5: {  // a screen cleared
         const Cell cell{' ', in.next()};
         for (auto& row : d.cells) row.fill(cell);
         break;
       }
-      case 6:
-        bell = true;
-        break;
+      case 6: bell = true; break;
       default: {  // a row copied, as a scroll moves them
         const int from = in.below(kRows), to = in.below(kRows);
         d.cells[to] = d.cells[from];

@@ -80,8 +80,7 @@ class ReferenceMatcher {
         line_buffer.clear();
         return r;
       }
-      if (line_buffer.size() > kUnfinishedLineLimit)
-        line_buffer = line_buffer.substr(line_buffer.size() - keep);
+      if (line_buffer.size() > kUnfinishedLineLimit) line_buffer = line_buffer.substr(line_buffer.size() - keep);
       if (key.empty() && !received && !deliver_next_group()) return {End::Deadlock, 0, ""};
     }
   }
@@ -161,8 +160,7 @@ std::string ChunkOfPieces(FuzzedDataProvider& in, const std::vector<std::string>
 // Mostly chunks of pieces; an input that has run out reads as such a chunk.
 Event ReadEvent(FuzzedDataProvider& in, const std::vector<std::string>& entries) {
   switch (in.ConsumeIntegralInRange<int>(0, 19)) {
-    case 19:
-      return {true, kEsc};
+    case 19: return {true, kEsc};
     case 18: {
       std::string key = in.ConsumeRandomLengthString(2);
       return {true, key.empty() ? "x" : key};
@@ -175,10 +173,8 @@ Event ReadEvent(FuzzedDataProvider& in, const std::vector<std::string>& entries)
       return {false, chunk};
     }
     case 16:
-    case 15:
-      return {false, in.ConsumeRandomLengthString(48)};
-    default:
-      return {false, ChunkOfPieces(in, entries)};
+    case 15: return {false, in.ConsumeRandomLengthString(48)};
+    default: return {false, ChunkOfPieces(in, entries)};
   }
 }
 

@@ -26,8 +26,8 @@ constexpr size_t kLength = kSectorRecordLength;
 constexpr size_t kNoteAt = kHeadWidth + kWarpWidth + kPortWidth;
 
 void CheckRecord(const SectorRecord& r, std::string_view bytes, long n) {
-  FUZZ_CHECK(r.HeadField.size() == kHeadWidth && r.WarpField.size() == kWarpWidth &&
-                 r.PortField.size() == kPortWidth && r.NoteField.size() == kNoteWidth,
+  FUZZ_CHECK(r.HeadField.size() == kHeadWidth && r.WarpField.size() == kWarpWidth && r.PortField.size() == kPortWidth &&
+                 r.NoteField.size() == kNoteWidth,
              "record %ld has fields of the wrong widths", n);
   FUZZ_CHECK(r.HeadField + r.WarpField + r.PortField + r.NoteField == bytes, "record %ld is not its bytes", n);
 }
@@ -49,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     SectorFile file(rig.s, path);
     FUZZ_CHECK(file.records() == whole, "records() %ld for %zu bytes", file.records(), size);
-    for (long n = 1; n <= whole; ++n) CheckRecord(file.get(n), std::string_view(bytes).substr((n - 1) * kLength, kLength), n);
+    for (long n = 1; n <= whole; ++n)
+      CheckRecord(file.get(n), std::string_view(bytes).substr((n - 1) * kLength, kLength), n);
     CheckBlank(file.get(whole + 1), "the record past the last whole one");
-    for (Extended n : {0.0L, -1.0L, 0.5L, whole + 0.5L, 1e30L, -1e30L}) CheckBlank(file.get(n), "a number naming no record");
+    for (Extended n : {0.0L, -1.0L, 0.5L, whole + 0.5L, 1e30L, -1e30L})
+      CheckBlank(file.get(n), "a number naming no record");
 
     // Every sector of the file, the first one past it, and texts that are not plain numbers.
     std::vector<Text> viewed;

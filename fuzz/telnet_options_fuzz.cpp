@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cut.answers += cut_codec.take_output();
   }
 
-  FUZZ_CHECK(whole.data == cut.data, "data differs when the wire comes in pieces (%zu vs %zu bytes)",
-             whole.data.size(), cut.data.size());
+  FUZZ_CHECK(whole.data == cut.data, "data differs when the wire comes in pieces (%zu vs %zu bytes)", whole.data.size(),
+             cut.data.size());
   FUZZ_CHECK(whole.answers == cut.answers, "answers differ when the wire comes in pieces");
   if (wire.find('\xff') == std::string_view::npos)
     FUZZ_CHECK(whole.data == WithoutNulAfterCr(wire), "a wire without IAC lost or gained data bytes");

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/links/byte_link.h"
 #include "platform/base/channels.h"
 #include "platform/console/console.h"
 #include "platform/console/frame_pacer.h"
+#include "platform/console/session_log.h"
 #include "platform/dos/keyboard.h"
 #include "platform/dos/process.h"
-#include "platform/console/session_log.h"
+#include "platform/links/byte_link.h"
 
 namespace dorvane {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/base/extended_keys.h"
+#include "program/sibling_tools.h"
 #include "sectors/download.h"
 #include "sectors/viewer.h"
 #include "startup/error_handler.h"
@@ -10,7 +11,6 @@
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
 #include "terminal/scrollback_view.h"
-#include "program/sibling_tools.h"
 #include "trading/port_trade.h"
 #include "trading/trade_runs.h"
 
@@ -18,8 +18,8 @@ namespace dorvane {
 namespace {
 
 struct KeyEntry {
-  int scan_code;       // the key is ExtendedKey(scan_code)
-  bool blank_first;    // PendingKey becomes a single blank before the action
+  int scan_code;     // the key is ExtendedKey(scan_code)
+  bool blank_first;  // PendingKey becomes a single blank before the action
   void (*action)(Session&);
 };
 

@@ -44,10 +44,8 @@ int DorvaneMain(int argc, char** argv) {
   }
   if (options.help) return PrintUsage(DorvaneUsage());
   if (options.version) return PrintVersion("dorvane");
-  HostProgram program{.name = "dorvane",
-                      .teletype_without_display = true,
-                      .is_dorvane = true,
-                      .first_operand = options.first_operand};
+  HostProgram program{
+      .name = "dorvane", .teletype_without_display = true, .is_dorvane = true, .first_operand = options.first_operand};
   bool logs_open = false;  // a start after a hand-over goes on in the same logs
   return RunOnHostTerminal(argc, argv, program, [&options, &logs_open, argc, argv](Session& s) {
     if (!std::exchange(logs_open, true)) {

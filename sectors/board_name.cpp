@@ -11,9 +11,8 @@ void AskForBoardName(Session& s) {
   const Text& E = s.EscPrefix;
   s.Write(E + "1;37;40m" + E + "2J");
   s.Write(s.TitleBar);
-  s.Write(E + "1;37;47m" + chr(221) +
-          " Please enter the 6 letter combination you have designated for this BBS below." + E + "1;30;47m" +
-          chr(222));
+  s.Write(E + "1;37;47m" + chr(221) + " Please enter the 6 letter combination you have designated for this BBS below." +
+          E + "1;30;47m" + chr(222));
   s.Write(E + "1;37;44m" + chr(221) + repeat_char(78, ' ') + E + "1;30;44m" + chr(222));
   s.Write(E + "3;3H" + E + "1;37;44mSector Information Filename:");
   EditField(s, 3, 32, 6);

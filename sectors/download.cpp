@@ -2,8 +2,8 @@
 
 #include "dialogue/game_setting.h"
 #include "dialogue/prompt_matcher.h"
-#include "platform/dos/files.h"
 #include "platform/base/text.h"
+#include "platform/dos/files.h"
 #include "sectors/sector_file.h"
 #include "startup/config_lines.h"
 #include "startup/serial_channel.h"

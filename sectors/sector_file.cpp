@@ -2,8 +2,8 @@
 // viewer and rewritten in one place by the bust recording.
 #include "sectors/sector_file.h"
 
-#include "platform/dos/files.h"
 #include "platform/base/text.h"
+#include "platform/dos/files.h"
 #include "startup/config_lines.h"
 
 namespace dorvane {

@@ -24,8 +24,8 @@ SectorRecord BlankSectorRecord() {
 }
 
 Text RecordBytes(const SectorRecord& record) {
-  return FitField(record.HeadField, kHeadWidth) + FitField(record.WarpField, kWarpWidth) + FitField(record.PortField, kPortWidth) +
-         FitField(record.NoteField, kNoteWidth);
+  return FitField(record.HeadField, kHeadWidth) + FitField(record.WarpField, kWarpWidth) +
+         FitField(record.PortField, kPortWidth) + FitField(record.NoteField, kNoteWidth);
 }
 
 SectorRecord RecordFromBytes(std::string_view bytes) {

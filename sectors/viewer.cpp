@@ -3,8 +3,8 @@
 #include <array>
 
 #include "dialogue/field_editor.h"
-#include "platform/dos/files.h"
 #include "platform/base/text.h"
+#include "platform/dos/files.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {
@@ -19,7 +19,10 @@ struct CommodityColumn {
 };
 
 const std::array kCommodityColumns = {
-    CommodityColumn{"4;1H", "1;35;40m" "Fuel Ore: ", kFuelOre},
+    CommodityColumn{"4;1H",
+                    "1;35;40m"
+                    "Fuel Ore: ",
+                    kFuelOre},
     CommodityColumn{"4;26H", "1;35;40mOrganics: ", kOrganics},
     CommodityColumn{"4;52H", "1;35;40mEquipment: ", kEquipment},
 };

@@ -16,9 +16,13 @@ inline std::string Commas(long n) {
 }
 
 // Right-aligned in a field of width w.
-inline std::string Right(const std::string& s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
+inline std::string Right(const std::string& s, size_t w) {
+  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
+}
 // Left-aligned in a field of width w.
-inline std::string Left(const std::string& s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
+inline std::string Left(const std::string& s, size_t w) {
+  return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
+}
 
 inline constexpr const char* kCrLf = "\r\n";
 

@@ -71,9 +71,9 @@ std::string Game::TimeLeft() const {
 }
 
 void Game::CommandPrompt() {
-  Say(std::string(kCrLf) + C(kLabel) + "Command " + C(kBracket) + "[" + C(kValue) + "TL=" + TimeLeft() +
-      C(kBracket) + "]" + C(kWhite) + ":" + C(kBracket) + "[" + C(kValue) + std::to_string(sector_) + C(kBracket) +
-      "] " + C(kWhite) + "(?=Help)?");
+  Say(std::string(kCrLf) + C(kLabel) + "Command " + C(kBracket) + "[" + C(kValue) + "TL=" + TimeLeft() + C(kBracket) +
+      "]" + C(kWhite) + ":" + C(kBracket) + "[" + C(kValue) + std::to_string(sector_) + C(kBracket) + "] " + C(kWhite) +
+      "(?=Help)?");
 }
 
 void Game::ComputerPrompt() {
@@ -159,8 +159,8 @@ void Game::ShowInfo() {
   row("Ship Name      ", "Dawn Runner");
   row("Current Sector ", std::to_string(sector_));
   row("Turns left     ", std::to_string(turns_));
-  row("Total Holds    ", std::to_string(holds_) + " - Fuel Ore=" + std::to_string(cargo_[0]) + " Organics=" +
-                             std::to_string(cargo_[1]) + " Equipment=" + std::to_string(cargo_[2]) +
+  row("Total Holds    ", std::to_string(holds_) + " - Fuel Ore=" + std::to_string(cargo_[0]) +
+                             " Organics=" + std::to_string(cargo_[1]) + " Equipment=" + std::to_string(cargo_[2]) +
                              " Empty=" + std::to_string(empty));
   row("Credits        ", Commas(credits_));
 }
@@ -224,29 +224,14 @@ Task<> Game::Play() {
       }
       Say(std::string(" ") + C(kWhite) + k + kCrLf);
       switch (k) {
-        case 'D':
-          ShowSector(true);
-          break;
-        case 'I':
-          ShowInfo();
-          break;
-        case 'P':
-          co_await PortMenu();
-          break;
-        case 'C':
-          co_await ComputerDetour();
-          break;
-        case 'G':
-          co_await Gazetteer();
-          break;
-        case '?':
-          ShowHelp();
-          break;
-        case 'Q':
-          playing = !(co_await ConfirmQuit());
-          break;
-        default:
-          Say(C(kAlarm) + "Unknown command; press ? for the list." + kCrLf);
+        case 'D': ShowSector(true); break;
+        case 'I': ShowInfo(); break;
+        case 'P': co_await PortMenu(); break;
+        case 'C': co_await ComputerDetour(); break;
+        case 'G': co_await Gazetteer(); break;
+        case '?': ShowHelp(); break;
+        case 'Q': playing = !(co_await ConfirmQuit()); break;
+        default: Say(C(kAlarm) + "Unknown command; press ? for the list." + kCrLf);
       }
       if (playing) CommandPrompt();
     }

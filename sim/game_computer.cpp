@@ -49,8 +49,7 @@ Task<> Game::ComputerDetour() {
         Say(C(kText) + "Message kept for later." + kCrLf);
       co_return;
     }
-    case ComputerDetour::None:
-      break;
+    case ComputerDetour::None: break;
   }
   co_await Computer();
 }
@@ -67,8 +66,10 @@ Task<> Game::Computer() {
     if (k == 2) {
       std::string tail;
       while (tail.size() < kDataModeTail.size()) tail += co_await Key();
-      if (tail == kDataModeTail) co_await DataMode();
-      else Say(std::string(kCrLf) + C(kAlarm) + "Data link error." + kCrLf);
+      if (tail == kDataModeTail)
+        co_await DataMode();
+      else
+        Say(std::string(kCrLf) + C(kAlarm) + "Data link error." + kCrLf);
       continue;
     }
     time_left_ = std::max(0, time_left_ - 7);
@@ -78,9 +79,7 @@ Task<> Game::Computer() {
         ansi_ = !ansi_;
         Say(C(kBracket) + "ANSI graphics are now " + (ansi_ ? "ON" : "OFF") + "." + kCrLf);
         break;
-      case 'Q':
-        Say(C(kNote) + "<Computer deactivated>" + kCrLf);
-        co_return;
+      case 'Q': Say(C(kNote) + "<Computer deactivated>" + kCrLf); co_return;
       case 'F': {
         Say(C(kLabel) + "Plot a course to which sector ? " + C(kValue));
         long to = co_await ReadNumber(4);
@@ -106,8 +105,7 @@ Task<> Game::Computer() {
         Say(C(kText) + "  N  switch ANSI graphics on or off   F  plot a course" + kCrLf +
             "  R  port report for a sector        Q  leave the computer" + kCrLf);
         break;
-      default:
-        Say(C(kAlarm) + "Unknown computer command; press ? for the list." + kCrLf);
+      default: Say(C(kAlarm) + "Unknown computer command; press ? for the list." + kCrLf);
     }
   }
 }
@@ -140,14 +138,9 @@ Task<> Game::DataMode() {
         PortListing();
         Say(":");
         break;
-      case '?':
-        Say(std::string("?") + kCrLf + "I warp index, R port listing, Q close the link" + kCrLf + ":");
-        break;
-      case 'Q':
-        Say(std::string("Q") + kCrLf + "DATA LINK CLOSED" + kCrLf);
-        co_return;
-      default:
-        break;
+      case '?': Say(std::string("?") + kCrLf + "I warp index, R port listing, Q close the link" + kCrLf + ":"); break;
+      case 'Q': Say(std::string("Q") + kCrLf + "DATA LINK CLOSED" + kCrLf); co_return;
+      default: break;
     }
   }
 }
@@ -184,8 +177,7 @@ Task<> Game::Gazetteer() {
   for (int s = 1; s <= kSectors; ++s) {
     const Sector& sec = u_[s];
     std::string n = Right(std::to_string(s), 4);
-    if (sec.has_port)
-      lines.push_back(n + " PORT     " + std::to_string(sec.port.port_class) + " " + sec.port.name);
+    if (sec.has_port) lines.push_back(n + " PORT     " + std::to_string(sec.port.port_class) + " " + sec.port.name);
     if (!sec.planet.empty()) lines.push_back(n + " PLANET   " + sec.planet);
     if (sec.fighters > 0) lines.push_back(n + " FIGHTERS " + std::to_string(sec.fighters));
   }

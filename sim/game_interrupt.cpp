@@ -15,8 +15,7 @@ std::string Game::UnsolicitedLine() {
                                           "watch out for the fighters near the rim", "good trading, see you later"};
   Rng& r = interrupt_rng_;
   switch (r.range(0, 2)) {
-    case 0:
-      return C(kNote) + "Message from " + kPlayers[r.range(0, 3)] + " - " + kMessages[r.range(0, 3)] + C(kReset);
+    case 0: return C(kNote) + "Message from " + kPlayers[r.range(0, 3)] + " - " + kMessages[r.range(0, 3)] + C(kReset);
     case 1:
       return C(kAlarm) + "FedComm radio - a Ferrengi raider was sighted near sector " +
              std::to_string(r.range(1, 1000)) + C(kReset);
@@ -40,7 +39,8 @@ void Game::Interrupt(std::string& reply) {
   const size_t last_lf = reply.rfind('\n');
   const size_t prompt = last_lf == std::string::npos ? 0 : last_lf + 1;
   std::vector<size_t> line_ends;
-  for (size_t at = reply.find('\n'); at != std::string::npos; at = reply.find('\n', at + 1)) line_ends.push_back(at + 1);
+  for (size_t at = reply.find('\n'); at != std::string::npos; at = reply.find('\n', at + 1))
+    line_ends.push_back(at + 1);
   const bool in_prompt = prompt < reply.size() && (line_ends.empty() || r.chance(0.5));
   if (in_prompt) {
     const size_t marks = reply.find_first_of("[(?:<", prompt);

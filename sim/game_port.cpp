@@ -69,8 +69,7 @@ Task<> Game::Trade() {
   Say(std::string(kCrLf) + C(kText) + "Docking..." + kCrLf + kCrLf + "One turn deducted" + C(kValue) + ", " +
       std::to_string(turns_) + " turns left." + C(kText) + kCrLf + kCrLf + C(kBracket) + "Commerce report for " +
       p.name + kCrLf + kCrLf + CommerceTable(p) + kCrLf + C(kText) + "You have " + C(kValue) + Commas(credits_) +
-      C(kText) + " credits and " + C(kValue) + std::to_string(EmptyHolds()) + C(kText) + " empty cargo holds." +
-      kCrLf);
+      C(kText) + " credits and " + C(kValue) + std::to_string(EmptyHolds()) + C(kText) + " empty cargo holds." + kCrLf);
   bool can_sell = false, can_buy = false;
   for (int c = 0; c < kCommodities; ++c) {
     if (p.amount[c] == 0) continue;
@@ -101,9 +100,12 @@ Task<> Game::SellToPort(int c) {
     n = co_await ReadNumber(6);
     if (n < 0) n = offered;
     if (n == 0) co_return;
-    if (n > cargo_[c]) Say(C(kAlarm) + "You don't have that many." + kCrLf);
-    else if (n > p.amount[c]) Say(C(kAlarm) + "We're only buying " + Commas(p.amount[c]) + "." + kCrLf);
-    else break;
+    if (n > cargo_[c])
+      Say(C(kAlarm) + "You don't have that many." + kCrLf);
+    else if (n > p.amount[c])
+      Say(C(kAlarm) + "We're only buying " + Commas(p.amount[c]) + "." + kCrLf);
+    else
+      break;
   }
   long limit = std::max(1L, std::lround(static_cast<double>(n * UnitPrice(p, c)) * (0.97 + 0.06 * rng_.unit())));
   long first = std::max(1L, std::lround(static_cast<double>(limit) * (0.86 + 0.08 * rng_.unit())));
@@ -125,14 +127,17 @@ Task<> Game::BuyFromPort(int c) {
   long offered = std::min(EmptyHolds(), p.amount[c]);
   long n;
   for (;;) {
-    Say(C(kLabel) + "How many holds of " + C(kBracket) + name + C(kLabel) + " do you want to buy " + C(kBracket) +
-        "[" + std::to_string(offered) + "]?" + C(kReset) + " ");
+    Say(C(kLabel) + "How many holds of " + C(kBracket) + name + C(kLabel) + " do you want to buy " + C(kBracket) + "[" +
+        std::to_string(offered) + "]?" + C(kReset) + " ");
     n = co_await ReadNumber(6);
     if (n < 0) n = offered;
     if (n == 0) co_return;
-    if (n > EmptyHolds()) Say(C(kAlarm) + "You don't have room for that many." + kCrLf);
-    else if (n > p.amount[c]) Say(C(kAlarm) + "We only have " + Commas(p.amount[c]) + " to sell." + kCrLf);
-    else break;
+    if (n > EmptyHolds())
+      Say(C(kAlarm) + "You don't have room for that many." + kCrLf);
+    else if (n > p.amount[c])
+      Say(C(kAlarm) + "We only have " + Commas(p.amount[c]) + " to sell." + kCrLf);
+    else
+      break;
   }
   long limit = std::max(1L, std::lround(static_cast<double>(n * UnitPrice(p, c)) * (0.97 + 0.06 * rng_.unit())));
   long first = std::lround(static_cast<double>(limit) * (1.06 + 0.08 * rng_.unit()));
@@ -159,8 +164,7 @@ Task<long> Game::Haggle(bool port_buys, long limit, long first_price) {
   const char* names_price = port_buys ? "We'll buy them for " : "We'll sell them for ";
   Say(C(kText) + names_price + C(kValue) + Commas(price) + C(kText) + " credits." + kCrLf);
   for (int round = 1;; ++round) {
-    Say(C(kLabel) + "Your offer " + C(kBracket) + "[" + Commas(price) + "] ?" + C(kReset) +
-        " ");
+    Say(C(kLabel) + "Your offer " + C(kBracket) + "[" + Commas(price) + "] ?" + C(kReset) + " ");
     long offer = co_await ReadNumber(12);
     if (offer < 0) offer = price;
     bool within = port_buys ? offer <= limit : offer >= limit;
@@ -208,8 +212,8 @@ Task<> Game::Steal() {
     Say(C(kAlarm) + "You have no empty holds for stolen goods." + kCrLf);
     co_return;
   }
-  Say(C(kLabel) + "Which product? " + C(kText) + "1=Fuel Ore 2=Organics 3=Equipment " + C(kBracket) +
-      "(Q=Quit) ?" + C(kReset) + " ");
+  Say(C(kLabel) + "Which product? " + C(kText) + "1=Fuel Ore 2=Organics 3=Equipment " + C(kBracket) + "(Q=Quit) ?" +
+      C(kReset) + " ");
   char k = co_await Choice("123456789Q", 0);
   if (k == 'Q') co_return;
   if (k > '3') {
@@ -257,8 +261,10 @@ Task<> Game::Steal() {
     co_return;
   }
   cargo_[c] += static_cast<int>(n);
-  if (p.buys[c]) p.amount[c] += static_cast<int>(n);  // what it has bought shrinks: it wants more again
-  else p.amount[c] -= static_cast<int>(n);
+  if (p.buys[c])
+    p.amount[c] += static_cast<int>(n);  // what it has bought shrinks: it wants more again
+  else
+    p.amount[c] -= static_cast<int>(n);
   long gain = n / 2 + 1;
   experience_ += gain;
   Say(std::string(kCrLf) + C(kText) + "Success! You load " + std::to_string(n) + " holds of " + name +

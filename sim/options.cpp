@@ -37,8 +37,8 @@ struct Parser {
     long n = 0;
     auto number = [&](long lo, long hi) {
       if (ToLong(v, lo, hi, n)) return true;
-      error = name + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-              ", not \"" + v + "\"";
+      error = name + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" + v +
+              "\"";
       return false;
     };
     if (name == "--listen") return number(1, 65535) && (o.transport = Transport::Listen, o.listen_port = n, true);

@@ -17,9 +17,9 @@ struct Options {
   Transport transport = Transport::None;
   int listen_port = 0;
   std::string log_path;
-  size_t chunk = 0;          // 0: write every reply whole
-  int chunk_delay_ms = 0;    // pause between chunks
-  int reply_delay_ms = 0;    // pause before each reply starts
+  size_t chunk = 0;             // 0: write every reply whole
+  int chunk_delay_ms = 0;       // pause between chunks
+  int reply_delay_ms = 0;       // pause before each reply starts
   std::string formfeed_before;  // a form feed goes out before every occurrence
   std::string freeze_after;     // after the first reply holding it, no more replies
 
@@ -40,13 +40,13 @@ struct Options {
   int refuse_round = 0;           // this counter-offer of every haggle is refused (0: none)
   ComputerDetour computer_detour = ComputerDetour::None;
   int computer_detour_times = 1;
-  int ferrengi_move = 0;          // this move meets a Ferrengi ship (0: none)
-  bool ferrengi_after = false;    // ... after the autopilot question, not before it
-  int stops = -1;                 // stop questions on every autopilot trip (-1: planets only)
-  bool no_rob = false;            // port menus offer no "<R>"
-  bool steal_refused = false;     // "S" at the thieves' prompt gives the command prompt
-  int bust = -1;                  // this steal is busted (0: never; -1: by chance)
-  int page_lines = 20;            // lines per page of the "G" listing
+  int ferrengi_move = 0;        // this move meets a Ferrengi ship (0: none)
+  bool ferrengi_after = false;  // ... after the autopilot question, not before it
+  int stops = -1;               // stop questions on every autopilot trip (-1: planets only)
+  bool no_rob = false;          // port menus offer no "<R>"
+  bool steal_refused = false;   // "S" at the thieves' prompt gives the command prompt
+  int bust = -1;                // this steal is busted (0: never; -1: by chance)
+  int page_lines = 20;          // lines per page of the "G" listing
 
   // Unsolicited lines (messages, radio, time warnings) in this percentage
   // of the replies, at a line end or inside the closing prompt (0: none).

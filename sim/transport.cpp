@@ -296,18 +296,10 @@ int Serve(Game& game, const Options& options, std::string& error) {
   Pump pump(game, options, log_fd);
   int rc = 0;
   switch (options.transport) {
-    case Transport::Pty:
-      rc = ServePty(pump, error);
-      break;
-    case Transport::Listen:
-      rc = ServeTcp(pump, game, options.listen_port, error);
-      break;
-    case Transport::Stdio:
-      rc = ServeStdio(pump, game);
-      break;
-    case Transport::None:
-      error = "gamesim: no transport";
-      rc = 2;
+    case Transport::Pty: rc = ServePty(pump, error); break;
+    case Transport::Listen: rc = ServeTcp(pump, game, options.listen_port, error); break;
+    case Transport::Stdio: rc = ServeStdio(pump, game); break;
+    case Transport::None: error = "gamesim: no transport"; rc = 2;
   }
   if (log_fd >= 0) close(log_fd);
   return rc;

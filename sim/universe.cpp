@@ -6,7 +6,7 @@
 namespace gamesim {
 namespace {
 
-const char* const kSyllables[] = {"ve", "ga", "ro", "an", "tal", "mir", "zen", "ka", "lo", "dra",
+const char* const kSyllables[] = {"ve",  "ga", "ro", "an",  "tal", "mir", "zen", "ka", "lo",  "dra",
                                   "sol", "ix", "or", "bel", "qua", "nar", "thi", "su", "per", "dax"};
 const char* const kPortKinds[] = {"Outpost", "Station", "Depot", "Exchange", "Hub", "Market", "Yards", "Bazaar"};
 
@@ -80,8 +80,8 @@ std::vector<int> Universe::path(int from, int to) const {
 }
 
 std::string Universe::region(int n) {
-  static const char* const names[] = {"the Core Worlds", "the Kessel Drift", "the Amber Reach", "the Silent Deep",
-                                      "the Corsair Belt", "the Veil Nebula", "the Outer Rim",  "the Iron Wastes",
+  static const char* const names[] = {"the Core Worlds",   "the Kessel Drift", "the Amber Reach", "the Silent Deep",
+                                      "the Corsair Belt",  "the Veil Nebula",  "the Outer Rim",   "the Iron Wastes",
                                       "the Glass Expanse", "the Far Frontier"};
   return names[(n - 1) / 100];
 }

@@ -16,22 +16,22 @@ inline const std::array<std::string, kCommodities> kCommodityNames = {"Fuel Ore"
 
 struct Port {
   std::string name;
-  int port_class = 0;                   // 1 to 8, the classes of the port help screen
-  std::array<bool, 3> buys{};           // true: the port buys it (B), false: sells it (S)
-  std::array<int, 3> capacity{};        // the most it trades of each
-  std::array<int, 3> amount{};          // how much it still buys, or has to sell
-  int last_turn = 0;                    // game turn of the last restock
+  int port_class = 0;             // 1 to 8, the classes of the port help screen
+  std::array<bool, 3> buys{};     // true: the port buys it (B), false: sells it (S)
+  std::array<int, 3> capacity{};  // the most it trades of each
+  std::array<int, 3> amount{};    // how much it still buys, or has to sell
+  int last_turn = 0;              // game turn of the last restock
 
   int percent(int c) const { return capacity[c] == 0 ? 0 : amount[c] * 100 / capacity[c]; }
-  std::string pattern() const;          // "BSB"
+  std::string pattern() const;  // "BSB"
 };
 
 struct Sector {
   std::vector<int> warps;
   bool has_port = false;
   Port port;
-  std::string planet;   // empty: none
-  int fighters = 0;     // hostile fighters; they block the sector
+  std::string planet;        // empty: none
+  int fighters = 0;          // hostile fighters; they block the sector
   bool robbed_bust = false;  // busted here: the port offers no "<R>" any more
 };
 
@@ -48,7 +48,8 @@ struct Universe {
 };
 
 // The B/S pattern of each of the eight classes (Fuel Ore, Organics, Equipment).
-inline constexpr std::array<const char*, 9> kClassPattern = {"", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+inline constexpr std::array<const char*, 9> kClassPattern = {"",    "BBS", "BSB", "SBB", "SSB",
+                                                             "SBS", "BSS", "SSS", "BBB"};
 
 Universe MakeUniverse(uint64_t seed, int start_sector);
 

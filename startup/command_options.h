@@ -12,8 +12,8 @@ struct CommandOptions {
   bool version = false;
   std::string log_path;      // --log FILE: readable text of what the board sent
   std::string raw_log_path;  // --log-raw FILE: the received bytes exactly
-  int first_operand = 1;  // argv index of the port: the command tail starts here
-  std::string error;      // an option that wants a value and has none
+  int first_operand = 1;     // argv index of the port: the command tail starts here
+  std::string error;         // an option that wants a value and has none
 };
 
 CommandOptions ParseCommandOptions(int argc, char** argv);

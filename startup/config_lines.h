@@ -5,8 +5,8 @@
 
 namespace dorvane::config_line {
 
-inline constexpr int kDataPath = 1;   // the sector files' folder, used as stored
-inline constexpr int kTurnFloor = 2;  // runs stop when turns left + 2 fall below it
+inline constexpr int kDataPath = 1;              // the sector files' folder, used as stored
+inline constexpr int kTurnFloor = 2;             // runs stop when turns left + 2 fall below it
 inline constexpr int kSellEveryOfferedHold = 4;  // "YES": the quantity the game offers
 // "YES": never trade commodity c (1 Fuel Ore, 2 Organics, 3 Equipment).
 inline constexpr int kNeverTradeFuelOre = 5;

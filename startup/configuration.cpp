@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos/files.h"
 #include "platform/base/run_time_error.h"
+#include "platform/dos/files.h"
 #include "startup/config_lines.h"
 #include "startup/error_handler.h"
 

@@ -231,14 +231,10 @@ void ErrorHandler(Session& s, int number, const std::string& cause) {
   if (number == kAbandon || number == kDeviceIoError) return;
   std::string message = CauseLine(s, number, cause);
   switch (number) {
-    case kFileNotFound:
-      FileNotFoundScreen(s, std::move(message));
-    case kBadFileName:
-      ErrorTypeScreen(s, kBadFileNameLines, std::move(message));
-    case kDeviceUnavailable:
-      ErrorTypeScreen(s, kDeviceUnavailableLines, std::move(message));
-    default:
-      GeneralErrorScreen(s, number, std::move(message));
+    case kFileNotFound: FileNotFoundScreen(s, std::move(message));
+    case kBadFileName: ErrorTypeScreen(s, kBadFileNameLines, std::move(message));
+    case kDeviceUnavailable: ErrorTypeScreen(s, kDeviceUnavailableLines, std::move(message));
+    default: GeneralErrorScreen(s, number, std::move(message));
   }
 }
 

@@ -11,8 +11,8 @@
 #include "platform/host/host_keyboard.h"
 #include "platform/host/host_screen.h"
 #include "platform/host/user_terminal.h"
-#include "startup/tool_hand_over.h"
 #include "startup/error_handler.h"
+#include "startup/tool_hand_over.h"
 
 namespace dorvane {
 namespace {

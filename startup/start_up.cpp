@@ -8,7 +8,6 @@
 namespace dorvane {
 namespace {
 
-
 [[noreturn]] void AnsiFailureScreen(Session& s) {
   s.p.console.clear_screen();
   s.WriteLine("On-Line Dorvane: HALYX v0.60");
@@ -63,8 +62,8 @@ void StartUpInOrder(Session& s) {
 }  // namespace
 
 Text BuildTitleBar(const Text& E) {
-  return E + "1;37;44m" + chr(221) + repeat_char(24, ' ') + "On-Line Dorvane: HALYX v0.60" +
-         repeat_char(26, ' ') + E + "1;30;44m" + chr(222);
+  return E + "1;37;44m" + chr(221) + repeat_char(24, ' ') + "On-Line Dorvane: HALYX v0.60" + repeat_char(26, ' ') + E +
+         "1;30;44m" + chr(222);
 }
 
 void SplitCommandLine(Session& s) {

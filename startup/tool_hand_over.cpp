@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/links/held_line.h"
 #include "platform/base/run_time_error.h"
+#include "platform/links/held_line.h"
 
 namespace dorvane {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/links/byte_link.h"
-#include "platform/host/host_screen.h"
-#include "platform/platform.h"
 #include "platform/dos/process.h"
+#include "platform/host/host_screen.h"
+#include "platform/links/byte_link.h"
+#include "platform/platform.h"
 
 namespace dorvane {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console/display.h"
 #include "platform/base/extended_keys.h"
+#include "platform/console/display.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {

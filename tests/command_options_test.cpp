@@ -46,7 +46,7 @@ TEST(CommandOptions, TheLogsTakeTheirFileNames) {
   const Case cases[] = {
       {{"dorvane", "--log", "a.txt", "1", "2400", "my  board.cfg"}, "a.txt", "", "1 2400 my  board.cfg", ""},
       {{"dorvane", "--log-raw", "a.raw", "--log", "a.txt", "::1", "2400"}, "a.txt", "a.raw", "::1 2400", ""},
-      {{"dorvane", "--log", "a.txt"}, "a.txt", "", "", ""},  // start-up's usage screen follows
+      {{"dorvane", "--log", "a.txt"}, "a.txt", "", "", ""},       // start-up's usage screen follows
       {{"dorvane", "1", "--log", "x"}, "", "", "1 --log x", ""},  // only before the port
       {{"dorvane", "--log"}, "", "", "", "--log needs a value"},
   };

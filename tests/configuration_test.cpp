@@ -15,9 +15,8 @@ namespace {
 class Configuration : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvane-cfg-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dorvane-cfg-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -89,13 +88,18 @@ TEST_F(Configuration, EveryPercentageLineIsDividedOnce) {
 }
 
 TEST_F(Configuration, LineEndsAndTheEndOfTheFile) {
-  struct Case { std::string bytes; std::vector<std::string> lines; };
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
   const Case cases[] = {
       {"", {""}},
       {"a\rb\r\nc", {"a", "b", "c"}},
       {"a\nb\nc\r\n", {"a", "b", "c", ""}},  // LF alone ends a line too
       {"a\n\nb", {"a", "", "b"}},
-      {"a\r\nb\x1a" "c\r\n", {"a", "b", ""}},
+      {"a\r\nb\x1a"
+       "c\r\n",
+       {"a", "b", ""}},
       {"a\r\n\r\nb", {"a", "", "b"}},
   };
   for (const Case& c : cases) {

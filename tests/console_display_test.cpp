@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_time_error.h"
 #include "platform/console/ansi_parser.h"
 #include "platform/console/console.h"
-#include "platform/base/run_time_error.h"
 
 namespace dorvane {
 namespace {
@@ -116,6 +116,8 @@ TEST(ConsoleDisplay, ScrollsAtRow25AtOnce) {
   for (int c = 1; c <= kColumns; ++c) EXPECT_EQ(coloured.display().at(25, c), (Cell{' ', 0x17})) << c;
 }
 
+// The cases laid out by hand, three to a line.
+// clang-format off
 TEST(ConsoleDisplay, SgrMapsOntoTheDosAttribute) {
   struct Case {
     const char* input;
@@ -133,6 +135,7 @@ TEST(ConsoleDisplay, SgrMapsOntoTheDosAttribute) {
       {"^[[4294967327m", 0x07},        // 2^32 + 31, clamped: not red
       {"^[[1;;31m", 0x04},             // an empty value is 0
   };
+  // clang-format on
   for (const Case& c : cases) {
     Console console;
     console.write(T(c.input));
@@ -178,36 +181,73 @@ std::string NumberedRows() {
 TEST(ConsoleDisplay, LineAndCharacterEdits) {
   const std::string blank(12, ' ');
   const EditCase cases[] = {
-      {"IL pushes rows down and off row 25", "^[[2;5H^[[2L", {{1, "R01-abcdefgh"}, {2, blank}, {3, blank}, {4, "R02-abcdefgh"}, {25, "R23-abcdefgh"}}, 2, 5},
-      {"IL more than fits blanks to the bottom", "^[[24;3H^[[99L", {{23, "R23-abcdefgh"}, {24, blank}, {25, blank}}, 24, 3},
-      {"DL pulls rows up, blank rows at the bottom", "^[[2;5H^[[2M", {{1, "R01-abcdefgh"}, {2, "R04-abcdefgh"}, {23, "R25-abcdefgh"}, {24, blank}, {25, blank}}, 2, 5},
+      {"IL pushes rows down and off row 25",
+       "^[[2;5H^[[2L",
+       {{1, "R01-abcdefgh"}, {2, blank}, {3, blank}, {4, "R02-abcdefgh"}, {25, "R23-abcdefgh"}},
+       2,
+       5},
+      {"IL more than fits blanks to the bottom",
+       "^[[24;3H^[[99L",
+       {{23, "R23-abcdefgh"}, {24, blank}, {25, blank}},
+       24,
+       3},
+      {"DL pulls rows up, blank rows at the bottom",
+       "^[[2;5H^[[2M",
+       {{1, "R01-abcdefgh"}, {2, "R04-abcdefgh"}, {23, "R25-abcdefgh"}, {24, blank}, {25, blank}},
+       2,
+       5},
       {"DL missing means 1", "^[[25;1H^[[M", {{24, "R24-abcdefgh"}, {25, blank}}, 25, 1},
       {"ICH pushes the row right", "^[[1;3H^[[2@", {{1, "R0  1-abcdef"}}, 1, 3},
       {"DCH pulls the row left", "^[[1;3H^[[2P", {{1, "R0abcdefgh  "}}, 1, 3},
       {"DCH past the end blanks the rest", "^[[1;3H^[[999P", {{1, "R0          "}}, 1, 3},
       {"ECH blanks without moving anything", "^[[1;3H^[[3X", {{1, "R0   bcdefgh"}}, 1, 3},
       {"ECH 0 means 1", "^[[1;1H^[[0X", {{1, " 01-abcdefgh"}}, 1, 1},
-      {"ED 0 from the cursor", "^[[3;5H^[[J", {{2, "R02-abcdefgh"}, {3, "R03-        "}, {4, blank}, {25, blank}}, 3, 5},
-      {"ED 1 up to the cursor", "^[[3;5H^[[1J", {{1, blank}, {2, blank}, {3, "     bcdefgh"}, {4, "R04-abcdefgh"}}, 3, 5},
+      {"ED 0 from the cursor",
+       "^[[3;5H^[[J",
+       {{2, "R02-abcdefgh"}, {3, "R03-        "}, {4, blank}, {25, blank}},
+       3,
+       5},
+      {"ED 1 up to the cursor",
+       "^[[3;5H^[[1J",
+       {{1, blank}, {2, blank}, {3, "     bcdefgh"}, {4, "R04-abcdefgh"}},
+       3,
+       5},
       {"ED 2 clears and homes", "^[[3;5H^[[2J", {{3, blank}, {25, blank}}, 1, 1},
       {"ED 3 does nothing", "^[[3;5H^[[3J", {{3, "R03-abcdefgh"}}, 3, 5},
       {"EL 0 from the cursor", "^[[3;5H^[[0K", {{3, "R03-        "}}, 3, 5},
       {"EL 1 up to the cursor", "^[[3;5H^[[1K", {{2, "R02-abcdefgh"}, {3, "     bcdefgh"}}, 3, 5},
       {"EL 2 the whole row", "^[[3;5H^[[2K", {{2, "R02-abcdefgh"}, {3, blank}, {4, "R04-abcdefgh"}}, 3, 5},
-      {"SU scrolls up, the cursor stays", "^[[3;5H^[[2S", {{1, "R03-abcdefgh"}, {23, "R25-abcdefgh"}, {24, blank}, {25, blank}}, 3, 5},
+      {"SU scrolls up, the cursor stays",
+       "^[[3;5H^[[2S",
+       {{1, "R03-abcdefgh"}, {23, "R25-abcdefgh"}, {24, blank}, {25, blank}},
+       3,
+       5},
       {"SU more than a screen blanks it", "^[[3;5H^[[65535S", {{1, blank}, {25, blank}}, 3, 5},
-      {"SD scrolls down, the cursor stays", "^[[3;5H^[[2T", {{1, blank}, {2, blank}, {3, "R01-abcdefgh"}, {25, "R23-abcdefgh"}}, 3, 5},
+      {"SD scrolls down, the cursor stays",
+       "^[[3;5H^[[2T",
+       {{1, blank}, {2, blank}, {3, "R01-abcdefgh"}, {25, "R23-abcdefgh"}},
+       3,
+       5},
       {"REP repeats the character drawn last", "^[[1;1HX^[[3b", {{1, "XXXXabcdefgh"}}, 1, 5},
       {"REP after a control repeats nothing", "^[[1;1HX\r^[[3b", {{1, "X01-abcdefgh"}}, 1, 1},
       {"REP after a sequence repeats nothing", "^[[1;1HX^[[m^[[3b", {{1, "X01-abcdefgh"}}, 1, 2},
       {"REP right after REP repeats nothing", "^[[1;1HX^[[2b^[[2b", {{1, "XXX-abcdefgh"}}, 1, 4},
-      {"REP wraps and scrolls like the characters", "^[[25;79HX^[[2b", {{24, "R25-abcdefgh"}, {25, "X           "}}, 25, 2},
-      {"REP huge with wrap off stays on its row", "^[[?7l^[[2;75HX^[[65535b", {{2, "R02-abcdefgh"}, {3, "R03-abcdefgh"}}, 2, 80},
+      {"REP wraps and scrolls like the characters",
+       "^[[25;79HX^[[2b",
+       {{24, "R25-abcdefgh"}, {25, "X           "}},
+       25,
+       2},
+      {"REP huge with wrap off stays on its row",
+       "^[[?7l^[[2;75HX^[[65535b",
+       {{2, "R02-abcdefgh"}, {3, "R03-abcdefgh"}},
+       2,
+       80},
   };
   for (const EditCase& c : cases) {
     Console console;
     console.write(NumberedRows() + T(c.input));
-    for (const auto& [row, text] : c.rows) EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << c.name << ", row " << row;
+    for (const auto& [row, text] : c.rows)
+      EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << c.name << ", row " << row;
     EXPECT_EQ(console.display().row, c.row) << c.name;
     EXPECT_EQ(console.display().column, c.column) << c.name;
   }
@@ -230,7 +270,8 @@ TEST(ConsoleDisplay, HugeRepeatLooksLikeItsCharacters) {
 TEST(ConsoleDisplay, EditsBlankInTheCurrentColours) {
   std::string full = T("^[[?7l");
   for (int r = 1; r <= kRows; ++r) full += T("^[[" + std::to_string(r) + ";1H") + std::string(kColumns, 'a' + r);
-  for (const char* edit : {"^[[2L", "^[[2M", "^[[2@", "^[[2P", "^[[2X", "^[[J", "^[[1J", "^[[1K", "^[[2K", "^[[2S", "^[[2T"}) {
+  for (const char* edit :
+       {"^[[2L", "^[[2M", "^[[2@", "^[[2P", "^[[2X", "^[[J", "^[[1J", "^[[1K", "^[[2K", "^[[2S", "^[[2T"}) {
     Console console;
     console.write(full + T("^[[3;5H^[[44m") + T(edit));
     int blanked = 0;
@@ -261,7 +302,8 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
     std::string input;
     std::string row1;  // start of row 1
   } cases[] = {
-      {"NUL, form feed, ^Z, DEL and blocks are glyphs", std::string("\0\f\x1a\x7f\xdb", 5), std::string("\0\f\x1a\x7f\xdb", 5)},
+      {"NUL, form feed, ^Z, DEL and blocks are glyphs", std::string("\0\f\x1a\x7f\xdb", 5),
+       std::string("\0\f\x1a\x7f\xdb", 5)},
       {"ESC without [ is dropped, the next byte drawn", T("^[AB"), "AB"},
       {"ESC ESC: the second begins the sequence", T("AB^[^[[2JC"), "C "},
       {"key reassignment ignored", T("^[[0;59;\"DIR\";13pX"), "X "},
@@ -304,9 +346,9 @@ TEST(ConsoleDisplay, CursorPositionReportGoesToTheSink) {
 
 // A mixed stream gives the same display however it is cut into writes.
 TEST(ConsoleDisplay, SequencesSplitAcrossWrites) {
-  const std::string stream = T(
-      "^[[2J^[[1;37;44m\xdd On-Line ^[[1;30;44m\xde^[[0m\r\n^[[10;5H^[[sX^[[u^[[1;32mY\t^[[3CZ\b"
-      "^[[0;59;\"x\"p^[[=7lW^[[K^[[20;79HAB^[[=7hCD");
+  const std::string stream =
+      T("^[[2J^[[1;37;44m\xdd On-Line ^[[1;30;44m\xde^[[0m\r\n^[[10;5H^[[sX^[[u^[[1;32mY\t^[[3CZ\b"
+        "^[[0;59;\"x\"p^[[=7lW^[[K^[[20;79HAB^[[=7hCD");
   Console whole;
   whole.write(stream);
   for (size_t cut = 1; cut < stream.size(); ++cut) {
@@ -360,7 +402,7 @@ TEST(ConsoleDisplay, DisplayServices) {
   console.write("x");
   EXPECT_EQ(console.screen_char(13, 1), 'x');
   EXPECT_EQ(console.display().at(13, 1).attr, 0x1F);  // the driver's colours are its own
-  console.cursor_to(40, 99);  // kept on the screen
+  console.cursor_to(40, 99);                          // kept on the screen
   EXPECT_EQ(console.display().row, 25);
   EXPECT_EQ(console.display().column, 80);
   for (auto [r, c] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {

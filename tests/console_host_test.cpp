@@ -10,27 +10,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
-#include <string>
 #include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <vterm.h>
 
+#include "platform/base/glyphs.h"
 #include "platform/console/console.h"
 #include "platform/host/frame_writer.h"
-#include "platform/base/glyphs.h"
 #include "platform/host/host_screen.h"
-#include "platform/platform.h"
 #include "platform/host/terminfo.h"
 #include "platform/host/user_terminal.h"
+#include "platform/platform.h"
 #include "tests/support/expand_repeats.h"
 
 namespace dorvane {
@@ -139,8 +139,8 @@ bool Contains(const std::string& haystack, const std::string& needle) {
 }
 
 bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cc[VSUSP] == b.c_cc[VSUSP] && a.c_cc[VMIN] == b.c_cc[VMIN];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VSUSP] == b.c_cc[VSUSP] &&
+         a.c_cc[VMIN] == b.c_cc[VMIN];
 }
 
 TEST(ConsoleHost, WhichTerminalsCanShowTheDisplay) {
@@ -161,18 +161,25 @@ TEST(ConsoleHost, WhichTerminalsCanShowTheDisplay) {
 }
 
 TEST(ConsoleHost, TheLocaleNameSaysWhetherGlyphsGoOutInUtf8) {
-  struct Case { const char* lc_all; const char* lang; bool utf8; };
+  struct Case {
+    const char* lc_all;
+    const char* lang;
+    bool utf8;
+  };
   const Case cases[] = {
-      {"C.UTF-8", nullptr, true}, {"en_GB.utf8", nullptr, true}, {"de_DE.UTF-8@euro", nullptr, true},
-      {"", "fr_FR.Utf-8", true}, {"C", "en_GB.UTF-8", false}, {"POSIX", nullptr, false},
-      {"en_US", nullptr, false}, {"en_US.ISO-8859-1", nullptr, false}, {"", "", false},
+      {"C.UTF-8", nullptr, true},       {"en_GB.utf8", nullptr, true},        {"de_DE.UTF-8@euro", nullptr, true},
+      {"", "fr_FR.Utf-8", true},        {"C", "en_GB.UTF-8", false},          {"POSIX", nullptr, false},
+      {"en_US", nullptr, false},        {"en_US.ISO-8859-1", nullptr, false}, {"", "", false},
       {"ru_RU.KOI8-R", nullptr, false}, {".UTF-8x", nullptr, false},
   };
   Environment env("xterm-256color", "");
   unsetenv("LC_CTYPE");
   for (const Case& c : cases) {
     setenv("LC_ALL", c.lc_all, 1);
-    if (c.lang) setenv("LANG", c.lang, 1); else unsetenv("LANG");
+    if (c.lang)
+      setenv("LANG", c.lang, 1);
+    else
+      unsetenv("LANG");
     EXPECT_EQ(HostLocaleIsUtf8(), c.utf8) << "LC_ALL=" << c.lc_all << " LANG=" << (c.lang ? c.lang : "(unset)");
   }
 }
@@ -443,20 +450,27 @@ std::string RandomScreens(std::mt19937& rng, int ops) {
   std::string s;
   for (int i = 0; i < ops; ++i) {
     switch (pick(9)) {
-      case 0: if (pick(6) == 0) s += "\x1b[2J"; break;
+      case 0:
+        if (pick(6) == 0) s += "\x1b[2J";
+        break;
       case 1: s += "\x1b[" + std::to_string(1 + pick(25)) + ";" + std::to_string(1 + pick(80)) + "H"; break;
       case 2: {
-        static const char* kCodes[] = {"0", "1", "5", "30", "31", "32", "33", "34", "35", "36", "37",
-                                       "40", "41", "42", "43", "44", "45", "46", "47"};
+        static const char* kCodes[] = {"0",  "1",  "5",  "30", "31", "32", "33", "34", "35", "36",
+                                       "37", "40", "41", "42", "43", "44", "45", "46", "47"};
         s += "\x1b[" + std::string(kCodes[pick(19)]);
         for (int k = pick(3); k > 0; --k) s += std::string(";") + kCodes[pick(19)];
         s += "m";
         break;
       }
       case 3: s += "\x1b[K"; break;
-      case 4: for (int k = 1 + pick(4); k > 0; --k) s += "\r\n"; break;
-      case 5: case 6: s.append(static_cast<size_t>(1 + pick(pick(2) ? 90 : 8)), glyph()); break;
-      default: for (int k = 1 + pick(30); k > 0; --k) s += glyph(); break;
+      case 4:
+        for (int k = 1 + pick(4); k > 0; --k) s += "\r\n";
+        break;
+      case 5:
+      case 6: s.append(static_cast<size_t>(1 + pick(pick(2) ? 90 : 8)), glyph()); break;
+      default:
+        for (int k = 1 + pick(30); k > 0; --k) s += glyph();
+        break;
     }
   }
   return s;
@@ -507,12 +521,13 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
         if (!same && wrong.size() < 5) {
           wrong.push_back("row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": byte " +
                           std::to_string(cell.ch) + " attr " + std::to_string(cell.attr) + ", shown U+" +
-                          std::to_string(static_cast<unsigned>(got)) + " fg " + std::to_string(index(v.fg)) +
-                          " bg " + std::to_string(index(v.bg)));
+                          std::to_string(static_cast<unsigned>(got)) + " fg " + std::to_string(index(v.fg)) + " bg " +
+                          std::to_string(index(v.bg)));
         }
       }
     }
-    ASSERT_TRUE(wrong.empty()) << GetParam().term << " " << GetParam().locale << ", frame " << frame << ":\n" << ::testing::PrintToString(wrong);
+    ASSERT_TRUE(wrong.empty()) << GetParam().term << " " << GetParam().locale << ", frame " << frame << ":\n"
+                               << ::testing::PrintToString(wrong);
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
     ASSERT_EQ(cursor.row + 1, d.row) << "frame " << frame;
@@ -523,8 +538,9 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, DrawnAsShown,
-                         ::testing::Values(HostTerminal{"xterm-256color", "C.UTF-8"}, HostTerminal{"xterm-256color", "C"},
-                                           HostTerminal{"linux", "C.UTF-8"}, HostTerminal{"tmux-256color", "C.UTF-8"}),
+                         ::testing::Values(HostTerminal{"xterm-256color", "C.UTF-8"},
+                                           HostTerminal{"xterm-256color", "C"}, HostTerminal{"linux", "C.UTF-8"},
+                                           HostTerminal{"tmux-256color", "C.UTF-8"}),
                          [](const auto& info) {
                            std::string name = std::string(info.param.term) + "_" + info.param.locale;
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

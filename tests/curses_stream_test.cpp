@@ -24,7 +24,9 @@ std::string Fixture(const std::string& name) {
 // byte as a private-use character of its own, and gives it back.
 constexpr uint32_t kGlyphBase = 0xE000;
 
-bool DrawnAsGlyph(uint8_t b) { return b >= 0x80 || (b < 0x20 && b != 7 && b != 8 && b != 9 && b != 10 && b != 13 && b != 27); }
+bool DrawnAsGlyph(uint8_t b) {
+  return b >= 0x80 || (b < 0x20 && b != 7 && b != 8 && b != 9 && b != 10 && b != 13 && b != 27);
+}
 
 std::string ForVterm(std::string_view bytes) {
   std::string out;
@@ -78,7 +80,8 @@ std::string FirstDifference(const VirtualDisplay& d, const Vterm& vt) {
   for (int r = 1; r <= kRows; ++r) {
     std::string vt_row;
     for (int c = 1; c <= kColumns; ++c) vt_row += static_cast<char>(vt.at(r, c));
-    if (vt_row != d.row_text(r)) return "row " + std::to_string(r) + "\n console: " + d.row_text(r) + "\n vterm:   " + vt_row;
+    if (vt_row != d.row_text(r))
+      return "row " + std::to_string(r) + "\n console: " + d.row_text(r) + "\n vterm:   " + vt_row;
   }
   return "";
 }

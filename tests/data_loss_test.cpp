@@ -158,7 +158,8 @@ std::string Pad(std::string s, size_t width) {
 std::string SectorRecordBytes(int n) {
   std::string warps = "   " + std::to_string(n % 10) + "    " + std::to_string(n % 9 + 1) + "    " +
                       std::to_string(n % 7 + 1);
-  return Pad("H" + std::to_string(n % 10), 2) + Pad(warps, 40) + Pad("     -  100  50%   -  200  60%      300  70%", 45) +
+  return Pad("H" + std::to_string(n % 10), 2) + Pad(warps, 40) +
+         Pad("     -  100  50%   -  200  60%      300  70%", 45) +
          Pad("01-01-1999 note of sector " + std::to_string(n), 60);
 }
 

@@ -72,9 +72,8 @@ struct ScriptedGame {
 class Download : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvane-dl-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dorvane-dl-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     rig.s.ConfigText(1) = dir_.string() + "/";
     game.attach(*rig.line);
@@ -114,7 +113,12 @@ TEST_F(Download, CapturesEveryPhaseChunkAndHandsOver) {
   EXPECT_EQ(phase1_on_disk, Join(game.phase1));
   // "[PAUSE]" cut by a border is found; a blank follows each chunk while it
   // stays in the tail, none after the chunk that completes the prompt.
-  EXPECT_EQ(rig.sent, "CNQ"  "C" + kDataMode + "IRQQG" + "    " + "CNQ" "D");
+  EXPECT_EQ(rig.sent,
+            "CNQ"
+            "C" +
+                kDataMode + "IRQQG" + "    " +
+                "CNQ"
+                "D");
   EXPECT_EQ(rig.s.SectorFileName, "ALPHA");
   EXPECT_EQ(rig.s.FilesInUse[3], rig.s.ConfigText(1) + "ALPHA.TMP");
   EXPECT_EQ(rig.p.channels.free_channel(), 3);  // closed before the hand-over
@@ -246,14 +250,11 @@ TEST(TailBuffer, CutAndAppend) {
     size_t kept;  // characters of the old tail left before the chunk
   };
   const Case cases[] = {
-      {200, 60, 72},  // the first 128 dropped
-      {195, 60, 195}, // 255 exactly: no cut
-      {255, 1, 127},
-      {128, 200, 8},  // never below what a split prompt needs
-      {130, 126, 8},
-      {100, 200, 8},  // too short to drop 128: what a split prompt needs stays
-      {0, 300, 0},
-      {400, 10, 8},   // grown by a long chunk: bounded again
+      {200, 60, 72},                  // the first 128 dropped
+      {195, 60, 195},                 // 255 exactly: no cut
+      {255, 1, 127},  {128, 200, 8},  // never below what a split prompt needs
+      {130, 126, 8},  {100, 200, 8},  // too short to drop 128: what a split prompt needs stays
+      {0, 300, 0},    {400, 10, 8},   // grown by a long chunk: bounded again
   };
   for (const Case& c : cases) {
     std::string tail;

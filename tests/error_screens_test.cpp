@@ -22,7 +22,8 @@ TEST(ErrorHandler, FileNotFoundListsTheFilesInCapitals) {
             "\x1b[1;31;40m\x1b[3;5HA FILE WAS NOT FOUND!\r\n"
             "\x1b[0;37;40m\x1b[5;5HCurrent File(s): CONS:\r\n"
             "\x1b[6;22HC:\\DORVANE\\MY.CFG\r\n"
-            "\x1b[7;22HDATA\\ALPHA.ZAX\r\n" + kExit);
+            "\x1b[7;22HDATA\\ALPHA.ZAX\r\n" +
+                kExit);
   EXPECT_TRUE(rig.line_closed);
 }
 
@@ -39,7 +40,8 @@ TEST(ErrorHandler, GeneralScreenShowsTheNumberAndTheFilesAsStored) {
             "\x1b[0;37;40m"
             "\x1b[4;10HERROR CODE: 24  at line \r\n"
             "\x1b[5;10H   FILE(S): CONS:\r\n"
-            "\x1b[6;22HCOM2:2400,N,8,1,DT\r\n" + kExit);
+            "\x1b[6;22HCOM2:2400,N,8,1,DT\r\n" +
+                kExit);
 }
 
 TEST(ErrorHandler, GeneralScreenEndsWithTheDeviceText) {
@@ -50,7 +52,10 @@ TEST(ErrorHandler, GeneralScreenEndsWithTheDeviceText) {
 }
 
 TEST(ErrorHandler, BadFileNameAndDeviceUnavailableEndWithoutTheExitSequence) {
-  struct Case { int number; const char* heading; };
+  struct Case {
+    int number;
+    const char* heading;
+  };
   for (const Case& c : {Case{64, "Error Type: 64 [BAD FILE NAME]"}, Case{68, "Error Type: 68 [DEVICE UNAVAILABLE]"}}) {
     Rig rig;
     EXPECT_EQ(rig.run([&] { ErrorHandler(rig.s, c.number); }).ending, Ending::ProgramEnd);
@@ -119,8 +124,8 @@ TEST(CauseLineOnTheTerminal, FitsTheRowsLeftBelowTheScreen) {
        "dorvane: /home/player/games/...xxxxxxxxxxxxxxxxxxxxxxxxxx/MYBOARD.CFG (error 53)"},
       {"dorvane: " + path + " (error 53)", 100, 2, "dorvane: " + path + "\n(error 53)"},
       // No name to shorten: the words before the number give way.
-      {"dorvane: ssh://board: the board's host key was not accepted: Host key verification failed. (error 155)", 80,
-       1, "dorvane: ssh://board: the board's host key was not accepted: ... (error 155)"},
+      {"dorvane: ssh://board: the board's host key was not accepted: Host key verification failed. (error 155)", 80, 1,
+       "dorvane: ssh://board: the board's host key was not accepted: ... (error 155)"},
   };
   for (const Case& c : cases) EXPECT_EQ(FitCauseLine(c.line, c.width, c.rows), c.fitted) << c.line;
   // However long, it never takes more rows than it has, and keeps the ends of the name.

@@ -35,14 +35,16 @@ TEST_P(FieldKeys, GiveTheTextAndTheEndingKey) {
 INSTANTIATE_TEST_SUITE_P(
     FieldEditor, FieldKeys,
     ::testing::Values(
-        KeyCase{"Enter", 6, {"a", "B", "1", "\r"}, "aB1", "\r"},
-        KeyCase{"EnterOnEmptyField", 6, {"\r"}, "", "\r"},
+        KeyCase{"Enter", 6, {"a", "B", "1", "\r"}, "aB1", "\r"}, KeyCase{"EnterOnEmptyField", 6, {"\r"}, "", "\r"},
         KeyCase{"EscDropsTheText", 6, {"a", "b", "\x1b"}, "", "\x1b"},
         KeyCase{"BackspaceAndLeftArrowRemoveTheLast", 6, {"a", "b", "\b", "c", kLeftArrow, "d", "\r"}, "ad", "\r"},
         KeyCase{"BackspaceOnEmptyFieldDoesNothing", 6, {"\b", kLeftArrow, "x", "\r"}, "x", "\r"},
         KeyCase{"NothingBeyondTheWidth", 1, {"7", "8", "9", "\r"}, "7", "\r"},
-        KeyCase{"ControlCodesRefusedHighCodesAccepted", 6, {"\t", "\x01", "\x1f", "\x80", " ", "\xff", "\x7f", "\r"},
-                "\x80 \xff\x7f", "\r"},
+        KeyCase{"ControlCodesRefusedHighCodesAccepted",
+                6,
+                {"\t", "\x01", "\x1f", "\x80", " ", "\xff", "\x7f", "\r"},
+                "\x80 \xff\x7f",
+                "\r"},
         KeyCase{"OtherExtendedKeysIgnored", 6, {Ext(59), Ext(77), Ext(33), "z", "\r"}, "z", "\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -50,15 +52,16 @@ TEST(FieldEditor, DrawsTheFieldCursorAndTypedCharacters) {
   Rig rig;
   for (const char* key : {"a", "b", "\b", "\r"}) rig.keys->push(key);
   rig.run([&] { EditField(rig.s, 9, 42, 4); });
-  EXPECT_EQ(rig.take_screen_bytes(),
-            "\x1b[9;42H\x1b[1;37;44m" + std::string(5, '\xb0') + "\r\n"      // width + 1 shaded cells
-            "\x1b[9;42H\x1b[1;5;37;44m" + kBlock +                             // cursor
-            "\x1b[9;42H\x1b[0;1;37;44ma" + "\x1b[9;43H\x1b[1;5;37;44m" + kBlock +
-            "\x1b[9;43H\x1b[0;1;37;44mb" + "\x1b[9;44H\x1b[1;5;37;44m" + kBlock +
-            "\x1b[9;44H\x1b[0;1;37;44m" + kShade +                             // Backspace
-            "\x1b[9;43H\x1b[1;5;37;44m" + kBlock +
-            "\x1b[9;43H\x1b[0;1;37;44m" + "    " +                             // Enter: 4 - 1 + 1 blanks
-            "\x1b[0;37;40m\r\n");
+  EXPECT_EQ(rig.take_screen_bytes(), "\x1b[9;42H\x1b[1;37;44m" + std::string(5, '\xb0') +
+                                         "\r\n"  // width + 1 shaded cells
+                                         "\x1b[9;42H\x1b[1;5;37;44m" +
+                                         kBlock +  // cursor
+                                         "\x1b[9;42H\x1b[0;1;37;44ma" + "\x1b[9;43H\x1b[1;5;37;44m" + kBlock +
+                                         "\x1b[9;43H\x1b[0;1;37;44mb" + "\x1b[9;44H\x1b[1;5;37;44m" + kBlock +
+                                         "\x1b[9;44H\x1b[0;1;37;44m" + kShade +  // Backspace
+                                         "\x1b[9;43H\x1b[1;5;37;44m" + kBlock + "\x1b[9;43H\x1b[0;1;37;44m" +
+                                         "    " +  // Enter: 4 - 1 + 1 blanks
+                                         "\x1b[0;37;40m\r\n");
 }
 
 TEST(FieldEditor, EscLeavesTheFieldAsItIs) {
@@ -76,7 +79,7 @@ TEST(FieldEditor, ScreenCellsAfterEnter) {
   rig.run([&] { EditField(rig.s, 9, 68, 3); });
   const VirtualDisplay& d = rig.p.console.display();
   EXPECT_EQ(rig.row(9).substr(67, 4), "12  ");  // the cursor cell and the rest of the field blanked
-  EXPECT_EQ(d.at(9, 68).attr, 0x1F);  // bright white on blue
+  EXPECT_EQ(d.at(9, 68).attr, 0x1F);            // bright white on blue
   EXPECT_EQ(d.at(9, 70).attr, 0x1F);
 }
 

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "platform/base/channels.h"
-#include "platform/dos/files.h"
 #include "platform/base/run_time_error.h"
+#include "platform/dos/files.h"
 
 namespace dorvane {
 namespace {
@@ -54,17 +54,24 @@ int ErrorOf(const std::function<void()>& fn) {
 
 TEST_F(FilesTest, TextInputLineEnds) {
   using Lines = std::vector<Text>;
-  struct Case { std::string bytes; Lines lines; };
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
   const Case cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},                      // CR alone ends a line; so does the end
-      {"a\nb\r\n", {"a", "b"}},                   // LF alone ends a line
-      {"a\r\n\nb", {"a", "", "b"}},              // the LF right after CR is the line end's
+      {"a\rb", {"a", "b"}},          // CR alone ends a line; so does the end
+      {"a\nb\r\n", {"a", "b"}},      // LF alone ends a line
+      {"a\r\n\nb", {"a", "", "b"}},  // the LF right after CR is the line end's
       {"a\r\r\nb\r\n", {"a", "", "b"}},
       {"a\r\n\r\n", {"a", ""}},
-      {"a\r\n\x1a" "b\r\n", {"a"}},              // Ctrl-Z ends the file
-      {"ab\x1a" "c", {"ab"}},
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},  // Ctrl-Z ends the file
+      {"ab\x1a"
+       "c",
+       {"ab"}},
       {"\x1a", {}},
       {std::string("x\0\xff", 3) + "\r\n", {std::string("x\0\xff", 3)}},
   };
@@ -90,14 +97,13 @@ TEST_F(FilesTest, TextInputFailures) {
 
 TEST_F(FilesTest, OpenErrorNumbers) {
   fs::create_directory(path("sub"));
-  struct Case { std::string name; int error; };
+  struct Case {
+    std::string name;
+    int error;
+  };
   const Case cases[] = {
-      {path("missing.cfg"), 53},
-      {path("nodir/x.cfg"), 76},
-      {"", 64},
-      {path("*.cfg"), 64},
-      {path("dorvane?.cfg"), 64},
-      {path("sub"), 75},  // a directory
+      {path("missing.cfg"), 53},          {path("nodir/x.cfg"), 76}, {"", 64}, {path("*.cfg"), 64},
+      {path("dorvane?.cfg"), 64},         {path("sub"), 75},  // a directory
       {make("file", "x") + "/below", 76},
   };
   for (const Case& c : cases) {
@@ -184,7 +190,9 @@ TEST_F(FilesTest, RecordBeyondTheEndOrCutShortReadsBlank) {
 }
 
 TEST_F(FilesTest, RecordFileOpenRules) {
-  EXPECT_EQ(ErrorOf([&] { RecordFile::open(path("NEW.ZAX"), 147, {2, 40, 45, 60}, RecordFile::Access::ReadWrite); }),
+  EXPECT_EQ(ErrorOf([&] {
+              RecordFile::open(path("NEW.ZAX"), 147, {2, 40, 45, 60}, RecordFile::Access::ReadWrite);
+            }),
             53);  // read/write needs the file: nothing created
   EXPECT_FALSE(fs::exists(path("NEW.ZAX")));
   EXPECT_EQ(ErrorOf([&] { RecordFile::open(path("NEW.ZAX"), 147, {100, 48}, RecordFile::Access::Create); }), 50);
@@ -207,7 +215,10 @@ TEST_F(FilesTest, FindFileTakesOrdinaryFilesOnly) {
   make("CC.ZAX", "");
   fs::create_directory(path("D.ZAX"));
   fs::create_directory(path("ZDIR"));
-  struct Case { std::string spec; Text found; };
+  struct Case {
+    std::string spec;
+    Text found;
+  };
   const Case cases[] = {
       {path("*.ZAX"), "A.ZAX"},
       {path("?.ZAX"), "A.ZAX"},
@@ -232,7 +243,9 @@ TEST_F(FilesTest, ExistingFileWhateverTheCase) {
   make("Beta.ZAX", "");
   make("BETA.ZAX", "");
   make("*.ZAX", "");
-  struct Case { std::string path, found; };
+  struct Case {
+    std::string path, found;
+  };
   const Case cases[] = {
       {path("ALPHA.ZAX"), path("alpha.zax")},
       {path("alpha.zax"), path("alpha.zax")},

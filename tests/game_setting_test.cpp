@@ -34,33 +34,29 @@ TEST_P(Switching, ReachesTheComputerFromWhereverTheGameStands) {
 const std::string kAlreadyAsWanted = "N\r\nANSI graphics now ON.\r\n" + kComputerPrompt;
 const std::string kSwitchedBack = "N\r\nANSI graphics now OFF.\r\n" + kComputerPrompt;
 
-INSTANTIATE_TEST_SUITE_P(
-    GameSetting, Switching,
-    ::testing::Values(
-        SettingCase{"OnePressSwitchesOff", "now OFF", "now ON", SettingOff(), "CNQ"},
-        SettingCase{"OnePressSwitchesOn", "now ON", "now OFF", SettingOn(), "CNQ"},
-        SettingCase{"AlreadyOffTakesTwoPresses",
-                    "now OFF",
-                    "now ON",
-                    {{"C", {"C\r\n<Computer activated>\r\n" + kComputerPrompt}},
-                     {"N", {kAlreadyAsWanted}},
-                     {"N", {kSwitchedBack}},
-                     {"Q", {"Q\r\n" + kCommandPrompt}}},
-                    "CNNQ"},
-        SettingCase{"SubMenuIsLeftWithQ",
-                    "now OFF",
-                    "now ON",
-                    Script{{"C", {"C\r\nCorporate command [TL=00:00:00]:[123] (?=Menu) ? "}},
-                           {"Q", {"Q\r\n" + kCommandPrompt}}} +
-                        SettingOff(),
-                    "CQCNQ"},
-        SettingCase{"QuestionIsAnsweredWithY",
-                    "now OFF",
-                    "now ON",
-                    Script{{"C", {"C\r\nAre you sure you want to leave? [N] "}}, {"Y", {"Y\r\n" + kCommandPrompt}}} +
-                        SettingOff(),
-                    "CYCNQ"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GameSetting, Switching,
+                         ::testing::Values(SettingCase{"OnePressSwitchesOff", "now OFF", "now ON", SettingOff(), "CNQ"},
+                                           SettingCase{"OnePressSwitchesOn", "now ON", "now OFF", SettingOn(), "CNQ"},
+                                           SettingCase{"AlreadyOffTakesTwoPresses",
+                                                       "now OFF",
+                                                       "now ON",
+                                                       {{"C", {"C\r\n<Computer activated>\r\n" + kComputerPrompt}},
+                                                        {"N", {kAlreadyAsWanted}},
+                                                        {"N", {kSwitchedBack}},
+                                                        {"Q", {"Q\r\n" + kCommandPrompt}}},
+                                                       "CNNQ"},
+                                           SettingCase{
+                                               "SubMenuIsLeftWithQ", "now OFF", "now ON",
+                                               Script{{"C", {"C\r\nCorporate command [TL=00:00:00]:[123] (?=Menu) ? "}},
+                                                      {"Q", {"Q\r\n" + kCommandPrompt}}} +
+                                                   SettingOff(),
+                                               "CQCNQ"},
+                                           SettingCase{"QuestionIsAnsweredWithY", "now OFF", "now ON",
+                                                       Script{{"C", {"C\r\nAre you sure you want to leave? [N] "}},
+                                                              {"Y", {"Y\r\n" + kCommandPrompt}}} +
+                                                           SettingOff(),
+                                                       "CYCNQ"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameSetting, FromAListPromptTwoComputerPromptsComeBeforeN) {
   Rig rig;

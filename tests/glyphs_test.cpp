@@ -33,7 +33,8 @@ TEST(Glyphs, UpperHalfMatchesGlibcCp437) {
     const std::string utf32 = Convert("UTF-32LE", "CP437", byte);
     ASSERT_EQ(utf32.size(), 4u) << b;
     const char32_t expected = static_cast<uint8_t>(utf32[0]) | static_cast<uint8_t>(utf32[1]) << 8 |
-                              static_cast<uint8_t>(utf32[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(utf32[3])) << 24;
+                              static_cast<uint8_t>(utf32[2]) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(utf32[3])) << 24;
     EXPECT_EQ(static_cast<uint32_t>(kCp437Glyphs[b]), static_cast<uint32_t>(expected)) << "byte " << b;
     // Our UTF-8 text of the glyph is what glibc reads back as that byte.
     EXPECT_EQ(Convert("CP437", "UTF-8", std::string(GlyphUtf8(static_cast<uint8_t>(b)))), byte) << "byte " << b;

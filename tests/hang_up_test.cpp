@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 #include "dialogue/prompt_matcher.h"
 #include "platform/base/run_time_error.h"
@@ -82,7 +82,8 @@ struct Function {
   std::function<void(Session&)> run;
 };
 
-const Function kF1{"F1", [](const gamesim::Universe& u) { return "1\r" + std::to_string(u[1].warps.front()) + "\r3\r"; },
+const Function kF1{"F1",
+                   [](const gamesim::Universe& u) { return "1\r" + std::to_string(u[1].warps.front()) + "\r3\r"; },
                    RunTradeLoop};
 const Function kF2{"F2", [](const gamesim::Universe&) { return std::string(); }, TradeAtCurrentPort};
 const Function kF3{"F3", [](const gamesim::Universe&) { return std::string("1\r2\r"); }, RunStealLoop};
@@ -133,7 +134,7 @@ TEST_P(HangUpInAWait, EndsAsEscWouldAndTellsOnce) {
   const std::string& screen = rig.p.console.transcript();
   EXPECT_TRUE(screen.ends_with(kClosed)) << screen.substr(screen.size() - std::min<size_t>(screen.size(), 200));
   EXPECT_EQ(Count(screen, kClosed), 1u);
-  EXPECT_EQ(rig.s.PendingKey, "");  // nothing for the main loop to send
+  EXPECT_EQ(rig.s.PendingKey, "");         // nothing for the main loop to send
   EXPECT_FALSE(rig.p.channels.in_use(3));  // the capture file is closed
   if (c.captures) {
     const std::string capture = ReadAll(dir_ / "ALPHA.TMP");
@@ -197,13 +198,13 @@ TEST_P(HangUpWithTextLeft, ThePromptStillEndsTheWait) {
   EXPECT_EQ(rig.s.PendingKey, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HangUp, HangUpWithTextLeft,
-    ::testing::Values(LeftCase{"PromptStillWaitingOnTheLine", "", "Your offer [100] ? ", 1, ""},
-                      LeftCase{"LineLeftInTheBuffer", "a\r\n(?=Help)?\r\nrest", "", 2, "rest"},
-                      LeftCase{"UnfinishedPromptKeptAsByEsc", "", "no entry\r\nYour offer [1", 0, "Your offer [1"},
-                      LeftCase{"NothingLeft", "", "", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HangUp, HangUpWithTextLeft,
+                         ::testing::Values(LeftCase{"PromptStillWaitingOnTheLine", "", "Your offer [100] ? ", 1, ""},
+                                           LeftCase{"LineLeftInTheBuffer", "a\r\n(?=Help)?\r\nrest", "", 2, "rest"},
+                                           LeftCase{"UnfinishedPromptKeptAsByEsc", "", "no entry\r\nYour offer [1", 0,
+                                                    "Your offer [1"},
+                                           LeftCase{"NothingLeft", "", "", 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The whole way round: F2 from the main loop, the board gone while it
 // haggles. The loop is back without a key, says it once, sends nothing for

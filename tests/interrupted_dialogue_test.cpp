@@ -13,13 +13,13 @@
 #include <functional>
 #include <iterator>
 
+#include "program/sibling_tools.h"
 #include "sectors/download.h"
 #include "sim/game.h"
 #include "sim/options.h"
 #include "startup/configuration.h"
 #include "stealing/steal_run.h"
 #include "terminal/menus.h"
-#include "program/sibling_tools.h"
 #include "tests/support/rig.h"
 #include "trading/port_trade.h"
 #include "trading/trade_runs.h"
@@ -91,8 +91,8 @@ std::string OneBlankARun(std::string sent) {
 }
 
 Played Play(const AutomaticFunction& f, unsigned seed, int interrupt_percent, const std::filesystem::path& dir) {
-  auto parsed = gamesim::ParseOptions({"--stdio", "--tame", "--seed", std::to_string(seed), "--interrupt",
-                                       std::to_string(interrupt_percent)});
+  auto parsed = gamesim::ParseOptions(
+      {"--stdio", "--tame", "--seed", std::to_string(seed), "--interrupt", std::to_string(interrupt_percent)});
   EXPECT_TRUE(parsed.options) << parsed.message;
   gamesim::Game game(parsed.options.value_or(gamesim::Options{}));
   Rig rig;

@@ -58,14 +58,26 @@ TEST(Keys, HostSequencesToDosKeys) {
       {"Del", "\x1b[3~", {Ext(83)}},
       {"Alt-Q", "\x1bq", {Ext(16)}},
       {"Alt-P", "\x1bp", {Ext(25)}},
-      {"Alt-A", "\x1b" "a", {Ext(30)}},
+      {"Alt-A",
+       "\x1b"
+       "a",
+       {Ext(30)}},
       {"Alt-L", "\x1bl", {Ext(38)}},
       {"Alt-Z", "\x1bz", {Ext(44)}},
       {"Alt-M", "\x1bm", {Ext(50)}},
       {"Alt-X with Shift", "\x1bX", {Ext(45)}},
-      {"Alt-C", "\x1b" "c", {Ext(46)}},
-      {"Alt-1", "\x1b" "1", {Ext(120)}},
-      {"Alt-0", "\x1b" "0", {Ext(129)}},
+      {"Alt-C",
+       "\x1b"
+       "c",
+       {Ext(46)}},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       {Ext(120)}},
+      {"Alt-0",
+       "\x1b"
+       "0",
+       {Ext(129)}},
       {"Alt-O, not a sequence start", "\x1bO", {Ext(24)}},
       {"lone Esc", "\x1b", {"\x1b"}},
       {"Esc Esc", "\x1b\x1b", {"\x1b", "\x1b"}},
@@ -75,8 +87,15 @@ TEST(Keys, HostSequencesToDosKeys) {
       {"unfinished sequence dropped", "\x1b[12", {}},
       {"several keys in one read", "ab\x1b[Ac\r", {"a", "b", Ext(72), "c", "\r"}},
       {"typed UTF-8 to code page 437", "\xc3\xa9\xe2\x95\x94", {"\x82", "\xc9"}},
-      {"character without a byte dropped", "\xe2\x82\xac" "a", {"a"}},
-      {"broken UTF-8 dropped", "\xc3" "a\xff" "b", {"a", "b"}},
+      {"character without a byte dropped",
+       "\xe2\x82\xac"
+       "a",
+       {"a"}},
+      {"broken UTF-8 dropped",
+       "\xc3"
+       "a\xff"
+       "b",
+       {"a", "b"}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -184,8 +203,10 @@ TEST(Keys, HostKeyboardTakesALongPasteWholeWithAltXAheadOfIt) {
   {
     HostKeyboard keyboard(fd, -1);
     for (std::string key; !(key = keyboard.poll_key()).empty() || !keyboard.closed();) {
-      if (key == Ext(45)) alt_x_at = keys.size();
-      else if (!key.empty()) keys.push_back(key);
+      if (key == Ext(45))
+        alt_x_at = keys.size();
+      else if (!key.empty())
+        keys.push_back(key);
     }
     EXPECT_EQ(keyboard.poll_key(), "");
   }

@@ -95,8 +95,7 @@ TEST(MainLoop, AltHWritesItsMessageAndSendsNothing) {
   Rig rig;
   rig.keys->push(Ext(35));
   RunLoop(rig);
-  EXPECT_EQ(rig.take_screen_bytes(),
-            "\r\r\n\x1b[1;37;40mThis function has been disabled in this release.\r\n\r\r\n");
+  EXPECT_EQ(rig.take_screen_bytes(), "\r\r\n\x1b[1;37;40mThis function has been disabled in this release.\r\n\r\r\n");
   EXPECT_EQ(rig.sent, "");
 }
 

@@ -73,12 +73,12 @@ TEST(Menus, TradingMenuFillsRowsOneToNine) {
   title += "Trading Menu";
   for (int i = 0; i < 16; ++i) title += "=-";
   EXPECT_EQ(rig.row(3), Row('\xdd', '\xb3', title, '\xb3', '\xde'));
-  EXPECT_EQ(rig.row(4), Row('\xdd', '\xb3',
-                            "     [1] - Fuel Ore/Organics                       [4] - Fuel Ore Only      ", '\xb3',
-                            '\xde'));
-  EXPECT_EQ(rig.row(6), Row('\xdd', '\xb3',
-                            "     [3] - Organics/Equipment                      [6] - Equipment Only!    ", '\xb3',
-                            '\xde'));
+  EXPECT_EQ(rig.row(4),
+            Row('\xdd', '\xb3', "     [1] - Fuel Ore/Organics                       [4] - Fuel Ore Only      ", '\xb3',
+                '\xde'));
+  EXPECT_EQ(rig.row(6),
+            Row('\xdd', '\xb3', "     [3] - Organics/Equipment                      [6] - Equipment Only!    ", '\xb3',
+                '\xde'));
   EXPECT_EQ(rig.row(8), Row('\xdd', '\xc0', rule76, '\xd9', '\xde'));
   EXPECT_EQ(rig.row(9), "\xdd" + std::string(78, ' ') + "\xde");
   const VirtualDisplay& d = rig.p.console.display();
@@ -98,9 +98,9 @@ TEST(Menus, StealingMenuFillsRowsOneToSeven) {
   title += "-Stealing  Menu-";
   for (int i = 0; i < 15; ++i) title += "=-";
   EXPECT_EQ(rig.row(3), Row('\xdd', '\xb3', title, '\xb3', '\xde'));
-  EXPECT_EQ(rig.row(4), Row('\xdd', '\xb3',
-                            "        [1] - Fuel Ore        [2] - Organics        [3] - Equipment         ", '\xb3',
-                            '\xde'));
+  EXPECT_EQ(rig.row(4),
+            Row('\xdd', '\xb3', "        [1] - Fuel Ore        [2] - Organics        [3] - Equipment         ", '\xb3',
+                '\xde'));
   EXPECT_EQ(rig.row(7), "\xdd" + std::string(78, ' ') + "\xde");
   EXPECT_EQ(rig.row(8), std::string(80, ' '));
 }
@@ -122,13 +122,13 @@ TEST(HelpScreens, KeyCommandScreenByteForByte) {
                 "      [F2] - Trade at current port           [F7] - Ansi OFF\r\n" + At(7, 2) +
                 "      [F3] - Port/Steal routine              [F8] - Ansi ON\r\n" + At(8, 2) +
                 "      [F4] - Download Sector Information     [F9] - Display Port Help Screen\r\n" + At(9, 2) +
-                "      [F5] - Get Sector Information         [F10] - This Screen\r\n" + Separator(10) + At(11, 32) +
-                E + "1;33;40mALT KEY COMMANDS\r\n" + Separator(12) + E + "1;35;40m" + At(13, 2) +
+                "      [F5] - Get Sector Information         [F10] - This Screen\r\n" + Separator(10) + At(11, 32) + E +
+                "1;33;40mALT KEY COMMANDS\r\n" + Separator(12) + E + "1;35;40m" + At(13, 2) +
                 "        ALT [C] - Clear the screen             ALT [Z] - This screen\r\n" + At(14, 2) +
                 "        ALT [S] - Shell to DOS                 ALT [F] - Jump to Zaxinfo\r\n" + At(15, 2) +
-                "        ALT [ ] - *RESERVED*                   ALT [X] - Exit Dorvane\r\n" + Separator(16) +
-                "\r\n" + At(19, 15) + E + "1;37;40mFor more information, please read the documentation.\r\n" +
-                Separator(22) + kContinue);
+                "        ALT [ ] - *RESERVED*                   ALT [X] - Exit Dorvane\r\n" + Separator(16) + "\r\n" +
+                At(19, 15) + E + "1;37;40mFor more information, please read the documentation.\r\n" + Separator(22) +
+                kContinue);
 }
 
 TEST(HelpScreens, PortHelpScreenByteForByte) {
@@ -150,11 +150,10 @@ TEST(HelpScreens, PortHelpScreenByteForByte) {
           "  1 - B   B   S   ---/---   2 - B   S   B   ---/---   4 - S   S   B   ORE/EQU\r\n" + At(15, 2) +
           "  5 - S   B   S   ---/---   6 - B   S   S   ---/---   6 - B   S   S   ---/---\r\n" + At(17, 2) +
           "  1 - B   B   S   ---/---   3 - S   B   B   ---/---   5 - S   B   S   ---/---\r\n" + At(18, 2) +
-          "  6 - B   S   S   ---/---   4 - S   S   B   ---/---   6 - B   B   S   ---/---\r\n" + bars +
-          Separator(19) + At(20, 2) + E +
-          "1;32;40m    # - Port Type (1-8), Ore - Fuel Ore, Org - Organics, Equ - Equipment," + At(21, 2) +
-          "    B - Buy, S - Sell, Trade - Recommended Trade Routine." + Separator(22) + kContinue + "\r\r\n" + E +
-          "1;37;40m" + E + "2J");
+          "  6 - B   S   S   ---/---   4 - S   S   B   ---/---   6 - B   B   S   ---/---\r\n" + bars + Separator(19) +
+          At(20, 2) + E + "1;32;40m    # - Port Type (1-8), Ore - Fuel Ore, Org - Organics, Equ - Equipment," +
+          At(21, 2) + "    B - Buy, S - Sell, Trade - Recommended Trade Routine." + Separator(22) + kContinue +
+          "\r\r\n" + E + "1;37;40m" + E + "2J");
 }
 
 TEST(HelpScreens, PortHelpScreenCells) {
@@ -166,7 +165,8 @@ TEST(HelpScreens, PortHelpScreenCells) {
     row5[27] = row5[53] = '\xb3';  // the column bars fall on blanks
     EXPECT_EQ(rig.row(5), row5);
     EXPECT_EQ(rig.row(7), std::string(27, ' ') + "\xb3" + std::string(25, ' ') + "\xb3" + std::string(26, ' '));
-    EXPECT_EQ(rig.row(23), "\xdd" + std::string(25, ' ') + "Press <Enter> to continue." + std::string(27, ' ') + "\xde");
+    EXPECT_EQ(rig.row(23),
+              "\xdd" + std::string(25, ' ') + "Press <Enter> to continue." + std::string(27, ' ') + "\xde");
     EXPECT_EQ(rig.p.console.display().at(5, 3).attr, 0x0D);   // magenta
     EXPECT_EQ(rig.p.console.display().at(5, 28).attr, 0x08);  // dark grey bar
     rig.keys->push("\r");

@@ -252,7 +252,8 @@ TEST(PortTrade, TurnsLeftAreCutFromTheFirstComma) {
                   Row{"Oh, well,  12 turns left.", "well,  12"}, Row{"Late: 9 turns left. Oh, well.", ""}}) {
     SCOPED_TRACE(row.line);
     Rig rig;
-    ScriptedGame game(rig, {{"P", {"Enter your choice [T] ?"}}, {"T", {std::string(row.line) + "\r\n" + kCommandPrompt}}});
+    ScriptedGame game(rig,
+                      {{"P", {"Enter your choice [T] ?"}}, {"T", {std::string(row.line) + "\r\n" + kCommandPrompt}}});
     EXPECT_EQ(rig.run([&] { NegotiatePortTrade(rig.s); }).ending, Ending::Returned);
     EXPECT_EQ(rig.s.TurnsLeftText, row.turns);
   }

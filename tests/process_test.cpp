@@ -10,8 +10,8 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/dos/process.h"
 #include "platform/base/run_time_error.h"
+#include "platform/dos/process.h"
 
 namespace dorvane {
 namespace {
@@ -90,7 +90,10 @@ std::string HandOverOutput(const std::string& command, const std::string& self_p
 }
 
 TEST_F(ProcessTest, CommandTailJoinsArgumentsWithSingleBlanks) {
-  struct Case { std::vector<std::string> args; std::string tail; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string tail;
+  };
   const Case cases[] = {
       {{"dorvane"}, ""},
       {{"dorvane", "1", "2400"}, "1 2400"},
@@ -130,7 +133,6 @@ TEST_F(ProcessTest, ShellRunsWithTheTerminalGivenBack) {
   std::string word;
   in >> word;
   EXPECT_EQ(word, "yes");  // shell() returned after the shell had finished
-
 }
 
 // A $SHELL that cannot be started gives /bin/sh, and the user is told why.
@@ -177,7 +179,10 @@ TEST_F(ProcessTest, HandOverGivesTheSiblingTheRestOfTheCommandWhole) {
   script("bin/zaxcon", "for a in \"$@\"; do echo \"<$a>\"; done");
   script("path/zaxinfo", "for a in \"$@\"; do echo \"<$a>\"; done");
   script("bin/zaxset", "echo \"[$0] $#\"; for a in \"$@\"; do echo \"<$a>\"; done");
-  struct Case { std::string command; std::string output; };
+  struct Case {
+    std::string command;
+    std::string output;
+  };
   const Case cases[] = {
       {"ZAXCON.EXE ::1 2400 C:\\DATA\\GAME", "<::1 2400 C:\\DATA\\GAME>\n"},
       {"zaxcon.exe ::1  2400 my  board.cfg", "<::1  2400 my  board.cfg>\n"},
@@ -202,7 +207,8 @@ TEST_F(ProcessTest, HandOverNeverGoesThroughAShell) {
       "::$(touch " + touched + ")|x;y>z `touch " + touched + "`",
       "::$HOME ~ \"a b\" 'q' * > out",
   };
-  for (const std::string& c : commands) EXPECT_EQ(HandOverOutput("ZAXCON.EXE " + c, self, path("empty")), "<" + c + ">\n");
+  for (const std::string& c : commands)
+    EXPECT_EQ(HandOverOutput("ZAXCON.EXE " + c, self, path("empty")), "<" + c + ">\n");
   EXPECT_FALSE(fs::exists(touched));
   EXPECT_FALSE(fs::exists(path("z")) || fs::exists(folder + "/z") || fs::exists("z") || fs::exists("out"));
 }
@@ -216,8 +222,10 @@ std::string ToolEnding(const std::optional<std::string>& record, const std::stri
   pid_t pid = fork();
   if (pid == 0) {
     close(out[0]);
-    if (record) setenv("DORVANE_ARGV", record->c_str(), 1);
-    else unsetenv("DORVANE_ARGV");
+    if (record)
+      setenv("DORVANE_ARGV", record->c_str(), 1);
+    else
+      unsetenv("DORVANE_ARGV");
     std::string told;
     char* tool[] = {const_cast<char*>("zaxset")};
     try {
@@ -246,11 +254,14 @@ TEST_F(ProcessTest, ToolStartedByDorvaneJustEnds) {
   std::string entry = DorvaneArgumentsForChild(5, argv);
   ASSERT_EQ(entry.rfind("DORVANE_ARGV=", 0), 0u) << entry;
   std::string record = entry.substr(entry.find('=') + 1);
-  struct Case { std::optional<std::string> record; std::string ending; };
+  struct Case {
+    std::optional<std::string> record;
+    std::string ending;
+  };
   const Case cases[] = {
       {record, "end 0"},
       {std::nullopt, "DORVANE.EXE|1|2400|my|board.cfg"},
-      {"1" + record, "DORVANE.EXE|1|2400|my|board.cfg"},  // another process's id
+      {"1" + record, "DORVANE.EXE|1|2400|my|board.cfg"},    // another process's id
       {record + " zz", "DORVANE.EXE|1|2400|my|board.cfg"},  // garbled
   };
   for (const Case& c : cases) EXPECT_EQ(ToolEnding(c.record, "1  2400 my board.cfg"), c.ending) << c.ending;
@@ -265,8 +276,9 @@ TEST_F(ProcessTest, ChildGetsOnlyItsDescriptorsAndItsEndIsSeen) {
   int output[2];
   ASSERT_EQ(pipe(output), 0);
   // Neither is close-on-exec; both must be gone in the child all the same.
-  std::string tool = script("tool", "for n in \"$@\"; do [ -e /proc/$$/fd/$n ] && echo \"has $n\"; done; "
-                                    "echo \"[$EXTRA]\"; read x && echo read; echo to-stderr >&2; exit 3");
+  std::string tool = script("tool",
+                            "for n in \"$@\"; do [ -e /proc/$$/fd/$n ] && echo \"has $n\"; done; "
+                            "echo \"[$EXTRA]\"; read x && echo read; echo to-stderr >&2; exit 3");
   const std::vector<std::string> ours = {std::to_string(leaked), std::to_string(output[0]), "0", "1", "2"};
   Child child;
   ASSERT_EQ(StartChild(tool, ours, {"EXTRA=a b"}, output[1], child), 0);
@@ -288,7 +300,10 @@ TEST_F(ProcessTest, ChildGetsOnlyItsDescriptorsAndItsEndIsSeen) {
 }
 
 TEST_F(ProcessTest, ChildEndTextNamesTheSignalOrStatus) {
-  struct Case { std::string body; std::string text; };
+  struct Case {
+    std::string body;
+    std::string text;
+  };
   const Case cases[] = {
       {"exit 0", ""},
       {"exit 1", "zaxset ended with status 1."},

@@ -26,7 +26,7 @@ TEST(RegressionNumberOf, TooSmallIsZeroTooLargeIsInfinity) {
       {"000." + zeros + "5", 0.0f},
       {"1" + zeros, HUGE_VALF},
       {"-2" + zeros + ".5", -HUGE_VALF},
-      {"0." + std::string(50, '0') + "1", 0.0f},  // below the smallest single
+      {"0." + std::string(50, '0') + "1", 0.0f},               // below the smallest single
       {"0.0000000000000000000000000000000000000001", 1e-40f},  // a denormal still reads
   };
   for (const Case& c : cases) {

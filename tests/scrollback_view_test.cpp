@@ -32,9 +32,9 @@ TEST(ScrollbackView, KeysMoveThroughTheHistoryAndStopAtItsEnds) {
   };
   const Step steps[] = {
       {"", "row 78"},  // opens on the newest rows, the marker on the last row of the view
-      {Ext(kUp), "row 77"},   {Ext(kPgUp), "row 53"}, {Ext(kHome), "row 0"}, {Ext(kUp), "row 0"},
+      {Ext(kUp), "row 77"},   {Ext(kPgUp), "row 53"}, {Ext(kHome), "row 0"},  {Ext(kUp), "row 0"},
       {Ext(kPgUp), "row 0"},  {Ext(kPgDn), "row 24"}, {Ext(kDown), "row 25"}, {Ext(kEnd), "row 78"},
-      {Ext(kDown), "row 78"}, {Ext(kPgDn), "row 78"}, {"x", "row 78"},       {Ext(59), "row 78"},
+      {Ext(kDown), "row 78"}, {Ext(kPgDn), "row 78"}, {"x", "row 78"},        {Ext(59), "row 78"},
   };
   for (const Step& step : steps) {
     if (!step.key.empty()) {

@@ -37,9 +37,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 class SectorFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvane-sf-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dorvane-sf-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     rig.s.ConfigText(1) = dir_.string() + "/";
     rig.s.TitleBar = std::string(80, '=');
@@ -198,11 +197,10 @@ TEST_F(SectorFileTest, BoardNamePromptRaisesTheName) {
   EXPECT_EQ(rig.s.FilesInUse[3], "ALPHA");
   std::string E = "\x1b[";
   std::string screen = rig.take_screen_bytes();
-  std::string expected_head =
-      E + "1;37;40m" + E + "2J" + std::string(80, '=') + E + "1;37;47m" + "\xdd" +
-      " Please enter the 6 letter combination you have designated for this BBS below." + E + "1;30;47m" + "\xde" +
-      E + "1;37;44m" + "\xdd" + std::string(78, ' ') + E + "1;30;44m" + "\xde" + E + "3;3H" + E +
-      "1;37;44mSector Information Filename:";
+  std::string expected_head = E + "1;37;40m" + E + "2J" + std::string(80, '=') + E + "1;37;47m" + "\xdd" +
+                              " Please enter the 6 letter combination you have designated for this BBS below." + E +
+                              "1;30;47m" + "\xde" + E + "1;37;44m" + "\xdd" + std::string(78, ' ') + E + "1;30;44m" +
+                              "\xde" + E + "3;3H" + E + "1;37;44mSector Information Filename:";
   EXPECT_EQ(screen.substr(0, expected_head.size()), expected_head);
   EXPECT_EQ(std::string(" Please enter the 6 letter combination you have designated for this BBS below.").size(), 78u);
 }

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <future>
 
+#include "platform/base/run_time_error.h"
 #include "platform/links/byte_link.h"
 #include "platform/links/marked_input.h"
-#include "platform/platform.h"
-#include "platform/base/run_time_error.h"
 #include "platform/links/serial_link.h"
+#include "platform/platform.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"
@@ -38,7 +38,9 @@ class Pty {
   }
   ~Pty() { close_master(); }
   const std::string& slave() const { return slave_; }
-  std::string open_string(const std::string& speed = "2400") const { return "COM" + slave_ + ":" + speed + ",N,8,1,DT"; }
+  std::string open_string(const std::string& speed = "2400") const {
+    return "COM" + slave_ + ":" + speed + ",N,8,1,DT";
+  }
   void send(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Reads from the master until n bytes came or a second passed.
   std::string receive(size_t n) {
@@ -126,7 +128,10 @@ TEST(SerialLink, InputFromBeforeTheOpenIsDiscarded) {
 
 TEST(SerialLink, OpenStringRules) {
   Pty pty;
-  struct Case { std::string open_string; int error; };
+  struct Case {
+    std::string open_string;
+    int error;
+  };
   const Case cases[] = {
       {pty.open_string("75"), 0},
       {pty.open_string("57600"), 0},
@@ -149,9 +154,12 @@ TEST(SerialLink, OpenStringRules) {
 }
 
 TEST(SerialLink, SpeedsMapToTheirConstants) {
-  struct Case { const char* text; speed_t constant; };
-  const Case cases[] = {{"75", B75},     {"110", B110},     {"300", B300},     {"1200", B1200},
-                        {"2400", B2400}, {"9600", B9600},   {"38400", B38400}, {"57600", B57600}};
+  struct Case {
+    const char* text;
+    speed_t constant;
+  };
+  const Case cases[] = {{"75", B75},     {"110", B110},   {"300", B300},     {"1200", B1200},
+                        {"2400", B2400}, {"9600", B9600}, {"38400", B38400}, {"57600", B57600}};
   for (const Case& c : cases) {
     SerialSettings s = ParseSerialOpenString(std::string("COM2:") + c.text + ",N,8,1,DT");
     EXPECT_EQ(s.speed, c.constant) << c.text;
@@ -298,8 +306,8 @@ TEST(SerialLink, UndrainedLineNeverHoldsTheUser) {
     rig.p.channels.close(rig.s.serial_channel);
     rig.s.FilesInUse[2] = pty.open_string();
     ByteLink& link = rig.p.channels.attach(
-        rig.s.serial_channel, OpenSerialDevice(ParseSerialOpenString(pty.open_string()),
-                                               std::make_unique<PortControl>(), 1s, 300ms));
+        rig.s.serial_channel,
+        OpenSerialDevice(ParseSerialOpenString(pty.open_string()), std::make_unique<PortControl>(), 1s, 300ms));
     rig.p.adopt_link(link);
     for (int i = 0; i < 100000; ++i) rig.keys->push("a");  // far more than the line holds
     if (alt_x) rig.keys->push(testing::Ext(45));
@@ -318,11 +326,24 @@ TEST(SerialLink, UndrainedLineNeverHoldsTheUser) {
 }
 
 TEST(MarkedInput, UndoesTheLineMarks) {
-  struct Case { std::vector<std::string> reads; std::string data; bool error; };
+  struct Case {
+    std::vector<std::string> reads;
+    std::string data;
+    bool error;
+  };
   const Case cases[] = {
       {{"plain"}, "plain", false},
-      {{"a\xff\xff" "b"}, "a\xff" "b", false},
-      {{"a\xff", "\xff" "b"}, "a\xff" "b", false},  // a doubled 0xFF cut by the read's end
+      {{"a\xff\xff"
+        "b"},
+       "a\xff"
+       "b",
+       false},
+      {{"a\xff",
+        "\xff"
+        "b"},
+       "a\xff"
+       "b",
+       false},                                           // a doubled 0xFF cut by the read's end
       {{std::string("a\xff\0x", 4) + "b"}, "ab", true},  // framing error on x: x dropped
       {{std::string("a\xff\0\0b", 5)}, "ab", true},      // a break
       {{"a\xff", std::string("\0", 1), "xb"}, "ab", true},

@@ -41,9 +41,11 @@ TEST(LogText, IsWhatAReaderWantsOfTheBoardsBytes) {
        "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88 caf\xc3\xa9 "
        "\xc2\xa3\xcf\x80 \xe2\x98\xba\xe2\x8c\x82\n"},
       {"placing the cursor elsewhere ends the line it leaves",
-       {"\x1b[2J\x1b[3;10HSector 1\x1b[4;10HSector 2\x1b[A\x1b[BPort\r\n"}, "Sector 1\nSector 2\nPort\n"},
+       {"\x1b[2J\x1b[3;10HSector 1\x1b[4;10HSector 2\x1b[A\x1b[BPort\r\n"},
+       "Sector 1\nSector 2\nPort\n"},
       {"a clear ends the line, a form feed too, and makes no empty line",
-       {"menu\x1b[2J\x1b[2Jtitle\fnext\r\n"}, "menu\ntitle\nnext\n"},
+       {"menu\x1b[2J\x1b[2Jtitle\fnext\r\n"},
+       "menu\ntitle\nnext\n"},
       {"cursor forward steps over blanks", {"Fuel\x1b[4COre\x1b[COK\r\n"}, "Fuel    Ore OK\n"},
       {"bell, backspace and NUL leave nothing; a tab stays", {"a\a\b\0b\tc\r\n"s}, "ab\tc\n"},
       {"a line end still held is written at the end", {"last\r"}, "last\n"},

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 class DataDirectory {
  public:
   explicit DataDirectory(std::initializer_list<std::string> files)
-      : path_(fs::temp_directory_path() / ("dorvane_sibling_" + std::to_string(getpid()) + "_" +
-                                           std::to_string(counter_++))) {
+      : path_(fs::temp_directory_path() /
+              ("dorvane_sibling_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))) {
     fs::create_directories(path_);
     for (const std::string& name : files) std::ofstream(path_ / name) << "x";
   }

@@ -22,7 +22,9 @@ struct Stuck {
 
 class Wire {
  public:
-  Wire(std::vector<std::string> args, size_t chunk) : game_(Make(std::move(args))), chunk_(chunk) { Arrive(game_.connect()); }
+  Wire(std::vector<std::string> args, size_t chunk) : game_(Make(std::move(args))), chunk_(chunk) {
+    Arrive(game_.connect());
+  }
 
   void Send(const std::string& bytes) { Arrive(game_.receive(bytes)); }
 
@@ -132,8 +134,8 @@ Ending Negotiate(Wire& w, std::string& turns_left) {
   float factor = 0, start[2] = {0.90f, 1.15f}, final_factor[2] = {0.98f, 1.02f}, step[2] = {0.03f, 0.04f};
   int selling = 0;
   for (;;) {
-    int m = w.Wait({"]?", "final offer", "] ?", "anything you can buy", "(?=Help)?", "We're not interested.",
-                    "You only have"});
+    int m = w.Wait(
+        {"]?", "final offer", "] ?", "anything you can buy", "(?=Help)?", "We're not interested.", "You only have"});
     const std::string& t = w.MatchedText;
     if (m == 1) {
       if (t.find("want to sell") != std::string::npos) selling = 1;
@@ -191,8 +193,8 @@ TEST(GameDialogue, TradeAtTheStartPortSellsAndBuys) {
   std::string turns;
   EXPECT_EQ(Negotiate(w, turns), Ending::Done);
   EXPECT_EQ(turns, "249");
-  EXPECT_EQ(w.game().cargo()[2], 0);   // the Equipment sold
-  EXPECT_GT(w.game().cargo()[1], 0);   // Organics bought
+  EXPECT_EQ(w.game().cargo()[2], 0);  // the Equipment sold
+  EXPECT_GT(w.game().cargo()[1], 0);  // Organics bought
   EXPECT_NE(w.game().credits(), credits);
 }
 

@@ -2,8 +2,8 @@
 // every byte received, and it ends when the player quits, at a signal, or
 // (standard input) at the end of input.
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,9 +88,7 @@ std::string FileText(const std::string& path) {
   return s.str();
 }
 
-std::string TempPath(const char* name) {
-  return testing::TempDir() + "/" + name + std::to_string(getpid());
-}
+std::string TempPath(const char* name) { return testing::TempDir() + "/" + name + std::to_string(getpid()); }
 
 bool Running(Child& c) {
   int status = 0;

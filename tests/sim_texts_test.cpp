@@ -71,11 +71,19 @@ const std::vector<Case> kCases = {
     {"Docking", {}, {"P", "T"}, {", 249 turns left.", "Equipment", "want to sell", "[10]?"}, "", ""},
     {"SellAndPrice", {}, {"P", "T", "\r"}, {"want to sell", "] ?"}, "", ""},
     {"NothingToTrade", {"--nothing-to-trade"}, {"P", "T"}, {"anything you can buy", ")?"}, "(?=Help)?", "]?"},
-    {"AbsurdOfferRefused", {}, {"P", "T", "\r", "99999999\r", "0\r"}, {"We're not interested.", "]?", "(?=Help)?"},
-     "(?=Help)?", ""},
+    {"AbsurdOfferRefused",
+     {},
+     {"P", "T", "\r", "99999999\r", "0\r"},
+     {"We're not interested.", "]?", "(?=Help)?"},
+     "(?=Help)?",
+     ""},
     {"RefuseRound1", {"--refuse-round", "1"}, {"P", "T", "\r", "\r"}, {"We're not interested."}, "", ""},
-    {"ShortOfCredits", {"--credits", "10"}, {"P", "T", "0\r", "\r", "\r"},
-     {"want to buy", "] ?", "You only have", "(?=Help)?"}, "", ""},
+    {"ShortOfCredits",
+     {"--credits", "10"},
+     {"P", "T", "0\r", "\r", "\r"},
+     {"want to buy", "] ?", "You only have", "(?=Help)?"},
+     "",
+     ""},
     {"Experience", {"--experience", "1250"}, {"I"}, {": 1,250 points,", "(?=Help)?"}, "", ""},
     {"LowExperience", {"--experience", "99"}, {"I"}, {": 99 points,"}, "", ""},
     {"StealDialogue", {"--bust", "0"}, {"P", "R  ", "S", "2"}, {"<R>", "[T]", "(?=Help)", "(Q=Quit) ?", "]"}, "", ""},
@@ -83,12 +91,25 @@ const std::vector<Case> kCases = {
     {"StealGivesCommandPrompt", {"--steal-refused"}, {"P", "R  ", "S"}, {"(?=Help)?"}, "(?=Help)?", "(Q=Quit) ?"},
     {"MoveBelow200", {"--tame"}, {"2", "\r"}, {": 2 in ", "(?=Help)?"}, "", "[Y]"},
     {"MoveLong", {"--tame", "--stops", "0"}, {"500", "E", " "}, {"[Y]", ": 500 in ", "(?=Help)?"}, "(?=Help)?", ""},
-    {"StopsOnTheWay", {"--tame", "--stops", "2"}, {"500", "E", " ", "N ", "N "}, {"[Y]", "[N]", "[N]", "(?=Help)?"},
-     "(?=Help)?", ""},
+    {"StopsOnTheWay",
+     {"--tame", "--stops", "2"},
+     {"500", "E", " ", "N ", "N "},
+     {"[Y]", "[N]", "[N]", "(?=Help)?"},
+     "(?=Help)?",
+     ""},
     {"FerrengiBeforeQuestion", {"--ferrengi", "before"}, {"500"}, {"Ferrengi Ship Encountered!"}, "", "[Y]"},
-    {"FerrengiAfterQuestion", {"--ferrengi", "after"}, {"500", "E", " "}, {"[Y]", "Ferrengi Ship Encountered!"}, "", ""},
+    {"FerrengiAfterQuestion",
+     {"--ferrengi", "after"},
+     {"500", "E", " "},
+     {"[Y]", "Ferrengi Ship Encountered!"},
+     "",
+     ""},
     {"DetourMenu", {"--computer-first", "menu"}, {"C", "Q", "C"}, {"?=Menu", ")?", "Computer activated"}, "", ""},
-    {"DetourList", {"--computer-first", "list"}, {"C", "L"}, {"(?=List)", "(?=Help)", "\n", "(?=Help)"}, "(?=Help) ?",
+    {"DetourList",
+     {"--computer-first", "list"},
+     {"C", "L"},
+     {"(?=List)", "(?=Help)", "\n", "(?=Help)"},
+     "(?=Help) ?",
      ""},
     {"DetourQuestion", {"--computer-first", "question"}, {"C", "Y", "C"}, {"[N]", ")?", "Computer activated"}, "", ""},
     {"DataModePrompt", {}, {"C", "\x02ZDATA"}, {}, ":", ""},
@@ -250,8 +271,8 @@ TEST(GameMoves, SectorNumbersCompleteAsTheTerminalSendsThem) {
     std::string typed;
     bool done_before_cr;
   };
-  for (const Move& m : {Move{"2", false}, Move{"199", false}, Move{"200", true}, Move{"1000", true},
-                        Move{"0250", true}, Move{"045", false}}) {
+  for (const Move& m : {Move{"2", false}, Move{"199", false}, Move{"200", true}, Move{"1000", true}, Move{"0250", true},
+                        Move{"045", false}}) {
     Game g(Parse({"--tame", "--ansi", "off"}));
     g.connect();
     std::string out = g.receive(m.typed);
@@ -273,8 +294,8 @@ TEST(GameMoves, LeftoverCarriageReturnAtThePromptIsIgnored) {
 }
 
 TEST(GameSeed, SameSeedSameGameOtherSeedOtherUniverse) {
-  const std::vector<std::string> script = {"\r", "D", "P", "T", "\r", "\r", "\r", "\r", "\r", "I", "500", "E", " ",
-                                           "C", "\x02ZDATA", "I", "R", "Q", "Q"};
+  const std::vector<std::string> script = {"\r",  "D", "P", "T", "\r",        "\r", "\r", "\r", "\r", "I",
+                                           "500", "E", " ", "C", "\x02ZDATA", "I",  "R",  "Q",  "Q"};
   std::string a = Play({"--seed", "7"}, script);
   std::string b = Play({"--seed", "7"}, script);
   std::string c = Play({"--seed", "8"}, script);
@@ -284,8 +305,10 @@ TEST(GameSeed, SameSeedSameGameOtherSeedOtherUniverse) {
 
 TEST(GameOptions, BadValuesGiveAClearError) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--stdio", "--chunk", "x"},
-                                        {"--stdio", "--ferrengi", "sideways"}, {"--stdio", "--bogus"},
-                                        {"--seed"}, {"--log", "x"}}) {
+                                        {"--stdio", "--ferrengi", "sideways"},
+                                        {"--stdio", "--bogus"},
+                                        {"--seed"},
+                                        {"--log", "x"}}) {
     auto r = gamesim::ParseOptions(args);
     EXPECT_FALSE(r.options.has_value());
     EXPECT_EQ(r.exit_code, 2);

@@ -101,7 +101,8 @@ TEST(SshDiagnosis, TheClientsMessagesNameTheCause) {
       {"Received disconnect from 127.0.0.1 port 2222:2: Too many authentication failures\r\n", 156,
        "authentication failed", nullptr},
       {"kex_exchange_identification: Connection closed by remote host\r\n\r\n", 157,
-       "the SSH client ended before the session began", "kex_exchange_identification: Connection closed by remote host"},
+       "the SSH client ended before the session began",
+       "kex_exchange_identification: Connection closed by remote host"},
       {"", 157, "the SSH client ended before the session began", ""},
       // A name the board chose never brings control bytes to the user's terminal.
       {"ssh: Could not resolve hostname \x1b]0;x\x07zz: Name or service not known", 151, "host name not found",
@@ -177,8 +178,7 @@ TEST(SshLink, TheClientSeesAnAnsiTerminalOf80x25AndEveryBytePassesBothWays) {
       "stty raw -echo -iexten; echo ready; exec cat");
   auto link = client.open();
   std::string before = Receive(*link, "ready\n");
-  EXPECT_NE(before.find("term=ansi size=25 80 args=-tt -e none -l bob -p 2222 -- board.example\r\n"),
-            std::string::npos)
+  EXPECT_NE(before.find("term=ansi size=25 80 args=-tt -e none -l bob -p 2222 -- board.example\r\n"), std::string::npos)
       << before;
   // Until the session is up, the client's messages are shown as it would show them.
   EXPECT_NE(before.find("Warning: Permanently added the key"), std::string::npos) << before;
@@ -197,12 +197,14 @@ TEST(SshLink, ABoardThatEndsTheSessionIsAHangUpWithTheClientReaped) {
     bool session_seen = true;  // its raw mode was seen: the client's last words are not the game's
   };
   const Case cases[] = {
-      {"after the session began", "stty raw -echo -iexten; printf bye; sleep 0.2; echo 'Connection to x closed.' >&2; exit 0"},
+      {"after the session began",
+       "stty raw -echo -iexten; printf bye; sleep 0.2; echo 'Connection to x closed.' >&2; exit 0"},
       {"too fast to see its raw mode", "printf bye; exit 0", false},
-      {"too fast to see, the client ending on its own error", "printf bye; echo 'Connection to x closed.' >&2; exit 255",
-       false},
+      {"too fast to see, the client ending on its own error",
+       "printf bye; echo 'Connection to x closed.' >&2; exit 255", false},
       {"with its command's status", "stty raw -echo -iexten; printf bye; sleep 0.2; exit 3"},
-      {"its client ending on its own error once the session is up", "stty raw -echo -iexten; printf bye; sleep 0.2; exit 255"},
+      {"its client ending on its own error once the session is up",
+       "stty raw -echo -iexten; printf bye; sleep 0.2; exit 255"},
   };
   for (const Case& c : cases) {
     FakeClient client(c.body);
@@ -232,8 +234,9 @@ TEST(SshLink, TheClientsMessagesAndItsTerminalKeepTheirOrder) {
   };
   const std::string stop = "echo $$ > " + pid_file + "; kill -STOP $$; ";
   const Case cases[] = {
-      {"a password asked again", "stty -echo; echo 'Permission denied, please try again.' >&2; printf 'password: '; " +
-       stop + "read pw", "Permission denied", "password: "},
+      {"a password asked again",
+       "stty -echo; echo 'Permission denied, please try again.' >&2; printf 'password: '; " + stop + "read pw",
+       "Permission denied", "password: "},
       {"the board's last words, then the client's",
        "printf 'bye'; echo 'Connection to x closed.' >&2; " + stop + "read pw", "bye", "Connection to x closed."},
   };

@@ -9,7 +9,13 @@ namespace dorvane::testing {
 namespace {
 
 TEST(SplitCommandLine, PortSpeedAndConfigurationName) {
-  struct Case { const char* tail; int incomplete; const char* port; const char* speed; const char* config; };
+  struct Case {
+    const char* tail;
+    int incomplete;
+    const char* port;
+    const char* speed;
+    const char* config;
+  };
   const Case cases[] = {
       {"2 2400", 0, "2", "2400", "DORVANE.CFG"},
       {"2     2400", 0, "2", "2400", "DORVANE.CFG"},

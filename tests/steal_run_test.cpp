@@ -18,7 +18,7 @@ const std::string kPrompt = "\r\nCommand [TL=00:00:00]:[1] (?=Help)? ";
 struct StealGame {
   std::string experience = "1,000";
   bool port_can_be_robbed = true;
-  bool steal_question = true;     // "S" brings the steal question, not the command line
+  bool steal_question = true;  // "S" brings the steal question, not the command line
   std::string offered = "250";
   std::vector<std::string> turns = {"150"};  // one per docking for a trade
   bool bust = false;
@@ -110,9 +110,8 @@ struct StealGame {
 class Steal : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvane-steal-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dorvane-steal-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     Prepare(rig, game);
   }
@@ -146,8 +145,8 @@ TEST_F(Steal, SingleStealAsksForAtMostTheCap) {
   const Case cases[] = {
       {"2", "1,000", "30  ", "250", "33"},  // commas removed, fraction dropped
       {"1", "1,000", "30", "20", "20"},
-      {"3", "100", "30", "250", "3"},       // exactly 100 goes on
-      {"5", "1000", "5000", "250", "0"},    // a cap of 0 asks for nothing
+      {"3", "100", "30", "250", "3"},     // exactly 100 goes on
+      {"5", "1000", "5000", "250", "0"},  // a cap of 0 asks for nothing
   };
   for (const Case& c : cases) {
     Rig r;
@@ -199,8 +198,11 @@ TEST_F(Steal, EveryAbortEndsThroughTheReport) {
        "Looking to ROB, NOT trade!!!!", kOn + "IPQ" + kEnd},
       {"general prompt", [](StealGame& g, Rig&) { g.steal_question = false; }, "1\r1\r",
        "Looked for the steal command line, but got the general command line.", kOn + "IPR  S" + kEnd},
-      {"turns low", [](StealGame& g, Rig&) { g.turns = {"150", "47"}; }, "2\r3\r",
-       "Turn counter reported close to 50 turns.", kOn + "I" + "PT0\r20\rPR  S233\r" + "PT0\r20\r" + kEnd},
+      {"turns low",
+       [](StealGame& g, Rig&) {
+         g.turns = {"150", "47"};
+       },
+       "2\r3\r", "Turn counter reported close to 50 turns.", kOn + "I" + "PT0\r20\rPR  S233\r" + "PT0\r20\r" + kEnd},
       {"line 39 zero", [](StealGame&, Rig& r) { r.s.ConfigText(39) = "0"; }, "1\r1\r",
        "Configuration line 39 (experience points per hold) must be above 0.", kOn + "I" + kEnd},
       {"line 39 empty", [](StealGame&, Rig& r) { r.s.ConfigText(39) = ""; }, "1\r2\r",
@@ -271,8 +273,8 @@ TEST(StealHolds, CutBetweenTheFirstBrackets) {
   };
   const Case cases[] = {
       {"How many holds of Organics do you want to steal [250]?", 250},
-      {"steal [1,000]?", 1},   // no comma removed here
-      {"40]?", 40},            // no "[": from the line's start
+      {"steal [1,000]?", 1},     // no comma removed here
+      {"40]?", 40},              // no "[": from the line's start
       {"cargo] steal [7]?", 0},  // "]" before "[": nothing
   };
   for (const Case& c : cases) EXPECT_EQ(OfferedHolds(c.line).stored(), c.holds) << c.line;
@@ -347,8 +349,8 @@ TEST_F(StealBust, AnythingButYesOrABadSectorWritesNothing) {
       {{"\r"}, false},
       {{"n"}, false},
       {{std::string(1, '\0') + ";"}, false},  // F1
-      {{"Y", "BETA\r"}, true},                  // no such file
-      {{"Y", "A*\r"}, true},                    // a wildcard names no file of its own
+      {{"Y", "BETA\r"}, true},                // no such file
+      {{"Y", "A*\r"}, true},                  // a wildcard names no file of its own
       {{"Y", "ALPHA\r", "0\r"}, false},
       {{"Y", "ALPHA\r", "1001\r"}, false},
       {{"Y", "ALPHA\r", "\x1b"}, false},

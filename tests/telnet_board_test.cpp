@@ -39,8 +39,7 @@ TEST(TelnetBoard, BothEndsAgreeAsABoardAndTerminalDo) {
   EXPECT_TRUE(w.terminal.remote_enabled(kEcho));
   EXPECT_FALSE(w.terminal.local_enabled(kEcho));
   EXPECT_TRUE(w.terminal.remote_enabled(kSuppressGoAhead));
-  EXPECT_EQ(w.board.summary(),
-            "telnet: terminal type \"ANSI\", window 80x25, binary in on, binary out on, echo on");
+  EXPECT_EQ(w.board.summary(), "telnet: terminal type \"ANSI\", window 80x25, binary in on, binary out on, echo on");
   EXPECT_EQ(w.game_got, "");
   EXPECT_EQ(w.terminal_got, "");
 }

@@ -36,7 +36,12 @@ struct Terminal {
 };
 
 TEST(TelnetAddress, PortTexts) {
-  struct Case { std::string text; bool board; std::string host, port; bool numeric; };
+  struct Case {
+    std::string text;
+    bool board;
+    std::string host, port;
+    bool numeric;
+  };
   const Case cases[] = {
       {"bbs.example.org:23", true, "bbs.example.org", "23", false},
       {"127.0.0.1:2323", true, "127.0.0.1", "2323", false},
@@ -45,7 +50,7 @@ TEST(TelnetAddress, PortTexts) {
       {"telnet://bbs.example.org", true, "bbs.example.org", "23", false},
       {"TELNET://bbs:0023/", true, "bbs", "23", false},
       {"telnet://[::1]", true, "::1", "23", true},
-      {"1", false, "", "", false},            // COM1
+      {"1", false, "", "", false},             // COM1
       {"/dev/ttyUSB0", false, "", "", false},  // a device path
       {"/dev/a:5", false, "", "", false},
       {"bbs.example.org", false, "", "", false},  // no port: could be a file name
@@ -73,15 +78,18 @@ TEST(TelnetAddress, PortTexts) {
 TEST(TelnetCodec, OpeningAsksForBinaryBothWaysGoAheadEchoWindowAndType) {
   TelnetCodec codec(TerminalProfile());
   codec.open();
-  EXPECT_EQ(codec.take_output(), Bytes({kIac, kWill, kBinary, kIac, kDo, kBinary, kIac, kDo, kSuppressGoAhead,
-                                        kIac, kDo, kEcho, kIac, kWill, kWindowSize, kIac, kWill, kTerminalType}));
+  EXPECT_EQ(codec.take_output(), Bytes({kIac, kWill, kBinary, kIac, kDo, kBinary, kIac, kDo, kSuppressGoAhead, kIac,
+                                        kDo, kEcho, kIac, kWill, kWindowSize, kIac, kWill, kTerminalType}));
   EXPECT_EQ(codec.take_output(), "");
 }
 
 TEST(TelnetCodec, NegotiationBytesInBytesOut) {
   const std::string naws = Bytes({kIac, kSb, kWindowSize, 0, 80, 0, 25, kIac, kSe});
   const std::string ansi = Bytes({kIac, kSb, kTerminalType, 0}) + "ANSI" + Bytes({kIac, kSe});
-  struct Case { const char* what; std::string in, out; };
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
   const Case cases[] = {
       {"board takes our binary", Bytes({kIac, kDo, kBinary}), ""},
       {"board sends binary", Bytes({kIac, kWill, kBinary}), ""},
@@ -92,7 +100,8 @@ TEST(TelnetCodec, NegotiationBytesInBytesOut) {
       {"window size once agreed", Bytes({kIac, kDo, kWindowSize}), naws},
       {"terminal type asked", Bytes({kIac, kDo, kTerminalType, kIac, kSb, kTerminalType, 1, kIac, kSe}), ansi},
       {"asked twice, answered twice",
-       Bytes({kIac, kDo, kTerminalType, kIac, kSb, kTerminalType, 1, kIac, kSe, kIac, kSb, kTerminalType, 1, kIac, kSe}),
+       Bytes(
+           {kIac, kDo, kTerminalType, kIac, kSb, kTerminalType, 1, kIac, kSe, kIac, kSb, kTerminalType, 1, kIac, kSe}),
        ansi + ansi},
       {"type asked before we agreed", Bytes({kIac, kSb, kTerminalType, 1, kIac, kSe}), ""},
       {"board refuses binary", Bytes({kIac, kDont, kBinary, kIac, kWont, kBinary}), ""},
@@ -115,7 +124,10 @@ TEST(TelnetCodec, NegotiationBytesInBytesOut) {
 TEST(TelnetCodec, TerminalSpeedIsTheLineSpeedBothWays) {
   const std::string send = Bytes({kIac, kSb, kTerminalSpeed, 1, kIac, kSe});
   const std::string is = Bytes({kIac, kSb, kTerminalSpeed, 0}) + "57600,57600" + Bytes({kIac, kSe});
-  struct Case { const char* what; std::string in, out; };
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
   const Case cases[] = {
       {"asked once agreed", Bytes({kIac, kDo, kTerminalSpeed}) + send, Bytes({kIac, kWill, kTerminalSpeed}) + is},
       {"asked before we agreed", send, ""},
@@ -148,20 +160,37 @@ TEST(TelnetCodec, EveryOtherOptionIsRefused) {
 }
 
 TEST(TelnetCodec, ChunksHoldOnlyDataBytes) {
-  struct Case { const char* what; std::vector<std::string> reads; std::string data; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;
+    std::string data;
+  };
   const Case cases[] = {
-      {"a doubled IAC is one 255", {"a\xff\xff" "b"}, "a\xff" "b"},
-      {"a doubled IAC cut by the read's end", {"a\xff", "\xff" "b"}, "a\xff" "b"},
+      {"a doubled IAC is one 255",
+       {"a\xff\xff"
+        "b"},
+       "a\xff"
+       "b"},
+      {"a doubled IAC cut by the read's end",
+       {"a\xff",
+        "\xff"
+        "b"},
+       "a\xff"
+       "b"},
       {"commands inside text", {"ab" + Bytes({kIac, 241}) + "cd" + Bytes({kIac, 249}) + "e"}, "abcde"},
       {"negotiation inside text", {"ab" + Bytes({kIac, kWill, kEcho}) + "cd"}, "abcd"},
-      {"a subnegotiation cut up", {"x" + Bytes({kIac, kSb, 77, 1}), Bytes({2, kIac, kIac, 3}), Bytes({kIac, kSe}) + "y"},
+      {"a subnegotiation cut up",
+       {"x" + Bytes({kIac, kSb, 77, 1}), Bytes({2, kIac, kIac, 3}), Bytes({kIac, kSe}) + "y"},
        "xy"},
       // COMPRESS2 (86) was never agreed: libtelnet must not inflate what follows.
       {"an unasked COMPRESS2 and the text behind it", {"x" + Bytes({kIac, kSb, 86, kIac, kSe}) + "after"}, "xafter"},
       {"the same cut up", {"x" + Bytes({kIac, kSb}), Bytes({86, kIac}), Bytes({kSe}) + "after"}, "xafter"},
       {"COMPRESS2 begun by a stray command inside another subnegotiation",
-       {Bytes({kIac, kSb, 36, 1, kIac, kSb, 86, kIac, kSe}) + "after" + Bytes({kIac, kNop}) + "!"}, "after!"},
-      {"every other byte value passes", {std::string("\0\x01\x1a\x7f\x80\xfe", 6)}, std::string("\0\x01\x1a\x7f\x80\xfe", 6)},
+       {Bytes({kIac, kSb, 36, 1, kIac, kSb, 86, kIac, kSe}) + "after" + Bytes({kIac, kNop}) + "!"},
+       "after!"},
+      {"every other byte value passes",
+       {std::string("\0\x01\x1a\x7f\x80\xfe", 6)},
+       std::string("\0\x01\x1a\x7f\x80\xfe", 6)},
   };
   for (const Case& c : cases) {
     Terminal t;
@@ -174,13 +203,19 @@ TEST(TelnetCodec, ChunksHoldOnlyDataBytes) {
 TEST(TelnetCodec, IacIsDoubledOnTheWayOut) {
   Terminal t;
   t.answer(Bytes({kIac, kDo, kBinary}));
-  t.codec.send("a\xff" "b\xff\xff");
-  EXPECT_EQ(t.codec.take_output(), "a\xff\xff" "b\xff\xff\xff\xff");
+  t.codec.send(
+      "a\xff"
+      "b\xff\xff");
+  EXPECT_EQ(t.codec.take_output(),
+            "a\xff\xff"
+            "b\xff\xff\xff\xff");
 }
 
 TEST(TelnetCodec, CarriageReturnRules) {
   // Out: without our BINARY a lone CR is CR NUL, CR LF stays; with it CR is CR.
-  struct Out { std::string data, plain, binary; };
+  struct Out {
+    std::string data, plain, binary;
+  };
   const Out outs[] = {
       {"100\r", std::string("100\r\0", 5), "100\r"},
       {"\r\r", std::string("\r\0\r\0", 4), "\r\r"},
@@ -196,7 +231,10 @@ TEST(TelnetCodec, CarriageReturnRules) {
     EXPECT_EQ(binary.codec.take_output(), o.binary) << testing::PrintToString(o.data);
   }
   // In: without the board's BINARY, CR NUL is CR, even cut by a read's end.
-  struct In { std::vector<std::string> reads; std::string plain, binary; };
+  struct In {
+    std::vector<std::string> reads;
+    std::string plain, binary;
+  };
   const In ins[] = {
       {{std::string("a\r\0b", 4)}, "a\rb", std::string("a\r\0b", 4)},
       {{"a\r", std::string("\0b", 2)}, "a\rb", std::string("a\r\0b", 4)},

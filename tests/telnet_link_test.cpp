@@ -1,20 +1,20 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 
-#include "platform/links/byte_link.h"
-#include "platform/platform.h"
 #include "platform/base/run_time_error.h"
+#include "platform/links/byte_link.h"
 #include "platform/links/telnet_codec.h"
 #include "platform/links/telnet_link.h"
+#include "platform/platform.h"
 
 namespace dorvane {
 namespace {
@@ -228,7 +228,7 @@ TEST(TelnetLink, BoardClosingEndsTheLineOnceWithoutSpinning) {
   }
   ASSERT_TRUE(link->hung_up());
   EXPECT_TRUE(link->take_hang_up_notice());
-  EXPECT_FALSE(link->take_hang_up_notice());  // one line on the screen, not one a pass
+  EXPECT_FALSE(link->take_hang_up_notice());           // one line on the screen, not one a pass
   EXPECT_EQ(ErrorOf([&] { link->write("x\r"); }), 0);  // dropped, the terminal goes on
   EXPECT_EQ(link->waiting(), 0u);
 
@@ -248,7 +248,10 @@ TEST(TelnetLink, OpenFailuresHaveTheirNumbers) {
   TestBoard closed(AF_INET, false);  // bound, never listening: connections are refused
   ASSERT_TRUE(listening.ready());
   ASSERT_TRUE(closed.ready());
-  struct Case { std::string open_string; int error; };
+  struct Case {
+    std::string open_string;
+    int error;
+  };
   const Case cases[] = {
       {closed.open_string(), 152},
       {closed.open_string("telnet://127.0.0.1"), 152},

@@ -8,11 +8,24 @@ namespace dorvane {
 namespace {
 
 TEST(NumberOf, ReadsTheLongestDecimalPrefix) {
-  struct Case { const char* text; float value; };
+  struct Case {
+    const char* text;
+    float value;
+  };
   const Case cases[] = {
-      {"", 0}, {"abc", 0}, {"  42 turns", 42}, {"\t\n7", 7}, {"-3.5x", -3.5f},
-      {"+2", 2}, {"1,234", 1}, {"1E3", 1}, {".5", 0.5f}, {"12.", 12}, {"- 5", 0},
-      {"0.04", 0.04f}, {"115 ;comment", 115},
+      {"", 0},
+      {"abc", 0},
+      {"  42 turns", 42},
+      {"\t\n7", 7},
+      {"-3.5x", -3.5f},
+      {"+2", 2},
+      {"1,234", 1},
+      {"1E3", 1},
+      {".5", 0.5f},
+      {"12.", 12},
+      {"- 5", 0},
+      {"0.04", 0.04f},
+      {"115 ;comment", 115},
       {"1000000000000000000000000000000000000000000000000000", HUGE_VALF},
       {"0.0000000000000000000000000000000000000000000000000001", 0},
   };
@@ -20,10 +33,13 @@ TEST(NumberOf, ReadsTheLongestDecimalPrefix) {
 }
 
 TEST(IntegerOf, RoundsHalfToEvenWithinTheIntegerRange) {
-  struct Case { Extended value; int integer; };
+  struct Case {
+    Extended value;
+    int integer;
+  };
   const Case cases[] = {
-      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3},
-      {-7.6, -8}, {32767.4, 32767}, {-32768.5, -32768}, {0, 0},
+      {0.5, 0},    {1.5, 2},    {2.5, 2},   {-0.5, 0},        {-1.5, -2},         {-2.5, -2},
+      {2.4999, 2}, {2.5001, 3}, {-7.6, -8}, {32767.4, 32767}, {-32768.5, -32768}, {0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(integer_of(c.value), c.integer) << static_cast<double>(c.value);
   for (Extended overflow : {Extended(32767.5), Extended(-32768.6), Extended(1e30), Extended(NAN)})
@@ -31,10 +47,13 @@ TEST(IntegerOf, RoundsHalfToEvenWithinTheIntegerRange) {
 }
 
 TEST(TextOf, ClassicDecimalForm) {
-  struct Case { Extended value; const char* text; };
+  struct Case {
+    Extended value;
+    const char* text;
+  };
   const Case cases[] = {
-      {0, " 0"}, {229, " 229"}, {-7, "-7"}, {1.5, " 1.5"}, {0.5, " .5"},
-      {Single(1.15L), " 1.15"}, {1e7, " 1E+07"}, {33, " 33"},
+      {0, " 0"},       {229, " 229"}, {-7, "-7"}, {1.5, " 1.5"}, {0.5, " .5"}, {Single(1.15L), " 1.15"},
+      {1e7, " 1E+07"}, {33, " 33"},
   };
   for (const Case& c : cases) EXPECT_EQ(text_of(c.value), c.text);
 }

@@ -89,9 +89,7 @@ class ToolHandOver : public ::testing::Test {
     for (uint64_t n = h.first(); n < h.end(); ++n) rows.push_back(RowText(h.row(n)));
     return rows;
   }
-  void Board(const std::string& bytes) {
-    std::ofstream(fifo_, std::ios::app) << bytes;
-  }
+  void Board(const std::string& bytes) { std::ofstream(fifo_, std::ios::app) << bytes; }
 
   Platform p_;
   QueueKeyboard* keys_ = nullptr;
@@ -105,9 +103,12 @@ class ToolHandOver : public ::testing::Test {
 // in the history above the marker; the tool had no descriptor of the line.
 TEST_F(ToolHandOver, TheLineIsKeptWithWhatCameMeanwhileAndTheReportIsKept) {
   Board("before|");
-  std::string path = tool("[ -e /proc/$$/fd/$1 ] && echo \"the line leaked\"\n"
-                          "printf 'during|' >> " + fifo_ + "\n"
-                          "echo \"built ALPHA.ZAX\"; echo \"second line\"");
+  std::string path = tool(
+      "[ -e /proc/$$/fd/$1 ] && echo \"the line leaked\"\n"
+      "printf 'during|' >> " +
+      fifo_ +
+      "\n"
+      "echo \"built ALPHA.ZAX\"; echo \"second line\"");
   keys_->push("x");  // the report is read: a key
   p_.console.write("last screen before\r\n");
   ToolReturn back = RunToolHoldingLine(p_, nullptr, HandOver{path, {std::to_string(line_->read_)}}, path, "X=1");
@@ -155,7 +156,10 @@ TEST_F(ToolHandOver, BytesHeldOverTwoHandOversKeepTheirOrder) {
 
 // However the tool ends, the line stays and one line says what went wrong.
 TEST_F(ToolHandOver, EveryEndingComesBackWithTheLine) {
-  struct Case { std::string body; std::string notice; };
+  struct Case {
+    std::string body;
+    std::string notice;
+  };
   const Case cases[] = {
       {"exit 0", ""},
       {"echo broken >&2; exit 4", "tool ended with status 4."},

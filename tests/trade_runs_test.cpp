@@ -39,8 +39,9 @@ Script Arrive(const std::string& sent, const std::string& sector) {
   return {{sent, {sent + "\r\nWarping to Sector " + sector + "\r\n" + kCommandPrompt}}};
 }
 
-const std::string kAutopilot = "\r\nThe shortest path (3 hops, 6 turns) is: 123 > 150 > 160 > 199\r\n"
-                               "Engage the Autopilot? (Y/N/Single step/Express) [Y] ";
+const std::string kAutopilot =
+    "\r\nThe shortest path (3 hops, 6 turns) is: 123 > 150 > 160 > 199\r\n"
+    "Engage the Autopilot? (Y/N/Single step/Express) [Y] ";
 const std::string kStopHere = "\r\nStop in this sector (Y,N,E,I,R,S,D,P,?) (?=Help) [N] ? ";
 
 void ExpectScriptFollowed(const ScriptedGame& game) {
@@ -53,10 +54,10 @@ TEST(TradeRuns, RefusedFieldShowsTheMainScreenWithNothingSent) {
     std::vector<std::string> keys;
     std::string pending;
   };
-  for (const Row& row : {Row{{"0", "\r"}, "\r"}, Row{{"7", "\r"}, "\r"}, Row{{"a", "\r"}, "\r"},
-                         Row{{" ", "\r"}, "\r"}, Row{{"\r"}, "\r"}, Row{{"3", "\x1b"}, "\x1b"},
-                         Row{{"1", "\r", "0", "\r"}, "\r"}, Row{{"1", "\r", "1", "0", "0", "1", "\r"}, "\r"},
-                         Row{{"1", "\r", "5", "\r", "0", "\r"}, "\r"}, Row{{"1", "\r", "5", "\r", "\x1b"}, "\x1b"}}) {
+  for (const Row& row : {Row{{"0", "\r"}, "\r"}, Row{{"7", "\r"}, "\r"}, Row{{"a", "\r"}, "\r"}, Row{{" ", "\r"}, "\r"},
+                         Row{{"\r"}, "\r"}, Row{{"3", "\x1b"}, "\x1b"}, Row{{"1", "\r", "0", "\r"}, "\r"},
+                         Row{{"1", "\r", "1", "0", "0", "1", "\r"}, "\r"}, Row{{"1", "\r", "5", "\r", "0", "\r"}, "\r"},
+                         Row{{"1", "\r", "5", "\r", "\x1b"}, "\x1b"}}) {
     RunRig rig;
     for (const std::string& key : row.keys) rig.keys->push(key);
     EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ShowMainScreen);
@@ -93,7 +94,9 @@ TEST(TradeRuns, TwoTradesGoThereAndBack) {
   RunRig rig;
   rig.Fields("1", "199", "2");
   ScriptedGame game(rig, SettingOff() + Redisplay("123") + OneTrade() +
-                             Script{{"199\r", {kAutopilot}}, {"E ", {kStopHere}}, {"N ", {kStopHere}},
+                             Script{{"199\r", {kAutopilot}},
+                                    {"E ", {kStopHere}},
+                                    {"N ", {kStopHere}},
                                     {"N ", {"\r\n<Auto Pilot Disengaged>\r\n" + kCommandPrompt}}} +
                              OneTrade() + Arrive("123\r", "123") + SettingOn() + Redisplay());
   EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
@@ -106,8 +109,8 @@ TEST(TradeRuns, TwoTradesGoThereAndBack) {
 TEST(TradeRuns, CountThatIsNotWholeStillRunsTheLoop) {
   RunRig rig;
   rig.Fields("2", "200", "1.5");
-  ScriptedGame game(rig, SettingOff() + Redisplay("123") + OneTrade() + Arrive("200", "200") + SettingOn() +
-                             Redisplay());
+  ScriptedGame game(rig,
+                    SettingOff() + Redisplay("123") + OneTrade() + Arrive("200", "200") + SettingOn() + Redisplay());
   EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
   ExpectScriptFollowed(game);
 }
@@ -116,12 +119,12 @@ TEST(TradeRuns, SectorIsSentAsTypedWithCROnlyBelow200) {
   struct Row {
     std::string typed, sent;
   };
-  for (const Row& row : {Row{"199", "199\r"}, Row{"200", "200"}, Row{"1000", "1000"}, Row{" 012", " 012\r"},
-                         Row{"0250", "0250"}}) {
+  for (const Row& row :
+       {Row{"199", "199\r"}, Row{"200", "200"}, Row{"1000", "1000"}, Row{" 012", " 012\r"}, Row{"0250", "0250"}}) {
     RunRig rig;
     rig.Fields("2", row.typed, "1.5");
-    ScriptedGame game(rig, SettingOff() + Redisplay("1") + OneTrade() + Arrive(row.sent, row.typed) + SettingOn() +
-                               Redisplay());
+    ScriptedGame game(
+        rig, SettingOff() + Redisplay("1") + OneTrade() + Arrive(row.sent, row.typed) + SettingOn() + Redisplay());
     EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
     ExpectScriptFollowed(game);
   }
@@ -133,9 +136,10 @@ TEST(TradeRuns, TurnCheckFollowsEveryTrade) {
     bool stops;
     std::string reason;
   };
-  for (const Row& row : {Row{"50", "48", false, ""}, Row{"50   ", "47", true, "Turn counter reported close to 50 turns."},
-                         Row{" 50 ", "12", true, "Turn counter reported close to  50 turns."},
-                         Row{"0", "0", false, ""}, Row{"", "0", false, ""}}) {
+  for (const Row& row :
+       {Row{"50", "48", false, ""}, Row{"50   ", "47", true, "Turn counter reported close to 50 turns."},
+        Row{" 50 ", "12", true, "Turn counter reported close to  50 turns."}, Row{"0", "0", false, ""},
+        Row{"", "0", false, ""}}) {
     SCOPED_TRACE(row.floor_line + "/" + row.turns);
     RunRig rig;
     rig.s.ConfigText(2) = row.floor_line;
@@ -152,8 +156,7 @@ TEST(TradeRuns, AlternateSectorEqualToTheStartIsSentEveryTime) {
   RunRig rig;
   rig.Fields("4", "123", "3");
   ScriptedGame game(rig, SettingOff() + Redisplay("123") + OneTrade() + Arrive("123\r", "123") + OneTrade() +
-                             Arrive("123\r", "123") + OneTrade() + Arrive("123\r", "123") + SettingOn() +
-                             Redisplay());
+                             Arrive("123\r", "123") + OneTrade() + Arrive("123\r", "123") + SettingOn() + Redisplay());
   EXPECT_EQ(rig.run([&] { RunTradeLoop(rig.s); }).ending, Ending::ResumeMainLoop);
   ExpectScriptFollowed(game);
 }

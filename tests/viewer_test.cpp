@@ -39,9 +39,8 @@ constexpr uint8_t kBrightGreen = 0x0A, kGreen = 0x02;
 class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvane-view-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dorvane-view-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     rig.s.ConfigText(1) = dir_.string() + "/";
     rig.s.TitleBar = Pad("TITLE", 80);
@@ -51,8 +50,7 @@ class Viewer : public ::testing::Test {
   // Writes ALPHA.ZAX with records 1 to `count`; unlisted sectors are blank.
   std::string WriteFile(const std::map<int, Sector>& sectors, int count = 100) {
     std::string bytes;
-    for (int n = 1; n <= count; ++n)
-      bytes += sectors.count(n) ? RecordOf(n, sectors.at(n)) : std::string(147, ' ');
+    for (int n = 1; n <= count; ++n) bytes += sectors.count(n) ? RecordOf(n, sectors.at(n)) : std::string(147, ' ');
     std::ofstream(dir_ / "ALPHA.ZAX", std::ios::binary) << bytes;
     return (dir_ / "ALPHA.ZAX").string();
   }
@@ -77,10 +75,10 @@ class Viewer : public ::testing::Test {
 std::map<int, Sector> SixNeighbours() {
   return {
       {10, {{"11", "12", "13", "14", "15", "16"}, " - "}},
-      {11, {{"10", "20"}, "-  "}},           // Fuel Ore/Organics green
-      {12, {{"5", "0", "7"}, "- -"}},        // warps 5, then unvisited
-      {13, {{"14", "10", "30"}, "   "}},     // nothing pairs
-      {14, {{"13"}, "  -"}},                 // Organics/Equipment green
+      {11, {{"10", "20"}, "-  "}},        // Fuel Ore/Organics green
+      {12, {{"5", "0", "7"}, "- -"}},     // warps 5, then unvisited
+      {13, {{"14", "10", "30"}, "   "}},  // nothing pairs
+      {14, {{"13"}, "  -"}},              // Organics/Equipment green
       {15, {{"10", "16", "17", "18", "19", "20"}, "---"}},
       {16, {{"15"}, "- -"}},
   };
@@ -91,18 +89,30 @@ TEST_F(Viewer, SixNeighboursFillRowsSixToTwentyThree) {
   EXPECT_EQ(Row(1), Pad("TITLE", 80));
   EXPECT_EQ(Row(2), Pad("Stats for Sector 10 at last sector download", 80));
   EXPECT_EQ(Row(3), kRule);
-  EXPECT_EQ(Row(4), Pad(Pad(Pad("Fuel Ore: B 2000 (100%)", 25) + "Organics: S 1500 ( 90%)", 51) +
-                            "Equipment: B  800 ( 45%)",
-                        80));
+  EXPECT_EQ(
+      Row(4),
+      Pad(Pad(Pad("Fuel Ore: B 2000 (100%)", 25) + "Organics: S 1500 ( 90%)", 51) + "Equipment: B  800 ( 45%)", 80));
   EXPECT_EQ(Row(5), kRule);
   const std::string labels = "Fuel Ore/Organics Fuel Ore/Equipment Organics/Equipment ";
   const std::string expected[] = {
-      "  Sector   11 : " + labels, "Warps Lead To : 10 20 ", kRule,
-      "  Sector   12 : " + labels, "Warps Lead To : 5 Unvisited or Blocked by fighters.", kRule,
-      "  Sector   13 : " + labels, "Warps Lead To : 14 10 30 ", kRule,
-      "  Sector   14 : " + labels, "Warps Lead To : 13 ", kRule,
-      "  Sector   15 : " + labels, "Warps Lead To : 10 16 17 18 19 20 ", kRule,
-      "  Sector   16 : " + labels, "Warps Lead To : 15 ", kRule,
+      "  Sector   11 : " + labels,
+      "Warps Lead To : 10 20 ",
+      kRule,
+      "  Sector   12 : " + labels,
+      "Warps Lead To : 5 Unvisited or Blocked by fighters.",
+      kRule,
+      "  Sector   13 : " + labels,
+      "Warps Lead To : 14 10 30 ",
+      kRule,
+      "  Sector   14 : " + labels,
+      "Warps Lead To : 13 ",
+      kRule,
+      "  Sector   15 : " + labels,
+      "Warps Lead To : 10 16 17 18 19 20 ",
+      kRule,
+      "  Sector   16 : " + labels,
+      "Warps Lead To : 15 ",
+      kRule,
   };
   for (int r = 6; r <= 23; ++r) EXPECT_EQ(Row(r), Pad(expected[r - 6], 80)) << "row " << r;
   EXPECT_EQ(Row(24), std::string(80, ' '));
@@ -120,11 +130,11 @@ TEST_F(Viewer, PairLabelsAreGreenOnlyForOppositeTrades) {
   };
   // Viewed " - ": Ore B, Org S, Equ B.
   const Case cases[] = {
-      {6, kBrightGreen, kGrey, kGrey},   // 11 "-  ": Ore S, Org B
+      {6, kBrightGreen, kGrey, kGrey},         // 11 "-  ": Ore S, Org B
       {9, kBrightGreen, kGrey, kBrightGreen},  // 12 "- -": both pairs
-      {12, kGrey, kGrey, kGrey},         // 13 "   ": the neighbour buys all three
-      {15, kGrey, kGrey, kBrightGreen},  // 14 "  -": Org B, Equ S
-      {18, kGrey, kGrey, kGrey},         // 15 "---": Organics the same letter
+      {12, kGrey, kGrey, kGrey},               // 13 "   ": the neighbour buys all three
+      {15, kGrey, kGrey, kBrightGreen},        // 14 "  -": Org B, Equ S
+      {18, kGrey, kGrey, kGrey},               // 15 "---": Organics the same letter
   };
   for (const Case& c : cases) {
     EXPECT_EQ(label_attr(c.row, ore_org), c.ore_org) << c.row;

@@ -67,7 +67,7 @@ TEST(ZaxconRecords, TheLayoutDorvaneReads) {
       {2, "   2    1    3    9", "     0"},
       {4, "   4    1", "     0"},
       {9, "   9 0   ", "     0"},  // only a warp target: never visited
-      {5, "   5", "     0"},      // nothing known
+      {5, "   5", "     0"},       // nothing known
   };
   for (const Case& c : cases) {
     std::string r = zaxcon::RecordFor(map, c.sector, note);
@@ -231,7 +231,10 @@ TEST(ZaxconInvocation, SplitsTheCommandLineFromTheCaptureName) {
   };
   const Case cases[] = {
       {{"::1", "2400", "/d/ALPHA"}, {}, true, "1 2400", "/d/ALPHA"},
-      {{"::/dev/pts/3", "2400", "my", "cfg.CFG", "/d/ALPHA"}, {"/d/ALPHA.TMP"}, true, "/dev/pts/3 2400 my cfg.CFG",
+      {{"::/dev/pts/3", "2400", "my", "cfg.CFG", "/d/ALPHA"},
+       {"/d/ALPHA.TMP"},
+       true,
+       "/dev/pts/3 2400 my cfg.CFG",
        "/d/ALPHA"},
       {{"::1", "2400", "/my", "data/ALPHA"}, {"/my data/ALPHA.TMP"}, true, "1 2400", "/my data/ALPHA"},
       {{"::/d/A"}, {}, true, "", "/d/A"},
@@ -257,14 +260,17 @@ TEST(ZaxconInvocation, AfterAHandOverDorvanesArgumentsMarkTheCommandLine) {
     std::string command_line, base;
   };
   const Case cases[] = {
-      {"::1 2400 my  board.cfg /data  dir/ALPHA", {"1", "2400", "my  board.cfg"}, "1 2400 my  board.cfg",
+      {"::1 2400 my  board.cfg /data  dir/ALPHA",
+       {"1", "2400", "my  board.cfg"},
+       "1 2400 my  board.cfg",
        "/data  dir/ALPHA"},
       {"::1 2400 ./GONE", {"--log", "a b.log", "1", "2400"}, "1 2400", "./GONE"},
       {"::1 2400 x.cfg  lead", {"", "1", "2400", "x.cfg"}, "1 2400 x.cfg", " lead"},
       {"::2 9600 ./A B", {"1", "2400"}, "2 9600 ./A", "B"},  // not dorvane's: the words decide
   };
   for (const Case& c : cases) {
-    auto got = zaxcon::ParseInvocation({c.text}, [](const std::string&) { return false; }, c.dorvane);
+    auto got = zaxcon::ParseInvocation(
+        {c.text}, [](const std::string&) { return false; }, c.dorvane);
     ASSERT_TRUE(got) << c.text;
     EXPECT_EQ(got->dorvane_command_line, c.command_line) << c.text;
     EXPECT_EQ(got->base, c.base) << c.text;
@@ -274,9 +280,8 @@ TEST(ZaxconInvocation, AfterAHandOverDorvanesArgumentsMarkTheCommandLine) {
 class ZaxconFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvane-zax-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dorvane-zax-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     base_ = (dir_ / "ALPHA").string();
   }
@@ -427,7 +432,6 @@ TEST_F(ZaxconFiles, AnUnreadableCaptureLeavesTheOldFileUntouched) {
   EXPECT_NE(out.str().find("ZAXCON: the line reads \"2  two\"\n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find(base_ + ".ZAX was left as it was."), std::string::npos) << out.str();
   EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
-
 }
 
 // A capture that cannot be read at all: gone, a directory, a read that fails
@@ -436,7 +440,10 @@ TEST_F(ZaxconFiles, ACaptureThatCannotBeReadIsReportedAndChangesNothing) {
   Write("ALPHA.ZAX", "old sector file");
   std::filesystem::create_directory(dir_ / "DIR.TMP");
   std::filesystem::create_symlink("/proc/self/mem", dir_ / "BAD.TMP");
-  struct Case { const char* base; const char* says; };
+  struct Case {
+    const char* base;
+    const char* says;
+  };
   const Case cases[] = {
       {"GONE", "GONE.TMP: no such capture file."},
       {"DIR", "DIR.TMP: Is a directory."},

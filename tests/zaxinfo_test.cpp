@@ -161,9 +161,10 @@ struct Snapshot {
   VirtualDisplay screen;
 };
 void TypeNumbers(Rig& r, const std::vector<std::string>& typed, Snapshot& shot) {
-  for (size_t i = 1; i < typed.size(); ++i) r.later([&r, t = typed[i]] {
-    for (char c : t + "\r") r.keys->push(std::string(1, c));
-  });
+  for (size_t i = 1; i < typed.size(); ++i)
+    r.later([&r, t = typed[i]] {
+      for (char c : t + "\r") r.keys->push(std::string(1, c));
+    });
   r.later([&r, &shot] {
     shot = {true, r.p.console.display()};
     for (char c : std::string("0\r")) r.keys->push(std::string(1, c));

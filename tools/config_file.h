@@ -21,7 +21,7 @@ struct ConfigFile {
   // that stops being the last, gets line_end.
   std::vector<Text> ends;
   Text line_end = "\r\n";  // the file's own: the first line end in it
-  Text after_end;           // a Ctrl-Z and whatever follows it: never read, kept
+  Text after_end;          // a Ctrl-Z and whatever follows it: never read, kept
 
   int count() const { return static_cast<int>(lines.size()); }
   bool has(int k) const { return k >= 1 && k <= count(); }

@@ -156,23 +156,13 @@ void NegotiatePortTrade(Session& s) {
   for (;;) {
     switch (WaitFor(s, {"]?", "final offer", "] ?", "anything you can buy", "(?=Help)?", "We're not interested.",
                         "You only have"})) {
-      case kQuantity:
-        AnswerQuantity(s);
-        break;
-      case kFinalOffer:
-        FinalOfferFactor(s);
-        break;
-      case kPrice:
-        CounterOffer(s);
-        break;
-      case kNothingToTrade:
-        WaitFor(s, {")?"});
-        ReportAbort(s, "Nothing here to Trade!");
-      case kCommandPrompt:
-        return;
+      case kQuantity: AnswerQuantity(s); break;
+      case kFinalOffer: FinalOfferFactor(s); break;
+      case kPrice: CounterOffer(s); break;
+      case kNothingToTrade: WaitFor(s, {")?"}); ReportAbort(s, "Nothing here to Trade!");
+      case kCommandPrompt: return;
       case kNotInterested:
-      case kOnlyHave:
-        RefusalEnding(s);
+      case kOnlyHave: RefusalEnding(s);
     }
   }
 }

@@ -98,22 +98,15 @@ void MoveToNextSector(Session& s) {
   if (number_of(run.NextSector) < 200) Send(s, "\r");
 
   switch (WaitFor(s, {"[Y]", "Ferrengi Ship Encountered!", "(?=Help)?"})) {
-    case 3:
-      return;
-    case 2:
-      FerrengiStop(s, "Trade Loop aborted due to Ferrengi!");
-    default:
-      Send(s, "E");
-      Send(s, " ");
+    case 3: return;
+    case 2: FerrengiStop(s, "Trade Loop aborted due to Ferrengi!");
+    default: Send(s, "E"); Send(s, " ");
   }
   for (;;) {
     switch (WaitFor(s, {"[N]", "Ferrengi Ship Encountered!", "(?=Help)?"})) {
-      case 3:
-        return;
-      case 2:
-        FerrengiStop(s, "Trade loop aborted due to Ferrengi!");
-      default:
-        Send(s, "N ");
+      case 3: return;
+      case 2: FerrengiStop(s, "Trade loop aborted due to Ferrengi!");
+      default: Send(s, "N ");
     }
   }
 }

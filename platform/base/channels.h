@@ -26,7 +26,9 @@ class ChannelTable {
   }
   Channel* get(int ch) const;
   template <class T>
-  T* get_as(int ch) const { return dynamic_cast<T*>(get(ch)); }
+  T* get_as(int ch) const {
+    return dynamic_cast<T*>(get(ch));
+  }
   void close(int ch);
   void close_all();
   // Takes the channel out of the table without closing it; null when it is

@@ -5,6 +5,8 @@
 namespace dorvane {
 
 namespace {
+// Laid out by hand, sixteen code points to a line.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00: the control codes as the display draws them
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -28,6 +30,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // Encoded when the program is compiled: nothing to build at start.
 struct Utf8Glyph {
@@ -68,7 +71,9 @@ namespace dorvane {
 char Vt100LineDrawing(uint8_t b) {
   // 0xB0 to 0xDF: shades, single and double lines (both drawn single), blocks.
   static constexpr char kBoxes[] =
-      "aaaxuuukkuxkjjjk" "mvwtqnttmlvwtqnv" "vwwmmllnnjl00000";
+      "aaaxuuukkuxkjjjk"
+      "mvwtqnttmlvwtqnv"
+      "vwwmmllnnjl00000";
   static_assert(sizeof kBoxes == 0xDF - 0xB0 + 2);
   if (b >= 0xB0 && b <= 0xDF) return kBoxes[b - 0xB0];
   switch (b) {
@@ -92,9 +97,14 @@ char Vt100LineDrawing(uint8_t b) {
 char AsciiLookalike(uint8_t b) {
   static constexpr char kControls[] = " OO****oooomfdd*><|!PS_|^v><L-^v";
   static constexpr char kHigh[] =
-      "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--%%!<>"
-      "###|++++++|+++++" "++++-+++++++++=+" "+++++++++++#####"
-      "aBGpSsutFTOd8fen" "=+><()/~o..vn2# ";
+      "CueaaaaceeeiiiAA"
+      "EaAooouuyOUcLYPf"
+      "aiounNao?--%%!<>"
+      "###|++++++|+++++"
+      "++++-+++++++++=+"
+      "+++++++++++#####"
+      "aBGpSsutFTOd8fen"
+      "=+><()/~o..vn2# ";
   static_assert(sizeof kControls == 33 && sizeof kHigh == 129);
   if (b < 0x20) return kControls[b];
   if (b < 0x7F) return static_cast<char>(b);

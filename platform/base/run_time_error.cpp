@@ -6,7 +6,8 @@
 namespace dorvane {
 
 RunTimeError::RunTimeError(int number, std::string cause)
-    : number_(number), cause_(std::move(cause)),
+    : number_(number),
+      cause_(std::move(cause)),
       text_("run-time error " + std::to_string(number) + (cause_.empty() ? "" : ": " + cause_)) {}
 
 void raise_error(int number) { throw RunTimeError(number); }
@@ -27,6 +28,8 @@ struct ErrnoMapping {
   int device;
 };
 
+// Laid out by hand, a column to each field.
+// clang-format off
 constexpr ErrnoMapping kErrnoTable[] = {
     //  errno         file  device     DOS meaning
     {ENOENT,          53,   68},   // file not found / device unavailable
@@ -51,6 +54,7 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EINVAL,          64,   64},   // bad file name
     {ELOOP,           64,   64},   // bad file name (a link cycle)
 };
+// clang-format on
 
 // Connecting to a board on the network fails in ways a serial port never
 // does; the numbers, above the system's own 150, are this program's:
@@ -66,12 +70,8 @@ struct NetworkMapping {
 };
 
 constexpr NetworkMapping kNetworkTable[] = {
-    {ECONNREFUSED,    kConnectionRefused},
-    {ETIMEDOUT,       kConnectionTimedOut},
-    {ENETUNREACH,     kNoRouteToBoard},
-    {EHOSTUNREACH,    kNoRouteToBoard},
-    {ENETDOWN,        kNoRouteToBoard},
-    {EADDRNOTAVAIL,   kNoRouteToBoard},
+    {ECONNREFUSED, kConnectionRefused}, {ETIMEDOUT, kConnectionTimedOut}, {ENETUNREACH, kNoRouteToBoard},
+    {EHOSTUNREACH, kNoRouteToBoard},    {ENETDOWN, kNoRouteToBoard},      {EADDRNOTAVAIL, kNoRouteToBoard},
 };
 
 const ErrnoMapping* Find(int e) {

@@ -7,25 +7,25 @@
 namespace dorvane {
 
 // The run-time error numbers the system raises by name.
-inline constexpr int kIllegalFunctionCall = 5;   // illegal function call (a text service's bad argument)
-inline constexpr int kOverflow = 6;              // overflow
-inline constexpr int kSubscriptOutOfRange = 9;   // subscript out of range
-inline constexpr int kOutOfStringSpace = 14;     // out of string space (a text line too long)
-inline constexpr int kDeviceTimeout = 24;        // device timeout (CTS/DSR missing)
-inline constexpr int kFieldOverflow = 50;        // field overflow
-inline constexpr int kBadFileNumber = 52;        // bad file number (a channel not open)
-inline constexpr int kFileNotFound = 53;         // file not found
-inline constexpr int kBadFileMode = 54;          // bad file mode
-inline constexpr int kDeviceIoError = 57;        // device I/O error: ignored by the error handler
-inline constexpr int kInputPastEnd = 62;         // input past end of file
-inline constexpr int kBadRecordNumber = 63;      // bad record number
-inline constexpr int kBadFileName = 64;          // bad file name
-inline constexpr int kDeviceUnavailable = 68;    // device unavailable
-inline constexpr int kBufferOverflow = 69;       // communication buffer overflow
-inline constexpr int kDiskMediaError = 72;       // disk-media error
-inline constexpr int kAccessError = 75;          // path/file access error
-inline constexpr int kPathNotFound = 76;         // path not found
-inline constexpr int kAbandon = 150;             // the system's own: Esc abandons an automatic function
+inline constexpr int kIllegalFunctionCall = 5;  // illegal function call (a text service's bad argument)
+inline constexpr int kOverflow = 6;             // overflow
+inline constexpr int kSubscriptOutOfRange = 9;  // subscript out of range
+inline constexpr int kOutOfStringSpace = 14;    // out of string space (a text line too long)
+inline constexpr int kDeviceTimeout = 24;       // device timeout (CTS/DSR missing)
+inline constexpr int kFieldOverflow = 50;       // field overflow
+inline constexpr int kBadFileNumber = 52;       // bad file number (a channel not open)
+inline constexpr int kFileNotFound = 53;        // file not found
+inline constexpr int kBadFileMode = 54;         // bad file mode
+inline constexpr int kDeviceIoError = 57;       // device I/O error: ignored by the error handler
+inline constexpr int kInputPastEnd = 62;        // input past end of file
+inline constexpr int kBadRecordNumber = 63;     // bad record number
+inline constexpr int kBadFileName = 64;         // bad file name
+inline constexpr int kDeviceUnavailable = 68;   // device unavailable
+inline constexpr int kBufferOverflow = 69;      // communication buffer overflow
+inline constexpr int kDiskMediaError = 72;      // disk-media error
+inline constexpr int kAccessError = 75;         // path/file access error
+inline constexpr int kPathNotFound = 76;        // path not found
+inline constexpr int kAbandon = 150;            // the system's own: Esc abandons an automatic function
 
 class RunTimeError : public std::exception {
  public:

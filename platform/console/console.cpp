@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/run_time_error.h"
 #include "platform/console/ansi_interpreter.h"
 #include "platform/console/display.h"
-#include "platform/base/run_time_error.h"
 #include "platform/console/screen_history.h"
 
 namespace dorvane {

@@ -29,12 +29,12 @@ class ScreenHistory;
 struct VirtualDisplay {
   std::array<std::array<Cell, kColumns>, kRows> cells{};
   int row = 1, column = 1;
-  uint8_t attr = 0x07;           // colours for the next character drawn
-  bool wrap = true;              // line wrap (ESC [ = 7 h / l)
-  bool cursor_shown = true;      // ESC [ ? 25 h / l
+  uint8_t attr = 0x07;       // colours for the next character drawn
+  bool wrap = true;          // line wrap (ESC [ = 7 h / l)
+  bool cursor_shown = true;  // ESC [ ? 25 h / l
   int saved_row = 1, saved_column = 1;
   bool saved = false;
-  uint64_t generation = 0;       // bumped on every change, for redrawing
+  uint64_t generation = 0;           // bumped on every change, for redrawing
   ScreenHistory* history = nullptr;  // keeps the rows scrolled off and cleared, when set
 
   const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }

@@ -178,7 +178,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& name, long recor
 }
 
 RecordFile::RecordFile(int fd, long record_length, std::vector<long> widths, bool writable)
-    : fd_(fd), record_length_(record_length), widths_(std::move(widths)), writable_(writable),
+    : fd_(fd),
+      record_length_(record_length),
+      widths_(std::move(widths)),
+      writable_(writable),
       record_(static_cast<size_t>(record_length), ' ') {
   long offset = 0;
   for (long w : widths_) {

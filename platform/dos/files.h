@@ -72,8 +72,8 @@ class RecordFile : public Channel {
     Create,     // as ReadWrite, creating an empty file when there is none
   };
   // The widths must fit the record length (50, field overflow).
-  static std::unique_ptr<RecordFile> open(const std::string& name, long record_length,
-                                          std::vector<long> field_widths, Access access);
+  static std::unique_ptr<RecordFile> open(const std::string& name, long record_length, std::vector<long> field_widths,
+                                          Access access);
   ~RecordFile() override;
 
   // Field k's text, cut or padded on the right with blanks to its width.

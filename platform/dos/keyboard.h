@@ -62,8 +62,8 @@ class Keyboard {
   void take_in();
 
   TypeAhead typed_ahead_;
-  size_t exit_keys_ = 0;    // Alt-X keys read and not yet handed out: they go first
-  bool refusing_ = false;   // the type-ahead has been full since the notice
+  size_t exit_keys_ = 0;   // Alt-X keys read and not yet handed out: they go first
+  bool refusing_ = false;  // the type-ahead has been full since the notice
   std::string notice_;
   std::deque<std::string> answers_;
   size_t answer_keys_ = 0;  // keys of answers_ not yet handed out

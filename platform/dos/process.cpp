@@ -30,8 +30,8 @@ constexpr const char* kDorvaneArguments = "DORVANE_ARGV";
 
 // Signals a started program must see at their defaults, whatever dorvane
 // does with them.
-constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP,
-                                   SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
+constexpr int kDefaultSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE,
+                                   SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
 
 bool IsProgram(const std::string& path) {
   struct stat st;

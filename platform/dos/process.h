@@ -108,7 +108,8 @@ class KeyboardSignalsIgnored {
   KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
 
  private:
-  struct sigaction old_int_ {}, old_quit_{};
+  struct sigaction old_int_ {
+  }, old_quit_{};
 };
 
 // "NAME=value" for the environment of a tool dorvane starts: dorvane's own

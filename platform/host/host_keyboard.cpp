@@ -23,12 +23,12 @@ struct TerminfoKey {
   int scan;
 };
 constexpr TerminfoKey kTerminfoKeys[] = {
-    {"kf1", scan::kF1},     {"kf2", scan::kF2},     {"kf3", scan::kF3},    {"kf4", scan::kF4},
-    {"kf5", scan::kF5},     {"kf6", scan::kF6},     {"kf7", scan::kF7},    {"kf8", scan::kF8},
-    {"kf9", scan::kF9},     {"kf10", scan::kF10},   {"kf11", scan::kF11},  {"kf12", scan::kF12},
-    {"khome", scan::kHome}, {"kcuu1", scan::kUp},   {"kpp", scan::kPgUp},  {"kcub1", scan::kLeft},
+    {"kf1", scan::kF1},      {"kf2", scan::kF2},    {"kf3", scan::kF3},     {"kf4", scan::kF4},
+    {"kf5", scan::kF5},      {"kf6", scan::kF6},    {"kf7", scan::kF7},     {"kf8", scan::kF8},
+    {"kf9", scan::kF9},      {"kf10", scan::kF10},  {"kf11", scan::kF11},   {"kf12", scan::kF12},
+    {"khome", scan::kHome},  {"kcuu1", scan::kUp},  {"kpp", scan::kPgUp},   {"kcub1", scan::kLeft},
     {"kcuf1", scan::kRight}, {"kend", scan::kEnd},  {"kcud1", scan::kDown}, {"knp", scan::kPgDn},
-    {"kich1", scan::kIns},  {"kdch1", scan::kDel},
+    {"kich1", scan::kIns},   {"kdch1", scan::kDel},
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 // and leaves the wait.
 #include <unistd.h>
 
-#include "platform/host/key_decoder.h"
 #include "platform/dos/keyboard.h"
+#include "platform/host/key_decoder.h"
 
 namespace dorvane {
 

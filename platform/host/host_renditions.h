@@ -8,7 +8,7 @@ namespace dorvane {
 
 // The pieces of the terminal's description the renditions are built from.
 struct RenditionTexts {
-  int colours = 0;                // terminfo's colors, -1 or 0 for none
+  int colours = 0;                 // terminfo's colors, -1 or 0 for none
   bool back_colour_erase = false;  // bce
   std::string sgr0, bold, blink, rev;
   std::array<std::string, 16> setaf;  // setaf with each colour filled in

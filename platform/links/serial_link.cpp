@@ -23,15 +23,14 @@ struct SpeedEntry {
 
 // Never the number itself: cfsetospeed(13) would quietly pick 9600.
 constexpr SpeedEntry kSpeeds[] = {
-    {75, B75},     {110, B110},     {150, B150},     {300, B300},     {600, B600},
-    {1200, B1200}, {1800, B1800},   {2400, B2400},   {4800, B4800},   {9600, B9600},
-    {19200, B19200}, {38400, B38400}, {57600, B57600},
+    {75, B75},     {110, B110},   {150, B150},   {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},
+    {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600},
 };
 
 // A whole decimal number, digits only (leading zeros read as usual).
 [[noreturn]] void RaiseBadSpeed(std::string_view text) {
   raise_error(kBadFileName, "speed \"" + std::string(text) +
-                          "\": use 75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400 or 57600");
+                                "\": use 75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400 or 57600");
 }
 
 const SpeedEntry& Speed(std::string_view text) {
@@ -50,7 +49,7 @@ std::string DevicePath(std::string_view port) {
   if (port.size() == 1 && port[0] >= '1' && port[0] <= '4') return "/dev/ttyS" + std::string(1, port[0] - 1);
   if (!port.empty() && port[0] == '/' && port.find('\0') == std::string_view::npos) return std::string(port);
   raise_error(kBadFileName, "port \"" + std::string(port) +
-                          "\": use 1 to 4, a device path such as /dev/ttyUSB0, or a board's HOST:PORT");
+                                "\": use 1 to 4, a device path such as /dev/ttyUSB0, or a board's HOST:PORT");
 }
 
 struct OpenStringParts {
@@ -87,8 +86,7 @@ std::unique_ptr<ByteLink> OpenByteLink(const std::string& serial_open_string, co
     settings.connect = connect;
     return OpenTelnetLink(*board, settings);
   }
-  return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(),
-                          kHandshakeLimit);
+  return OpenSerialDevice(ParseSerialOpenString(serial_open_string), std::make_unique<PortControl>(), kHandshakeLimit);
 }
 
 }  // namespace dorvane

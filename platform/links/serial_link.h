@@ -45,8 +45,7 @@ class PortControl {
 // input held from before the open discarded. Raises 68 when there is no
 // device or it is not a serial line, 64 when it refuses the settings. A
 // write the line takes nothing of for stall_limit raises 24.
-std::unique_ptr<ByteLink> OpenSerialDevice(const SerialSettings& settings,
-                                           std::unique_ptr<PortControl> control,
+std::unique_ptr<ByteLink> OpenSerialDevice(const SerialSettings& settings, std::unique_ptr<PortControl> control,
                                            std::chrono::milliseconds handshake_limit,
                                            std::chrono::milliseconds stall_limit = kStallLimit);
 

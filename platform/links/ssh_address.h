@@ -9,8 +9,8 @@
 namespace dorvane {
 
 struct SshAddress {
-  std::string user;        // empty: the SSH client's own choice (its configuration, else the local name)
-  NetworkAddress board;    // port empty: the client's own choice (its configuration, else 22)
+  std::string user;      // empty: the SSH client's own choice (its configuration, else the local name)
+  NetworkAddress board;  // port empty: the client's own choice (its configuration, else 22)
 };
 
 // The board the text names, or nothing when it is no SSH address. The user

@@ -16,8 +16,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/links/pty_child.h"
 #include "platform/base/run_time_error.h"
+#include "platform/links/pty_child.h"
 #include "platform/links/ssh_diagnosis.h"
 
 namespace dorvane {
@@ -163,8 +163,8 @@ class SshLink : public ByteLink {
   // the client's "Connection to ... closed.").
   void read_both() {
     termios mode;
-    const bool asking = child_.terminal >= 0 && tcgetattr(child_.terminal, &mode) == 0 &&
-                        (mode.c_lflag & ICANON) && !(mode.c_lflag & ECHO);
+    const bool asking = child_.terminal >= 0 && tcgetattr(child_.terminal, &mode) == 0 && (mode.c_lflag & ICANON) &&
+                        !(mode.c_lflag & ECHO);
     if (asking) read_messages();
     read_terminal();
     read_messages();

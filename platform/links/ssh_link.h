@@ -16,8 +16,8 @@
 namespace dorvane {
 
 struct SshLinkSettings {
-  std::string client = "ssh";                    // the program, found on the PATH
-  std::chrono::milliseconds send_limit{10000};   // a board that takes nothing: 24
+  std::string client = "ssh";                   // the program, found on the PATH
+  std::chrono::milliseconds send_limit{10000};  // a board that takes nothing: 24
 };
 
 // The client's command line for the address: a terminal forced ("ansi",

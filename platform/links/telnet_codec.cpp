@@ -16,14 +16,11 @@ struct TelnetCodec::OptionTable {
 TelnetProfile TerminalProfile(long bits_per_second) {
   TelnetProfile p;
   p.accepted = {
-      {kBinary, true, true},
-      {kSuppressGoAhead, true, true},
-      {kEcho, false, true},
-      {kWindowSize, true, false},
-      {kTerminalType, true, false},
+      {kBinary, true, true},      {kSuppressGoAhead, true, true}, {kEcho, false, true},
+      {kWindowSize, true, false}, {kTerminalType, true, false},
   };
   p.opening = {
-      {telnet_command::kWill, kBinary}, {telnet_command::kDo, kBinary},        {telnet_command::kDo, kSuppressGoAhead},
+      {telnet_command::kWill, kBinary}, {telnet_command::kDo, kBinary},       {telnet_command::kDo, kSuppressGoAhead},
       {telnet_command::kDo, kEcho},     {telnet_command::kWill, kWindowSize}, {telnet_command::kWill, kTerminalType},
   };
   if (bits_per_second > 0) p.accepted.push_back({kTerminalSpeed, true, false});
@@ -36,9 +33,9 @@ TelnetProfile TerminalProfile(long bits_per_second) {
 
 TelnetCodec::TelnetCodec(TelnetProfile profile) : profile_(std::move(profile)), table_(new OptionTable) {
   for (const TelnetProfile::Option& o : profile_.accepted)
-    table_->entries.push_back(
-        {static_cast<short>(o.option), static_cast<unsigned char>(o.local ? TELNET_WILL : TELNET_WONT),
-         static_cast<unsigned char>(o.remote ? TELNET_DO : TELNET_DONT)});
+    table_->entries.push_back({static_cast<short>(o.option),
+                               static_cast<unsigned char>(o.local ? TELNET_WILL : TELNET_WONT),
+                               static_cast<unsigned char>(o.remote ? TELNET_DO : TELNET_DONT)});
   table_->entries.push_back({-1, 0, 0});
   telnet_ = telnet_init(table_->entries.data(), &TelnetCodec::OnEvent, 0, this);
   if (!telnet_) throw std::bad_alloc();
@@ -82,33 +79,19 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 
 void TelnetCodec::handle(const telnet_event_t& e) {
   switch (e.type) {
-    case TELNET_EV_DATA:
-      on_data({e.data.buffer, e.data.size});
-      break;
-    case TELNET_EV_SEND:
-      output_.append(e.data.buffer, e.data.size);
-      break;
-    case TELNET_EV_DO:
-      on_local(e.neg.telopt, true);
-      break;
-    case TELNET_EV_DONT:
-      on_local(e.neg.telopt, false);
-      break;
-    case TELNET_EV_WILL:
-      on_remote(e.neg.telopt, true);
-      break;
-    case TELNET_EV_WONT:
-      on_remote(e.neg.telopt, false);
-      break;
+    case TELNET_EV_DATA: on_data({e.data.buffer, e.data.size}); break;
+    case TELNET_EV_SEND: output_.append(e.data.buffer, e.data.size); break;
+    case TELNET_EV_DO: on_local(e.neg.telopt, true); break;
+    case TELNET_EV_DONT: on_local(e.neg.telopt, false); break;
+    case TELNET_EV_WILL: on_remote(e.neg.telopt, true); break;
+    case TELNET_EV_WONT: on_remote(e.neg.telopt, false); break;
     case TELNET_EV_TTYPE:
       if (e.ttype.cmd == TELNET_TTYPE_SEND && local_[kTerminalType] && !profile_.terminal_type.empty())
         telnet_ttype_is(telnet_, profile_.terminal_type.c_str());
       else if (e.ttype.cmd == TELNET_TTYPE_IS && e.ttype.name)
         peer_terminal_type_ = e.ttype.name;
       break;
-    case TELNET_EV_SUBNEGOTIATION:
-      on_subnegotiation(e.sub.telopt, {e.sub.buffer, e.sub.size});
-      break;
+    case TELNET_EV_SUBNEGOTIATION: on_subnegotiation(e.sub.telopt, {e.sub.buffer, e.sub.size}); break;
     default:
       // Go-ahead, NOP and the other bare commands mean nothing to a byte
       // link; libtelnet recovers from the protocol errors it warns about.

@@ -35,9 +35,9 @@ struct TelnetProfile {
   std::vector<Option> accepted;
   // Requests sent as soon as the connection stands: {kWill or kDo, option}.
   std::vector<std::pair<unsigned char, unsigned char>> opening;
-  std::string terminal_type;      // answered to TERMINAL-TYPE SEND, when we perform it
-  int columns = 0, rows = 0;      // sent as the window size once we perform NAWS
-  long speed = 0;                 // answered to TERMINAL-SPEED SEND, when we perform it
+  std::string terminal_type;       // answered to TERMINAL-TYPE SEND, when we perform it
+  int columns = 0, rows = 0;       // sent as the window size once we perform NAWS
+  long speed = 0;                  // answered to TERMINAL-SPEED SEND, when we perform it
   bool ask_terminal_type = false;  // a board asks for it once the terminal agrees
 };
 

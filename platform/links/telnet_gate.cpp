@@ -34,9 +34,7 @@ void TelnetGate::feed(std::string_view wire, const std::function<void(std::strin
         start = i;
         state_ = byte == kWill || byte == kWont || byte == kDo || byte == kDont ? State::kOption : State::kData;
         break;
-      case State::kOption:
-        state_ = State::kData;
-        break;
+      case State::kOption: state_ = State::kData; break;
       case State::kSbOption:
         flush(i);
         start = i + 1;

@@ -25,12 +25,12 @@ class TelnetGate {
 
  private:
   enum class State {
-    kData,          // data bytes
-    kIac,           // after IAC, held back
-    kOption,        // after IAC WILL/WONT/DO/DONT: the option byte
-    kSbOption,      // after IAC SB, held back: the option decides
-    kBody,          // inside a subnegotiation
-    kBodyIac,       // after IAC inside one, held back
+    kData,      // data bytes
+    kIac,       // after IAC, held back
+    kOption,    // after IAC WILL/WONT/DO/DONT: the option byte
+    kSbOption,  // after IAC SB, held back: the option decides
+    kBody,      // inside a subnegotiation
+    kBodyIac,   // after IAC inside one, held back
   };
   State state_ = State::kData;
   bool keep_ = false;  // the subnegotiation under way goes to libtelnet

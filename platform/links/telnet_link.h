@@ -11,11 +11,11 @@
 namespace dorvane {
 
 struct TelnetLinkSettings {
-  std::chrono::milliseconds connect_limit{10000};  // then 153, connection timed out
+  std::chrono::milliseconds connect_limit{10000};      // then 153, connection timed out
   std::chrono::milliseconds send_limit = kStallLimit;  // a board that takes nothing: 24
-  long pace_bits_per_second = 0;                   // 0: received text passes as it comes
-  long line_speed = 0;                             // told the board when it asks (TERMINAL-SPEED)
-  ConnectWaits connect;                            // while the connect is under way
+  long pace_bits_per_second = 0;                       // 0: received text passes as it comes
+  long line_speed = 0;                                 // told the board when it asks (TERMINAL-SPEED)
+  ConnectWaits connect;                                // while the connect is under way
 };
 
 // The settings for a board opened at the given line speed: the board is told

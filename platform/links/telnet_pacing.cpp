@@ -9,8 +9,8 @@ constexpr long kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 }
 
 LinePacer::LinePacer(long bits_per_second)
-    : per_byte_(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
-          1'000'000'000LL * kBitsPerByte / std::max(bits_per_second, 1L)))) {}
+    : per_byte_(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::nanoseconds(1'000'000'000LL * kBitsPerByte / std::max(bits_per_second, 1L)))) {}
 
 size_t LinePacer::due(size_t held, Clock::time_point now) {
   if (held == 0) {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/links/marked_input.h"
 #include "platform/base/run_time_error.h"
+#include "platform/links/marked_input.h"
 #include "platform/links/serial_link.h"
 
 namespace dorvane {

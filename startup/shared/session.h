@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/base/number.h"
-#include "platform/platform.h"
 #include "platform/base/text.h"
+#include "platform/platform.h"
 #include "startup/config_lines.h"
 
 namespace dorvane {

@@ -32,7 +32,7 @@ class FakeLink : public ByteLink {
 
   std::string sent;  // every byte written, in order
   bool closed = false;
-  bool gone = false;  // the far side has hung up
+  bool gone = false;        // the far side has hung up
   bool modem_lines = true;  // a serial port, not a pseudo-terminal or the network
   // The game's side: called with each write; may arrive() answers.
   std::function<void(FakeLink&, std::string_view)> on_write;

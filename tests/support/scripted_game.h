@@ -74,27 +74,31 @@ inline Script SettingOn() { return SettingSwitch("now ON"); }
 
 // "D": the game redisplays the sector and its command prompt.
 inline Script Redisplay(const std::string& sector = "123") {
-  return {{"D", {"D\r\n\r\nSector  : " + sector + " in The Federation.\r\nWarps to Sector(s) :  2 - 3 - 4\r\n" +
-                     kCommandPrompt}}};
+  return {{"D",
+           {"D\r\n\r\nSector  : " + sector + " in The Federation.\r\nWarps to Sector(s) :  2 - 3 - 4\r\n" +
+            kCommandPrompt}}};
 }
 
 // "P" and "T" at a port, up to the game's first question (question may be empty).
 inline Script Docking(const std::string& turns, const std::string& question) {
   return {
-      {"P", {"P\r\n<Port>\r\n\r\nDocking...\r\n\r\n<T> Trade at this Port\r\n<Q> Quit, nevermind\r\n\r\n"
-             "Enter your choice [T] ?"}},
+      {"P",
+       {"P\r\n<Port>\r\n\r\nDocking...\r\n\r\n<T> Trade at this Port\r\n<Q> Quit, nevermind\r\n\r\n"
+        "Enter your choice [T] ?"}},
       {"T", {"T\r\n\r\nOne turn deducted, " + turns + " turns left.\r\n\r\n" + question}},
   };
 }
 
 inline std::string Sell(const std::string& commodity, const std::string& holds) {
-  return "\r\nWe are buying up to " + holds + ".\r\nHow many holds of " + commodity + " do you want to sell [" +
-         holds + "]? ";
+  return "\r\nWe are buying up to " + holds + ".\r\nHow many holds of " + commodity + " do you want to sell [" + holds +
+         "]? ";
 }
 inline std::string Buy(const std::string& commodity, const std::string& holds) {
-  return "\r\nWe are selling up to " + holds + ".\r\nHow many holds of " + commodity + " do you want to buy [" +
-         holds + "]? ";
+  return "\r\nWe are selling up to " + holds + ".\r\nHow many holds of " + commodity + " do you want to buy [" + holds +
+         "]? ";
 }
-inline std::string Price(const std::string& price) { return "\r\nWe'll trade for " + price + " credits.\r\nYour offer [" + price + "] ? "; }
+inline std::string Price(const std::string& price) {
+  return "\r\nWe'll trade for " + price + " credits.\r\nYour offer [" + price + "] ? ";
+}
 
 }  // namespace dorvane::testing

@@ -24,7 +24,7 @@ struct SectorInfo {
   bool listed = false;  // in the warp index: its warps are known
   std::vector<int> warps;
   std::optional<PortInfo> port;
-  bool fighters = false;  // hostile fighters block it
+  bool fighters = false;     // hostile fighters block it
   bool warp_target = false;  // some listed sector's warps lead here
 };
 

@@ -163,7 +163,8 @@ class Reader {
   // Sector numbers come once each, in ascending order.
   int entry_sector(std::string_view word, std::string_view t, const char* what) {
     int n;
-    if (!SectorNumber(word, n)) fail(std::string(what) + " line does not start with a sector from 1 to 1000: " + Quoted(t));
+    if (!SectorNumber(word, n))
+      fail(std::string(what) + " line does not start with a sector from 1 to 1000: " + Quoted(t));
     if (n <= last_sector_) fail("sector " + std::to_string(n) + " out of order in the " + what);
     last_sector_ = n;
     ++entries_;
@@ -194,8 +195,7 @@ class Reader {
       std::string_view dir = w[2 + 3 * c];
       if (dir != "B" && dir != "S") fail("a port direction must be B or S, not " + Quoted(dir));
       port.buys[c] = dir == "B";
-      if (!Number(w[3 + 3 * c], port.amount[c]) || !Number(w[4 + 3 * c], port.percent[c]) ||
-          port.percent[c] > 100)
+      if (!Number(w[3 + 3 * c], port.amount[c]) || !Number(w[4 + 3 * c], port.percent[c]) || port.percent[c] > 100)
         fail("a port amount or percentage is not a number (percentages 0 to 100): " + Quoted(t));
     }
     s.port = port;
@@ -204,7 +204,8 @@ class Reader {
   void gazetteer(std::string_view t) {
     std::vector<std::string_view> w = words_of(t);
     int n;
-    if (w.size() < 2 || !SectorNumber(w[0], n)) fail("a gazetteer line must start with a sector and a kind, not " + Quoted(t));
+    if (w.size() < 2 || !SectorNumber(w[0], n))
+      fail("a gazetteer line must start with a sector and a kind, not " + Quoted(t));
     if (w[1] != "FIGHTERS") return;  // ports and planets: the other listings say what is needed
     long count;
     if (w.size() != 3 || !Number(w[2], count)) fail("a FIGHTERS entry must give their number, not " + Quoted(t));
@@ -233,9 +234,9 @@ struct CaptureParser::Lines {
   Reader reader;
   std::string visible;  // the current line as the screen shows it so far
   size_t column = 0;
-  bool cut = false;     // it went on beyond kLongestLine
+  bool cut = false;  // it went on beyond kLongestLine
   bool pending_cr = false;
-  bool open = false;    // bytes since the last line end
+  bool open = false;  // bytes since the last line end
   enum class Escape { None, Started, Sequence } escape = Escape::None;
   long number = 0;
 

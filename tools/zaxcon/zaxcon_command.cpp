@@ -10,9 +10,9 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
-#include "platform/base/text.h"
 #include "startup/program_info.h"
 #include "tools/zaxcon/zaxcon.h"
 
@@ -163,7 +163,8 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
   if (dorvane_arguments) {
     for (size_t first = 0; first < dorvane_arguments->size(); ++first) {
       std::string tail;
-      for (size_t i = first; i < dorvane_arguments->size(); ++i) tail += (i > first ? " " : "") + (*dorvane_arguments)[i];
+      for (size_t i = first; i < dorvane_arguments->size(); ++i)
+        tail += (i > first ? " " : "") + (*dorvane_arguments)[i];
       tail = ltrim(rtrim(tail));
       if (!tail.empty() && rest.size() > tail.size() + 1 && rest.rfind(tail + " ", 0) == 0)
         return Invocation{tail, rest.substr(tail.size() + 1)};

@@ -6,9 +6,9 @@
 
 #include "dialogue/field_editor.h"
 #include "platform/base/extended_keys.h"
-#include "terminal/key_wait.h"
 #include "platform/base/run_time_error.h"
 #include "sectors/viewer.h"
+#include "terminal/key_wait.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
 #include "tools/zaxset/zaxset_host.h"
 
@@ -19,8 +19,8 @@ constexpr char kRuleChar = static_cast<char>(196);
 constexpr int kMenuBarRow = 9, kNoticeRow = 11, kPromptRow = 24;
 constexpr int kFirstListRow = 5, kListRows = 18, kPagerBarRow = 23;
 
-const Text kEsc = "\x1b", kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(scan::kPgDn), kUp = ExtendedKey(scan::kUp),
-           kDown = ExtendedKey(scan::kDown);
+const Text kEsc = "\x1b", kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(scan::kPgDn),
+           kUp = ExtendedKey(scan::kUp), kDown = ExtendedKey(scan::kDown);
 
 Text RightAligned(const Text& text, size_t width) {
   return text.size() >= width ? text : repeat_char(static_cast<long>(width - text.size()), ' ') + text;

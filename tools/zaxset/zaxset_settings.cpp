@@ -18,12 +18,17 @@ struct HaggleColumn {
 };
 
 const std::array kHaggleColumns = {
-    HaggleColumn{config_line::kSellingFirstFactor, SettingKind::Percent, "first %", "first asking price, percent of the port's offer", "115"},
-    HaggleColumn{config_line::kSellingFinalFactor, SettingKind::Percent, "final %", "final asking price, percent", "102"},
-    HaggleColumn{config_line::kSellingFactorStep, SettingKind::Step, "step", "factor step down after each counter-offer", "0.04"},
-    HaggleColumn{config_line::kBuyingFirstFactor, SettingKind::Percent, "first %", "first bid, percent of the port's price", "90"},
+    HaggleColumn{config_line::kSellingFirstFactor, SettingKind::Percent, "first %",
+                 "first asking price, percent of the port's offer", "115"},
+    HaggleColumn{config_line::kSellingFinalFactor, SettingKind::Percent, "final %", "final asking price, percent",
+                 "102"},
+    HaggleColumn{config_line::kSellingFactorStep, SettingKind::Step, "step",
+                 "factor step down after each counter-offer", "0.04"},
+    HaggleColumn{config_line::kBuyingFirstFactor, SettingKind::Percent, "first %",
+                 "first bid, percent of the port's price", "90"},
     HaggleColumn{config_line::kBuyingFinalFactor, SettingKind::Percent, "final %", "final bid, percent", "98"},
-    HaggleColumn{config_line::kBuyingFactorStep, SettingKind::Step, "step", "factor step up after each counter-offer", "0.03"},
+    HaggleColumn{config_line::kBuyingFactorStep, SettingKind::Step, "step", "factor step up after each counter-offer",
+                 "0.03"},
 };
 const std::array<const char*, 3> kCommodities = {"Fuel Ore", "Organics", "Equipment"};
 
@@ -31,13 +36,19 @@ std::vector<Setting> BuildSettings() {
   std::vector<Setting> all = {
       {config_line::kDataPath, SettingKind::DataPath, "Data path of the sector files",
        "data path: directory of the sector files (.ZAX, .TMP), ending in /", "./"},
-      {config_line::kTurnFloor, SettingKind::WholeNumber, "Turn floor", "turn floor: runs stop when turns left + 2 fall below this", "20"},
+      {config_line::kTurnFloor, SettingKind::WholeNumber, "Turn floor",
+       "turn floor: runs stop when turns left + 2 fall below this", "20"},
       {config_line::kSellEveryOfferedHold, SettingKind::YesNo, "Sell every hold the port asks about",
-       "YES, exactly these three capitals right before the \";\", sells every hold the port asks about, whatever the trade type", "NO"},
-      {config_line::kNeverTradeFuelOre, SettingKind::YesNo, "Never trade Fuel Ore", "YES, exactly these three capitals right before the \";\", never trades Fuel Ore", "NO"},
-      {config_line::kNeverTradeOrganics, SettingKind::YesNo, "Never trade Organics", "YES, exactly these three capitals right before the \";\", never trades Organics", "NO"},
-      {config_line::kNeverTradeEquipment, SettingKind::YesNo, "Never trade Equipment", "YES, exactly these three capitals right before the \";\", never trades Equipment", "NO"},
-      {config_line::kPointsPerHold, SettingKind::PointsPerHold, "Experience points per hold stolen", "experience points per hold stolen", "30"},
+       "YES, exactly these three capitals right before the \";\", sells every hold the port asks about, whatever the trade type",
+       "NO"},
+      {config_line::kNeverTradeFuelOre, SettingKind::YesNo, "Never trade Fuel Ore",
+       "YES, exactly these three capitals right before the \";\", never trades Fuel Ore", "NO"},
+      {config_line::kNeverTradeOrganics, SettingKind::YesNo, "Never trade Organics",
+       "YES, exactly these three capitals right before the \";\", never trades Organics", "NO"},
+      {config_line::kNeverTradeEquipment, SettingKind::YesNo, "Never trade Equipment",
+       "YES, exactly these three capitals right before the \";\", never trades Equipment", "NO"},
+      {config_line::kPointsPerHold, SettingKind::PointsPerHold, "Experience points per hold stolen",
+       "experience points per hold stolen", "30"},
   };
   for (int c = 1; c <= 3; ++c) {
     for (int column = 1; column <= 6; ++column) {
@@ -45,8 +56,8 @@ std::vector<Setting> BuildSettings() {
       Text trade = column <= 3 ? "selling " : "buying ";
       Text commodity = kCommodities[static_cast<size_t>(c) - 1];
       Text label = (column <= 3 ? "Selling " : "Buying ") + commodity + ", " + h.label;
-      all.push_back(
-          {config_line::Haggling(h.base, c), h.kind, label, trade + commodity + ": " + h.about, h.default_value, c, column});
+      all.push_back({config_line::Haggling(h.base, c), h.kind, label, trade + commodity + ": " + h.about,
+                     h.default_value, c, column});
     }
   }
   return all;
@@ -117,8 +128,7 @@ CheckedValue CheckNumber(const Setting& setting, const Text& t) {
     case SettingKind::PointsPerHold:
       if (v <= 0) return Refuse("The points per hold must be above 0: the experience is divided by them.");
       break;
-    default:
-      break;
+    default: break;
   }
   return Accept(t);
 }
@@ -150,8 +160,7 @@ CheckedValue CheckSetting(const Setting& setting, std::string_view typed) {
       if (answer == "NO" || answer == "N") return Accept("NO");
       return Refuse("Type YES or NO.");
     }
-    default:
-      return CheckNumber(setting, t);
+    default: return CheckNumber(setting, t);
   }
 }
 

@@ -107,7 +107,8 @@ Text GridRow(const Session& s, const Setup& setup, int commodity) {
   Text row = s.EscPrefix + "0;30;47m" + "  " + Fit(names[commodity - 1], 12);
   for (int column = 1; column <= 6; ++column) {
     size_t i = *SettingAt({kFirstGridRow + commodity - 1, column});
-    row += ValueColour(s, setup, i) + " " + RightAligned(ltrim(rtrim(Shown(setup.file.value(Settings()[i].line), 64))), kCellWidth) + " ";
+    row += ValueColour(s, setup, i) + " " +
+           RightAligned(ltrim(rtrim(Shown(setup.file.value(Settings()[i].line), 64))), kCellWidth) + " ";
   }
   return Framed(s, row + s.EscPrefix + "0;30;47m" + "  ");
 }
@@ -165,12 +166,9 @@ void Tell(Setup& setup, Text message, bool is_error = false) {
 
 size_t FieldWidth(const Setting& st) {
   switch (st.kind) {
-    case SettingKind::DataPath:
-      return static_cast<size_t>(79 - kFieldColumn);
-    case SettingKind::YesNo:
-      return 3;
-    default:
-      return 10;
+    case SettingKind::DataPath: return static_cast<size_t>(79 - kFieldColumn);
+    case SettingKind::YesNo: return 3;
+    default: return 10;
   }
 }
 
@@ -236,9 +234,9 @@ void NoteTheFile(Setup& setup) {
   }
   const ConfigFile& f = setup.file;
   if (f.count() > config_line::kLimit)
-    setup.notices.push_back("It has " + std::to_string(f.count()) +
-                            " lines, dorvane reads " + std::to_string(config_line::kLimit) +
-                            " at most; F10 leaves out lines " + std::to_string(config_line::kLimit + 1) + " on.");
+    setup.notices.push_back("It has " + std::to_string(f.count()) + " lines, dorvane reads " +
+                            std::to_string(config_line::kLimit) + " at most; F10 leaves out lines " +
+                            std::to_string(config_line::kLimit + 1) + " on.");
   std::vector<int> near = NearMisses(setup);
   if (!near.empty())
     setup.notices.push_back((near.size() == 1 ? "Line " : "Lines ") + LineList(near) +
