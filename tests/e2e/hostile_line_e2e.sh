@@ -16,6 +16,9 @@ for ((i = 0; i < 50; i++)); do
 done
 [[ -n $SLAVE ]] || fail "line_flood printed no slave path"
 
+# Under AddressSanitizer freed memory waits in its quarantine: the flood's
+# churn would count as growth. What is measured is dorvane's own memory.
+E2E_ENV+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0")
 start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 pane=$(tmux -L "$E2E_SOCKET" display -p -t e2e '#{pane_pid}')
