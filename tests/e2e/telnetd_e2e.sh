@@ -10,7 +10,8 @@
 # 4. a logon that asks for the cursor position: the board gets the report
 #    and then the key typed, nothing between them;
 # 5. F4 through zaxcon back to dorvane on the same connection, and F5 showing
-#    what was downloaded.
+#    what was downloaded;
+# 6. the board's game killed while F2 haggles: told once, with no key typed.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -41,6 +42,9 @@ case \$(cat "$E2E_TMP/mode") in
     echo "no interrupt: \$line" ;;
   game)
     exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --chunk 200 --page-lines 50 --log "$GAME_LOG" ;;
+  frozen)
+    echo \$\$ > "$E2E_TMP/game.pid"
+    exec "$E2E_BIN/gamesim" --stdio --tame --freeze-after "Your offer [" --log "$GAME_LOG" ;;
   report)
     stty raw -echo
     printf 'where? \033[6n'
@@ -165,6 +169,28 @@ keys D
 wait_log 'D'
 wait_screen "<Re-Display>"
 [[ $(logins) == $((before + 1)) ]] || fail "the board saw $(($(logins) - before)) logins for one session"
+keys M-x
+wait_screen "Returning to DOS. . ."
+wait_screen 'e2e$'
+
+# --- 6. The board's game killed while F2 haggles: told once, no key typed ---
+# The game stops answering once it has asked for an offer; dorvane bids, and
+# the game is killed while dorvane waits for the answer; telnetd then ends
+# the connection.
+board_mode frozen
+: > "$E2E_TMP/game.pid"
+run_dorvane 2400
+wait_screen "(?=Help)?"
+log_mark
+keys F2
+wait_screen "Your offer ["
+wait_line_ends 2
+kill "$(cat "$E2E_TMP/game.pid")"
+wait_screen "Connection closed by the remote system."
+keys M-h
+wait_screen "This function has been disabled in this release."
+told=$(screen | grep -cF "Connection closed by the remote system.")
+((told == 1)) || fail "the hang-up during F2 was told $told times"
 keys M-x
 wait_screen "Returning to DOS. . ."
 wait_screen 'e2e$'
