@@ -334,6 +334,28 @@ TEST(SshLink, AClientThatKeepsTakingIsNoTimeoutHoweverLongTheWrite) {
   EXPECT_GT(Clock::now() - start, 600ms) << "the write never had to wait: the case shows nothing";
 }
 
+// A client (or its ProxyCommand) that never stops warning before the session:
+// what it said waits, bounded, until the terminal takes it, and then more comes.
+TEST(SshLink, AClientThatKeepsWarningIsReadNoFasterThanItIsShown) {
+  constexpr size_t kBound = 64 * 1024 + 4096;
+  FakeClient client("exec yes 'Warning: the proxy says so' >&2");
+  auto link = client.open();
+  size_t waiting = 0;
+  for (auto deadline = Clock::now() + 10s; waiting < 64 * 1024 && Clock::now() < deadline;) {
+    waiting = link->waiting();
+    ASSERT_LE(waiting, kBound);
+    pollfd p{link->fd(), POLLIN, 0};
+    poll(&p, 1, 100);
+  }
+  ASSERT_GE(waiting, 64u * 1024) << "the client's messages never came";
+  for (int look = 0; look < 20; ++look) EXPECT_LE(link->waiting(), kBound);
+  std::string said = link->read(link->waiting());
+  EXPECT_TRUE(said.starts_with("Warning: the proxy says so\n")) << said.substr(0, 80);
+  EXPECT_FALSE(Receive(*link, "Warning").empty()) << "taking the text lets the client go on";
+  link->close();
+  EXPECT_TRUE(NoChildLeft());
+}
+
 // Alt-X while the client waits for a password: the close ends it.
 TEST(SshLink, TheCloseEndsAClientThatIsStillAsking) {
   FakeClient client("printf 'password: '; stty -echo; read secret; sleep 30");

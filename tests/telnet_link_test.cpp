@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/base/run_time_error.h"
 #include "platform/links/byte_link.h"
@@ -66,6 +68,7 @@ class TestBoard {
     return "COM" + host + ":" + port() + ":" + speed + ",N,8,1,DT";
   }
   int listener() const { return listener_; }
+  int client() const { return client_; }
 
   bool accept(std::chrono::milliseconds limit = 2000ms) {
     pollfd p{listener_, POLLIN, 0};
@@ -369,6 +372,75 @@ TEST(TelnetLink, BoardThatTakesNothingNeverHoldsTheUser) {
   typed.push(std::string("\0\x2d", 2));  // Alt-X
   EXPECT_THROW(link->write(lots), ExitKeyPressed);
   EXPECT_EQ(p.keyboard->poll_key(), "a");
+}
+
+// A board that sends nothing but commands (WILL for an option no one wants,
+// TERMINAL-TYPE SEND), as fast as it can, and reads none of the answers.
+TEST(TelnetLink, ACommandStormIsTakenInBoundedLooksAndItsAnswersDoNotPileUp) {
+  constexpr size_t kBudget = 64 * 1024;
+  TestBoard board;
+  int small = 16 * 1024;  // the board's queue fills at once: answers wait on our side
+  setsockopt(board.listener(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  auto link = OpenTelnetLink({"127.0.0.1", board.port(), false}, {});
+  ASSERT_TRUE(board.accept());
+  int send_buffer = 64 * 1024, receive_buffer = 1 << 20;
+  setsockopt(link->fd(), SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
+  setsockopt(link->fd(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  board.send(Bytes({kIac, kDo, kTerminalType}));
+  Settle(*link);
+
+  const std::string unit = Bytes({kIac, kWill, 99, kIac, kSb, kTerminalType, 1, kIac, kSe});
+  std::string storm;
+  while (storm.size() < 64 * 1024) storm += unit;
+  size_t at = 0, offered = 0;
+  auto offer = [&] {
+    ssize_t sent = ::send(board.client(), storm.data() + at, storm.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    at = (at + static_cast<size_t>(sent)) % storm.size();
+    offered += static_cast<size_t>(sent);
+  };
+  auto unread = [&] {
+    int n = 0;
+    ioctl(link->fd(), FIONREAD, &n);
+    return static_cast<size_t>(n);
+  };
+
+  // One look takes at most its budget of wire bytes, however many wait.
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       unread() < 2 * kBudget && std::chrono::steady_clock::now() < deadline;) {
+    offer();
+    pollfd p{board.client(), POLLOUT, 0};
+    poll(&p, 1, 20);
+  }
+  const size_t before = unread();
+  ASSERT_GE(before, 2 * kBudget);
+  EXPECT_EQ(link->waiting(), 0u);
+  EXPECT_GE(unread() + kBudget, before);
+
+  // Look after look the answers are made, and those the board never takes
+  // stay bounded: once it reads again it gets what the sockets held and a
+  // bounded remainder, not an answer to each of megabytes of commands.
+  while (offered < (8u << 20)) {
+    offer();
+    link->waiting();
+  }
+  std::string answers;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         answers.find("END") == std::string::npos && std::chrono::steady_clock::now() < deadline;) {
+      pollfd p{board.client(), POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t k = ::recv(board.client(), buffer, sizeof buffer, 0);
+      if (k <= 0) break;
+      answers.append(buffer, static_cast<size_t>(k));
+    }
+  });
+  link->write("END");
+  reader.join();
+  EXPECT_TRUE(answers.ends_with("END"));
+  EXPECT_LT(answers.size(), size_t{1} << 20);
+  EXPECT_NE(answers.find(Bytes({kIac, kDont, 99})), std::string::npos) << "the storm is answered while it can be";
 }
 
 }  // namespace

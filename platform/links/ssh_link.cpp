@@ -29,6 +29,9 @@ constexpr size_t kReadPiece = 4096;
 // Beyond this much undelivered text the terminal is left unread: the client,
 // and through it the board, is held back and nothing is lost.
 constexpr size_t kHoldLimit = 64 * 1024;
+// Bytes taken off the client's stderr at one look: a client that keeps
+// talking still lets the keyboard be read between looks.
+constexpr size_t kLookBudget = 64 * 1024;
 // What is kept of the client's messages to tell the cause.
 constexpr size_t kMessagesKept = 4096;
 // How long a client that is told to end may take before it is killed.
@@ -186,11 +189,15 @@ class SshLink : public ByteLink {
     }
   }
 
+  // Before the session the messages are shown, so they wait, as the
+  // terminal's text does, while too much of it is undelivered.
   void read_messages() {
     char piece[kReadPiece];
-    while (child_.diagnostics >= 0) {
+    for (size_t taken = 0; child_.diagnostics >= 0 && taken < kLookBudget;) {
+      if (!session_ && inbox_.size() >= kHoldLimit) break;
       ssize_t got = ::read(child_.diagnostics, piece, sizeof piece);
       if (got > 0) {
+        taken += static_cast<size_t>(got);
         std::string_view text(piece, static_cast<size_t>(got));
         if (!session_) inbox_ += text;
         messages_ += text;

@@ -12,11 +12,13 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/run_time_error.h"
 #include "platform/links/telnet_codec.h"
@@ -34,6 +36,12 @@ constexpr size_t kReadPiece = 4096;
 // Beyond this much undelivered text (paced text piles up) the socket is left
 // unread: the board is held back by TCP itself and nothing is lost.
 constexpr size_t kHoldLimit = 64 * 1024;
+// Wire bytes, commands included, taken in at one look: a board that sends
+// nothing but commands still lets the keyboard be read between looks.
+constexpr size_t kLookBudget = 64 * 1024;
+// Answers a board has not taken yet; beyond this a board that reads none of
+// them gets no more.
+constexpr size_t kAnswersHeld = 64 * 1024;
 
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -255,15 +263,18 @@ class TelnetLink : public ByteLink {
 
  private:
   // Reads what the socket holds (to its end, so that a hang-up right behind
-  // the last text is seen at once), decodes it and answers the negotiation.
+  // the last text is seen at once, unless the look's budget ends first),
+  // decodes it and answers the negotiation as the commands come.
   void take_input() {
     if (fd_ < 0 || board_gone_) return;
     char piece[kReadPiece];
-    for (;;) {
+    for (size_t taken = 0; taken < kLookBudget;) {
       if (inbox_.size() >= kHoldLimit) break;
-      ssize_t got = recv(fd_, piece, sizeof piece, 0);
+      ssize_t got = recv(fd_, piece, std::min(sizeof piece, kLookBudget - taken), 0);
       if (got > 0) {
+        taken += static_cast<size_t>(got);
         codec_.receive({piece, static_cast<size_t>(got)}, inbox_);
+        send_answers();
       } else if (got == 0) {
         board_gone_ = true;
         break;
@@ -276,7 +287,6 @@ class TelnetLink : public ByteLink {
         break;
       }
     }
-    flush_output();
     if (wakeup_) wakeup_->watch_socket(!board_gone_ && inbox_.size() < kHoldLimit);
   }
 
@@ -290,10 +300,29 @@ class TelnetLink : public ByteLink {
     wakeup_->alarm(held ? std::optional(pacer_->next_due()) : std::nullopt);
   }
 
-  // Sends what the codec has queued. A board that takes nothing for the
-  // send limit is a device timeout, as a modem's missing handshake is.
+  // Sends the answers the codec has made, as far as the socket takes them
+  // now; the rest waits for the next look or write.
+  void send_answers() {
+    std::string out = codec_.take_output();
+    if (unanswered_.size() + out.size() <= kAnswersHeld) unanswered_ += out;
+    while (!board_gone_ && !unanswered_.empty()) {
+      ssize_t sent = send(fd_, unanswered_.data(), unanswered_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        unanswered_.erase(0, static_cast<size_t>(sent));
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) board_gone_ = true;
+        break;
+      }
+    }
+  }
+
+  // Sends what the codec has queued, behind the answers still held. A board
+  // that takes nothing for the send limit is a device timeout, as a modem's
+  // missing handshake is.
   void flush_output() {
-    const std::string out = codec_.take_output();
+    const std::string out = std::exchange(unanswered_, std::string()) + codec_.take_output();
     if (!board_gone_ && !write_all(fd_, out, send_limit_, SendWithoutSignal)) board_gone_ = true;
   }
 
@@ -302,8 +331,9 @@ class TelnetLink : public ByteLink {
   TelnetCodec codec_;
   std::optional<LinePacer> pacer_;
   std::optional<PaceWakeup> wakeup_;
-  std::string inbox_;    // data bytes received, in arrival order
-  size_t released_ = 0;  // how many of them are waiting (all, unless paced)
+  std::string unanswered_;  // answers the board has not taken yet
+  std::string inbox_;       // data bytes received, in arrival order
+  size_t released_ = 0;     // how many of them are waiting (all, unless paced)
   bool board_gone_ = false;
 };
 
