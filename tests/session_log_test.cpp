@@ -1,9 +1,12 @@
 // The logs of what the board sent: readable text, raw bytes, and a disk that
 // refuses them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -134,22 +137,62 @@ TEST(SessionLog, EachSessionBeginsWithItsHeadingInTheTextLogOnly) {
   }
 }
 
-TEST(SessionLog, AFullDiskIsToldOnceAndTheTerminalGoesOn) {
+// A file the disk will not take more of (a file size limit stands in for a
+// full disk), and a FIFO whose reader reads nothing.
+TEST(SessionLog, ALogThatCannotBeKeptIsToldOnceAndTheTerminalGoesOn) {
+  TempDir dir;
+  const std::string text = dir.file("board.txt"), fifo = dir.file("board.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   Rig rig;
-  rig.p.log.open_text("/dev/full");
-  rig.p.log.open_raw("/nonexistent-dir/board.raw");
+  rig.p.log.open_text(text);
+  rig.p.log.open_raw(fifo);
   rig.line->arrive("first\r\n");
   rig.later([&] { rig.line->arrive("second\r\n"); });
   rig.later([&] { rig.keys->push("k"); });
+  rlimit was{};
+  getrlimit(RLIMIT_FSIZE, &was);
+  rlimit none = was;
+  none.rlim_cur = 0;
+  void (*was_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &none);
   rig.run([&] { RunMainLoop(rig.s, false); });
+  setrlimit(RLIMIT_FSIZE, &was);
+  signal(SIGXFSZ, was_handler);
+  ::close(reader);
   const std::string screen = rig.take_screen_bytes();
   EXPECT_EQ(screen,
             "first\r\n"
-            "\r\ndorvane: cannot write the log /dev/full: No space left on device; going on without it.\r\n"
-            "\r\ndorvane: cannot open the log /nonexistent-dir/board.raw: No such file or directory; going on "
-            "without it.\r\n"
-            "second\r\n");
+            "\r\ndorvane: cannot write the log " +
+                text +
+                ": File too large; going on without it.\r\n"
+                "\r\ndorvane: cannot open the log " +
+                fifo +
+                ": not a regular file; going on without it.\r\n"
+                "second\r\n");
   EXPECT_EQ(rig.sent, "k");
+}
+
+// Whatever is there and is no regular file is refused before anything is
+// written, with no reader needed for the refusal to come at once.
+TEST(SessionLog, OnlyARegularFileIsALog) {
+  TempDir dir;
+  const std::string fifo = dir.file("board.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/full"), std::string("/dev/null")}) {
+    SessionLog log;
+    log.open_raw(path);
+    EXPECT_FALSE(log.active()) << path;
+    log.received("bytes");
+    EXPECT_EQ(log.take_notice(),
+              "\r\ndorvane: cannot open the log " + path + ": not a regular file; going on without it.\r\n");
+    EXPECT_EQ(log.take_notice(), "") << path << ": told once";
+  }
+  SessionLog log;
+  log.open_text(dir.file("new.txt"));
+  EXPECT_TRUE(log.active()) << "a file that is not there yet is made";
+  EXPECT_EQ(log.take_notice(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/console/session_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,13 +11,37 @@ namespace dorvane {
 
 SessionLog::~SessionLog() { close(); }
 
+namespace {
+
+bool IsRegularFile(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+}  // namespace
+
 void SessionLog::Open(File& file, const std::string& path) {
   Close(file);
   file.path = path;
+  // Only a regular file: a FIFO no one reads, or a device, would stop the
+  // terminal in the middle of a write with the user's keys unheard.
+  const std::string refused = "cannot open the log " + path + ": not a regular file";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !IsRegularFile(st)) {
+    file.failure = refused;
+    return;
+  }
   // Close-on-exec: a sibling tool or the shell never holds the log open.
   // Private to the user: the board's text may hold what is nobody else's.
-  file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
-  if (file.fd < 0) file.failure = "cannot open the log " + path + ": " + std::strerror(errno);
+  // Non-blocking: a FIFO put there since the look above does not hold the open.
+  file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (file.fd < 0) {
+    file.failure = "cannot open the log " + path + ": " + std::strerror(errno);
+    return;
+  }
+  if (::fstat(file.fd, &st) < 0 || !IsRegularFile(st)) {
+    file.failure = refused;
+    Close(file);
+    return;
+  }
+  ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 void SessionLog::Write(File& file, std::string_view bytes) {
