@@ -193,6 +193,12 @@ TEST(SessionLog, OnlyARegularFileIsALog) {
   log.open_text(dir.file("new.txt"));
   EXPECT_TRUE(log.active()) << "a file that is not there yet is made";
   EXPECT_EQ(log.take_notice(), "");
+  SessionLog nowhere;  // an open that fails is told with its cause
+  nowhere.open_raw("/nonexistent-dir/board.raw");
+  EXPECT_FALSE(nowhere.active());
+  EXPECT_EQ(nowhere.take_notice(),
+            "\r\ndorvane: cannot open the log /nonexistent-dir/board.raw: No such file or directory; going on "
+            "without it.\r\n");
 }
 
 }  // namespace
