@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/base/write_all.h"
 #include "startup/configuration.h"
 
 namespace dorvane {
@@ -38,15 +39,6 @@ std::string DirectoryOf(const std::string& path) {
 struct StepFailed {
   int error;
 };
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw StepFailed{errno};
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -147,7 +139,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("write", path, errno);
   try {
-    WriteAll(fd, bytes);
+    if (!WriteAll(fd, bytes)) throw StepFailed{errno};
     // The new file keeps the old one's permissions; a first file gets the usual ones.
     if (::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644) < 0 || ::fsync(fd) < 0) throw StepFailed{errno};
     int result = ::close(fd);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/base/run_time_error.h"
+#include "platform/base/write_all.h"
 
 namespace dorvane {
 namespace {
@@ -152,12 +153,7 @@ void TextOutput::close() { CloseFd(fd_); }
 
 void TextOutput::write(std::string_view bytes) {
   if (fd_ < 0) raise_error(kBadFileMode);
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseDataError(errno);
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
+  if (!WriteAll(fd_, bytes)) RaiseDataError(errno);
 }
 
 // ---- RecordFile ----
