@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/base/program_path.h"
 #include "platform/base/write_all.h"
 #include "startup/configuration.h"
 
@@ -28,11 +29,6 @@ std::string ReplacedFile(const std::string& path) {
   if (!std::filesystem::is_symlink(path, ec)) return path;
   std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
   return ec ? path : target.string();
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A step of the write that failed, with its errno.

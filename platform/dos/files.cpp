@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/base/program_path.h"
 #include "platform/base/run_time_error.h"
 #include "platform/base/write_all.h"
 
@@ -30,12 +31,6 @@ constexpr size_t kBlock = 4096;
 
 bool IsBadName(const std::string& name) {
   return name.empty() || name.find_first_of(std::string("*?\0", 3)) != std::string::npos;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool IsDirectory(const std::string& path) {
