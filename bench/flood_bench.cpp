@@ -12,15 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
-#include "platform/dos/keyboard.h"
 #include "program/run_loop.h"
 #include "startup/shared/session.h"
 #include "terminal/main_loop.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct Program {
   Program(const std::string& opening, const std::string& pattern, size_t total, const std::string& end) {
     p.keyboard = std::make_unique<QueueKeyboard>();
     p.process = std::make_unique<NoProcess>();
-    p.idle_hook = [](Platform::WakeOn) { return false; };  // bytes are always waiting
+    p.idle_hook = [](Platform::WakeOn) { throw std::logic_error("a wait idled"); };  // bytes are always waiting
     s.EscPrefix = "\x1b[";
     s.serial_channel = p.channels.free_channel();
     link = &p.channels.attach(s.serial_channel, std::make_unique<FloodLink>(opening, pattern, total, end));

@@ -10,13 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bench_host.h"
 #include "dialogue/prompt_matcher.h"
-#include "platform/dos/keyboard.h"
 #include "startup/shared/session.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace {
 
@@ -78,7 +79,9 @@ Times OneWait(bool line_feeds, size_t chunk) {
   Platform p;
   p.keyboard = std::make_unique<QueueKeyboard>();
   p.process = std::make_unique<NoProcess>();
-  p.idle_hook = [](Platform::WakeOn) { return false; };  // bytes are always waiting: a wait that idles is a fault
+  p.idle_hook = [](Platform::WakeOn) {
+    throw std::logic_error("a wait idled");
+  };  // bytes are always waiting: a wait that idles is a fault
   Session s(p);
   s.EscPrefix = "\x1b[";
   s.serial_channel = p.channels.free_channel();

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "dialogue/field_editor.h"
-#include "platform/dos/keyboard.h"
 #include "sectors/viewer.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace {
 

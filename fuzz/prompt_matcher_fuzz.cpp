@@ -200,7 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Rig rig;
-  rig.p.console.keep_transcript(true);
   for (const Group& g : groups)
     rig.later([&rig, &g] {
       for (const Event& e : g) {

@@ -41,7 +41,7 @@ void Platform::received(size_t bytes) {
 void Platform::idle(WakeOn wake) {
   if (idle_hook) {
     console.refresh();
-    if (!idle_hook(wake)) throw Deadlock{"nothing can arrive"};
+    idle_hook(wake);
     return;
   }
   if (keyboard && keyboard->ready()) return;

@@ -45,10 +45,10 @@ struct Platform {
   // poll(2) until what it waits for may have come. The display is drawn
   // before it blocks; a wait for the line first goes on collecting for the
   // rest of the frame (see FramePacer), so a line that goes quiet is drawn
-  // within a frame. Tests set idle_hook instead; it returns false when
-  // nothing can ever arrive.
+  // within a frame. A test's idle_hook stands in for the poll: it returns
+  // once something may have come, and throws when nothing ever can.
   void idle(WakeOn wake = WakeOn::KeysAndLine);
-  std::function<bool(WakeOn)> idle_hook;
+  std::function<void(WakeOn)> idle_hook;
   // Counts bytes received and draws when a frame is due: for loops that
   // keep receiving and never idle.
   void received(size_t bytes);
@@ -79,10 +79,5 @@ struct Platform {
 
 // Thrown out of a write that waits for the line when the user presses Alt-X.
 struct ExitKeyPressed {};
-
-// Thrown by idle() in tests when a wait could never end.
-struct Deadlock {
-  std::string where;
-};
 
 }  // namespace dorvane

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/write_all.h"
 #include "sim/telnet_transport.h"
 
 namespace gamesim {
@@ -40,22 +41,6 @@ void InstallSignals() {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno == EAGAIN) {
-      pollfd pfd{fd, POLLOUT, 0};
-      poll(&pfd, 1, -1);
-      continue;
-    }
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Received bytes to the log and the game; the replies out in chunks.
 class Pump {
  public:
@@ -75,7 +60,7 @@ class Pump {
   void take(const char* buf, size_t n) {
     std::string data(buf, n);
     if (telnet_) data = telnet_->from_terminal(data, pending_);
-    if (log_fd_ >= 0) WriteAll(log_fd_, data.data(), data.size());
+    if (log_fd_ >= 0) dorvane::WriteAll(log_fd_, data);
     if (!data.empty()) queue(game_.receive(data));
   }
   bool pending() const { return sent_ < pending_.size(); }
@@ -112,7 +97,7 @@ class Pump {
     return true;
   }
   void flush_blocking(int fd) {
-    WriteAll(fd, pending_.data() + sent_, pending_.size() - sent_);
+    dorvane::WriteAll(fd, std::string_view(pending_).substr(sent_));
     pending_.clear();
     sent_ = 0;
   }

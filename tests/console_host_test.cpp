@@ -32,6 +32,7 @@
 #include "platform/host/user_terminal.h"
 #include "platform/platform.h"
 #include "tests/support/expand_repeats.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace dorvane {
 namespace {

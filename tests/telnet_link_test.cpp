@@ -17,6 +17,7 @@
 #include "platform/links/telnet_codec.h"
 #include "platform/links/telnet_link.h"
 #include "platform/platform.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace dorvane {
 namespace {

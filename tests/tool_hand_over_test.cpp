@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/console/screen_history.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace dorvane {
 namespace {

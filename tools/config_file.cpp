@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/base/program_path.h"
+#include "platform/base/write_all.h"
 #include "startup/configuration.h"
 
 namespace dorvane {
@@ -29,24 +31,10 @@ std::string ReplacedFile(const std::string& path) {
   return ec ? path : target.string();
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A step of the write that failed, with its errno.
 struct StepFailed {
   int error;
 };
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw StepFailed{errno};
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -147,7 +135,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("write", path, errno);
   try {
-    WriteAll(fd, bytes);
+    if (!WriteAll(fd, bytes)) throw StepFailed{errno};
     // The new file keeps the old one's permissions; a first file gets the usual ones.
     if (::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644) < 0 || ::fsync(fd) < 0) throw StepFailed{errno};
     int result = ::close(fd);

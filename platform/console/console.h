@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "platform/base/channels.h"
+#include "platform/base/screen_size.h"
 
 namespace dorvane {
-
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
 
 struct Cell {
   uint8_t ch = ' ';

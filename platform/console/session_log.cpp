@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/write_all.h"
+
 namespace dorvane {
 
 SessionLog::~SessionLog() { close(); }
@@ -45,15 +47,9 @@ void SessionLog::Open(File& file, const std::string& path) {
 }
 
 void SessionLog::Write(File& file, std::string_view bytes) {
-  while (file.fd >= 0 && !bytes.empty()) {
-    const ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (!(n < 0 && errno == EINTR)) {
-      file.failure = "cannot write the log " + file.path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      Close(file);
-    }
-  }
+  if (file.fd < 0 || WriteAll(file.fd, bytes)) return;
+  file.failure = "cannot write the log " + file.path + ": " + std::strerror(errno);
+  Close(file);
 }
 
 void SessionLog::Close(File& file) {

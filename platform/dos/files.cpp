@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/base/program_path.h"
 #include "platform/base/run_time_error.h"
+#include "platform/base/write_all.h"
 
 namespace dorvane {
 namespace {
@@ -29,12 +31,6 @@ constexpr size_t kBlock = 4096;
 
 bool IsBadName(const std::string& name) {
   return name.empty() || name.find_first_of(std::string("*?\0", 3)) != std::string::npos;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -152,12 +148,7 @@ void TextOutput::close() { CloseFd(fd_); }
 
 void TextOutput::write(std::string_view bytes) {
   if (fd_ < 0) raise_error(kBadFileMode);
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseDataError(errno);
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
+  if (!WriteAll(fd_, bytes)) RaiseDataError(errno);
 }
 
 // ---- RecordFile ----

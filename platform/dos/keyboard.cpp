@@ -63,11 +63,4 @@ bool Keyboard::gather() {
   return true;
 }
 
-std::string QueueKeyboard::read_key() {
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
-
 }  // namespace dorvane

@@ -71,19 +71,4 @@ class Keyboard {
   unsigned long typed_ = 0;
 };
 
-// Keys from a queue, for tests.
-class QueueKeyboard : public Keyboard {
- public:
-  using Keyboard::Keyboard;
-  void push(std::string key) { keys_.push_back(std::move(key)); }
-  bool empty() const { return keys_.empty(); }
-  bool ready() const override { return Keyboard::ready() || !keys_.empty(); }
-
- protected:
-  std::string read_key() override;
-
- private:
-  std::deque<std::string> keys_;
-};
-
 }  // namespace dorvane

@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 
 #include "platform/base/hand_over_record.h"
+#include "platform/base/program_path.h"
 #include "platform/base/run_time_error.h"
 #include "platform/base/text.h"
 
@@ -32,16 +33,6 @@ constexpr const char* kDorvaneArguments = "DORVANE_ARGV";
 // does with them.
 constexpr int kDefaultSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE,
                                    SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
-
-bool IsProgram(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -65,17 +56,7 @@ std::string ResolveProgram(const std::string& word, const std::string& self_path
   std::string name = ProgramName(word);
   std::string sibling = SelfDirectory(self_path) + "/" + name;
   if (IsProgram(sibling)) return sibling;
-  const char* path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t at = 0;
-  for (;;) {
-    size_t colon = dirs.find(':', at);
-    std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (IsProgram(candidate)) return candidate;
-    if (colon == std::string::npos) return "";
-    at = colon + 1;
-  }
+  return FindOnPath(name);
 }
 
 namespace {

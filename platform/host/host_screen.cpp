@@ -1,33 +1,17 @@
 #include "platform/host/host_screen.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/base/glyphs.h"
+#include "platform/base/write_all.h"
 #include "platform/host/terminfo.h"
 
 namespace dorvane {
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) <= 0) return false;  // a terminal that takes nothing for a second is gone
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
+// A terminal that takes nothing for a second is gone.
+constexpr int kTerminalRoomMs = 1000;
 
 // The cursor address of nearly every terminal, written without terminfo's
 // parameter machine; any other form goes through it.
@@ -224,7 +208,7 @@ bool HostScreen::stale(const VirtualDisplay& d) const {
 
 void HostScreen::write_all(const std::string& bytes) {
   if (dead_ || bytes.empty()) return;
-  if (!WriteAll(out_fd_, bytes)) dead_ = true;  // the terminal is gone: stop drawing
+  if (!WriteAll(out_fd_, bytes, kTerminalRoomMs)) dead_ = true;  // the terminal is gone: stop drawing
 }
 
 void HostScreen::draw(const VirtualDisplay& d) {

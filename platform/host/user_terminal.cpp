@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/write_all.h"
 #include "platform/host/terminfo.h"
 
 namespace dorvane {
@@ -180,15 +181,8 @@ void UserTerminal::EmergencyRestore() {
   if (!emergency.armed) return;
   emergency.armed = 0;
   if (emergency.have_saved) ::tcsetattr(emergency.termios_fd, TCSANOW, &emergency.saved);
-  size_t done = 0;
-  while (done < emergency.length) {
-    const ssize_t n = ::write(emergency.fd, emergency.text + done, emergency.length - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (!(n < 0 && errno == EINTR)) {
-      break;
-    }
-  }
+  // Never waits for room: this may run in a signal handler.
+  (void)WriteAll(emergency.fd, std::string_view(emergency.text, emergency.length), 0);
 }
 
 }  // namespace dorvane

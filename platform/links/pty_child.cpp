@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/base/program_path.h"
 #include "platform/base/run_time_error.h"
 
 extern char** environ;
@@ -20,16 +21,8 @@ namespace {
 
 std::string FindProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/bin:/bin";
-  while (true) {
-    size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    dirs.remove_prefix(colon + 1);
-  }
+  std::string found = FindOnPath(name);
+  if (!found.empty()) return found;
   raise_error(kSshClientFailed, "cannot start " + name + ": it is not on the PATH");
 }
 

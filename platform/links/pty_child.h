@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/screen_size.h"
+
 namespace dorvane {
 
 struct PtyChild {
@@ -18,7 +20,7 @@ struct PtyChild {
 struct PtyProgram {
   std::vector<std::string> argv;         // argv[0] found on PATH unless it holds a "/"
   std::vector<std::string> environment;  // "NAME=value" replacing or adding to ours
-  unsigned short rows = 25, columns = 80;
+  unsigned short rows = kRows, columns = kColumns;
 };
 
 // Starts the program. Raises 157 with a plain line when it cannot be found,

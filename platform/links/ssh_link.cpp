@@ -250,7 +250,7 @@ std::vector<std::string> SshCommand(const SshAddress& address, const std::string
 }
 
 std::unique_ptr<ByteLink> OpenSshLink(const SshAddress& address, const SshLinkSettings& settings) {
-  PtyChild child = StartOnPty({SshCommand(address, settings.client), {"TERM=ansi"}, 25, 80});
+  PtyChild child = StartOnPty({SshCommand(address, settings.client), {"TERM=ansi"}});
   return std::make_unique<SshLink>(child, SshAddressText(address), settings.send_limit);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/base/screen_size.h"
+
 namespace dorvane {
 
 using namespace telnet_option;
@@ -26,8 +28,8 @@ TelnetProfile TerminalProfile(long bits_per_second) {
   if (bits_per_second > 0) p.accepted.push_back({kTerminalSpeed, true, false});
   p.speed = bits_per_second;
   p.terminal_type = "ANSI";
-  p.columns = 80;
-  p.rows = 25;
+  p.columns = kColumns;
+  p.rows = kRows;
   return p;
 }
 

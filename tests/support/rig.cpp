@@ -52,13 +52,12 @@ Rig::Rig(bool started) {
     return std::move(unopened_line_);
   };
   p.idle_hook = [this](Platform::WakeOn wake) {
-    if (keys->ready()) return true;
-    if (wake != Platform::WakeOn::Keys && line && p.link == line && line->has_chunks()) return true;
-    if (idle_steps_.empty()) return false;
+    if (keys->ready()) return;
+    if (wake != Platform::WakeOn::Keys && line && p.link == line && line->has_chunks()) return;
+    if (idle_steps_.empty()) throw Deadlock{};
     auto step = std::move(idle_steps_.front());
     idle_steps_.pop_front();
     step();
-    return true;
   };
 }
 

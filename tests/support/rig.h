@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "startup/shared/session.h"
+#include "tests/support/queue_keyboard.h"
 
 namespace dorvane::testing {
 
@@ -52,6 +53,9 @@ class FakeProcess : public Process {
   std::string date = "12-22-2026";
   int shells = 0;
 };
+
+// Thrown by the rig's idle when a wait could never end.
+struct Deadlock {};
 
 // How a run of the program under test ended.
 enum class Ending { Returned, ShowMainScreen, ResumeMainLoop, ProgramEnd, HandOver, Deadlock, RunTimeError };
