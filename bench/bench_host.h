@@ -162,45 +162,12 @@ struct ScratchDir {
 // The configuration a user starts with: data path ./, turn floor 20, the
 // shipped haggling factors.
 inline void WriteSampleConfig(const std::string& file) {
-  const char* lines[] = {"./;data path",
-                         "20 ;turn floor",
-                         "0",
-                         "NO",
-                         "NO",
-                         "NO",
-                         "NO",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "0",
-                         "115",
-                         "102",
-                         "0.04",
-                         "115",
-                         "102",
-                         "0.04",
-                         "115",
-                         "102",
-                         "0.04",
-                         "90",
-                         "98",
-                         "0.03",
-                         "90",
-                         "98",
-                         "0.03",
-                         "90",
-                         "98",
-                         "0.03",
-                         "30 ;experience points per hold stolen"};
+  // clang-format off
+  const char* lines[] = {"./;data path", "20 ;turn floor", "0", "NO", "NO", "NO", "NO", "0", "0", "0", "0",
+                         "0", "0", "0", "0", "0", "0", "0", "0", "0", "115", "102", "0.04", "115", "102",
+                         "0.04", "115", "102", "0.04", "90", "98", "0.03", "90", "98", "0.03", "90", "98",
+                         "0.03", "30 ;experience points per hold stolen"};
+  // clang-format on
   std::ofstream out(file, std::ios::binary);
   for (const char* l : lines) out << l << "\r\n";
 }

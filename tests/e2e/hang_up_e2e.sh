@@ -9,25 +9,14 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-closed="Connection closed by the remote system."
-
 has_mode() { tr ' ;' '\n\n' < "$1" | grep -qx -- "$2"; }
 
 # dorvane at the game's command prompt: F2, the board killed in the haggle.
 hang_up_while_haggling() {
   local kind=$1 n
-  log_mark
-  keys F2
-  wait_screen "Your offer ["
-  wait_line_ends 2  # the quantity and the bid: dorvane waits for the port's answer
-  kill "$GAMESIM_PID"
+  board_killed_while_haggling "$GAMESIM_PID" "$kind"
   wait "$GAMESIM_PID" 2> /dev/null || true
   GAMESIM_PID=
-  wait_screen "$closed"
-  keys M-h  # still usable: the message of Alt-H
-  wait_screen "This function has been disabled in this release."
-  n=$(screen | grep -cF -- "$closed")
-  ((n == 1)) || fail "$kind: the hang-up was told $n times"
   assert_idle_after_hang_up
   keys M-x
   wait_screen "Returning to DOS. . ."

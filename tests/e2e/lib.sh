@@ -249,6 +249,25 @@ wait_line_ends() {
   fail "gamesim got $(log_since_mark | grep -o ' 0d' | wc -l) line ends, expected $want"
 }
 
+# F2 against a game that stops answering once it has asked for an offer
+# (gamesim --freeze-after "Your offer ["): dorvane bids and waits for the
+# answer, the game (pid $1) is killed, and with no key typed dorvane tells
+# "Connection closed by the remote system." once and stays usable (Alt-H).
+# $2, when given, names the line in a failure.
+board_killed_while_haggling() {
+  local closed="Connection closed by the remote system." told
+  log_mark
+  keys F2
+  wait_screen "Your offer ["
+  wait_line_ends 2  # the quantity and the bid: dorvane waits for the port's answer
+  kill "$1"
+  wait_screen "$closed"
+  keys M-h
+  wait_screen "This function has been disabled in this release."
+  told=$(screen | grep -cF -- "$closed")
+  ((told == 1)) || fail "${2:+$2: }the hang-up during F2 was told $told times"
+}
+
 # Exactly these bytes since the mark, nothing more.
 assert_log_since_mark() {
   local want got

@@ -237,16 +237,7 @@ board_mode frozen
 : > "$D/game.pid"
 run_dorvane ssh://board
 wait_screen "(?=Help)?"
-log_mark
-keys F2
-wait_screen "Your offer ["
-wait_line_ends 2
-kill "$(cat "$D/game.pid")"
-wait_screen "Connection closed by the remote system."
-keys M-h
-wait_screen "This function has been disabled in this release."
-told=$(screen | grep -cF "Connection closed by the remote system.")
-((told == 1)) || fail "the hang-up during F2 was told $told times"
+board_killed_while_haggling "$(cat "$D/game.pid")"
 keys M-x
 wait_screen "Returning to DOS. . ."
 wait_screen 'e2e$'
