@@ -162,6 +162,7 @@ struct ScratchDir {
 // The configuration a user starts with: data path ./, turn floor 20, the
 // shipped haggling factors.
 inline void WriteSampleConfig(const std::string& file) {
+  // The configuration's 39 lines, laid out by hand.
   // clang-format off
   const char* lines[] = {"./;data path", "20 ;turn floor", "0", "NO", "NO", "NO", "NO", "0", "0", "0", "0",
                          "0", "0", "0", "0", "0", "0", "0", "0", "0", "115", "102", "0.04", "115", "102",
