@@ -1,4 +1,5 @@
 // The real terminal: StartUp on the user's terminal.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -7,6 +8,8 @@
 #include "program/program_entry.h"
 
 #include "platform/dos/process.h"
+#include "platform/links/ssh_address.h"
+#include "platform/links/telnet_address.h"
 #include "program/run_loop.h"
 #include "startup/command_options.h"
 #include "startup/host_program.h"
@@ -34,6 +37,21 @@ std::string SessionHeading(const std::string& board) {
   return std::string("-- dorvane session ") + when + ", board " + board + " --";
 }
 
+// The plan --dial and its companions make.
+DialPlan PlanFor(const CommandOptions& o) {
+  DialPlan plan;
+  if (o.modem_init) plan.init = *o.modem_init;
+  plan.number = o.dial;
+  if (o.redials >= 0) plan.redials = o.redials;
+  if (o.redial_delay_seconds >= 0) plan.redial_delay = std::chrono::seconds(o.redial_delay_seconds);
+  return plan;
+}
+
+// A board on the network has no modem to dial.
+bool NamesANetworkBoard(const char* port) {
+  return ParseSshAddress(port).has_value() || ParseTelnetAddress(port).has_value();
+}
+
 }  // namespace
 
 int DorvaneMain(int argc, char** argv) {
@@ -44,14 +62,21 @@ int DorvaneMain(int argc, char** argv) {
   }
   if (options.help) return PrintUsage(DorvaneUsage());
   if (options.version) return PrintVersion("dorvane");
+  const char* port = options.first_operand < argc ? argv[options.first_operand] : "";
+  if (options.asks_for_modem() && NamesANetworkBoard(port)) {
+    std::fprintf(stderr, "dorvane: --dial is for a modem on a serial line; %s is a board on the network\n", port);
+    return 2;
+  }
+  const std::string board = options.board_name.empty() ? std::string(port) : options.board_name;
   HostProgram program{
       .name = "dorvane", .teletype_without_display = true, .is_dorvane = true, .first_operand = options.first_operand};
-  bool logs_open = false;  // a start after a hand-over goes on in the same logs
-  return RunOnHostTerminal(argc, argv, program, [&options, &logs_open, argc, argv](Session& s) {
+  bool logs_open = false;  // a start after a hand-over goes on in the same logs and the same call
+  return RunOnHostTerminal(argc, argv, program, [&options, &logs_open, &board](Session& s) {
     if (!std::exchange(logs_open, true)) {
+      if (!options.dial.empty()) s.Dial = PlanFor(options);
       if (!options.log_path.empty()) {
         s.p.log.open_text(options.log_path);
-        s.p.log.start_text_session(SessionHeading(options.first_operand < argc ? argv[options.first_operand] : ""));
+        s.p.log.start_text_session(SessionHeading(board));
       }
       if (!options.raw_log_path.empty()) s.p.log.open_raw(options.raw_log_path);
     }

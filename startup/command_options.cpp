@@ -5,6 +5,22 @@
 namespace dorvane {
 namespace {
 
+// A whole number from 0 to most; anything else is said in options.error.
+int Count(CommandOptions& o, std::string_view option, std::string_view text, int most) {
+  int value = 0;
+  bool fits = !text.empty() && text.size() <= 4;
+  for (char c : text) {
+    if (c < '0' || c > '9') fits = false;
+    if (fits) value = value * 10 + (c - '0');
+  }
+  if (!fits || value > most) {
+    o.error = std::string(option) + " takes a whole number from 0 to " + std::to_string(most) + ", not \"" +
+              std::string(text) + "\"";
+    return -1;
+  }
+  return value;
+}
+
 // One row per option. An option with a value takes the next word.
 struct OptionRow {
   std::string_view name, alias;
@@ -17,6 +33,12 @@ constexpr OptionRow kOptions[] = {
     {"--version", "", false, [](CommandOptions& o, const char*) { o.version = true; }},
     {"--log", "", true, [](CommandOptions& o, const char* file) { o.log_path = file; }},
     {"--log-raw", "", true, [](CommandOptions& o, const char* file) { o.raw_log_path = file; }},
+    {"--name", "", true, [](CommandOptions& o, const char* name) { o.board_name = name; }},
+    {"--modem-init", "", true, [](CommandOptions& o, const char* text) { o.modem_init = text; }},
+    {"--dial", "", true, [](CommandOptions& o, const char* text) { o.dial = text; }},
+    {"--redial", "", true, [](CommandOptions& o, const char* n) { o.redials = Count(o, "--redial", n, 99); }},
+    {"--redial-delay", "", true,
+     [](CommandOptions& o, const char* n) { o.redial_delay_seconds = Count(o, "--redial-delay", n, 3600); }},
 };
 
 const OptionRow* FindOption(std::string_view word) {
@@ -47,8 +69,11 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
       value = argv[++i];
     }
     row->apply(options, value);
+    if (!options.error.empty()) break;
   }
   options.first_operand = i;
+  if (options.error.empty() && options.asks_for_modem() && options.dial.empty())
+    options.error = "--modem-init, --redial and --redial-delay go with --dial";
   return options;
 }
 

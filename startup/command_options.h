@@ -3,6 +3,7 @@
 //   dorvane [OPTION]... PORT SPEED [CONFIG]
 // Everything from the first word that is not one of them on (or after
 // "--") is the command line proper, split as it always was.
+#include <optional>
 #include <string>
 
 namespace dorvane {
@@ -12,6 +13,13 @@ struct CommandOptions {
   bool version = false;
   std::string log_path;      // --log FILE: readable text of what the board sent
   std::string raw_log_path;  // --log-raw FILE: the received bytes exactly
+  std::string board_name;    // --name NAME: for the status row and the log; "" is the port
+  // Modem dialing on a serial line: --modem-init TEXT, --dial TEXT,
+  // --redial N, --redial-delay SECONDS.
+  std::optional<std::string> modem_init;
+  std::string dial;
+  int redials = -1, redial_delay_seconds = -1;  // -1: not given
+  bool asks_for_modem() const { return modem_init || !dial.empty() || redials >= 0 || redial_delay_seconds >= 0; }
   int first_operand = 1;     // argv index of the port: the command tail starts here
   std::string error;         // an option that wants a value and has none
 };

@@ -1,6 +1,7 @@
 #include "startup/serial_channel.h"
 
 #include "platform/base/run_time_error.h"
+#include "startup/modem_call.h"
 
 namespace dorvane {
 namespace {
@@ -32,6 +33,7 @@ void OpenSerialLink(Session& s) {
   ByteLink& link = s.p.channels.attach(s.serial_channel, s.p.open_link(open_string));
   s.p.adopt_link(link);
   s.p.link_open_string = open_string;
+  if (s.Dial) DialBoard(s);
   s.Write(s.EscPrefix + "2h");
 }
 

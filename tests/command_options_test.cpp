@@ -64,5 +64,39 @@ TEST(CommandOptions, TheLogsTakeTheirFileNames) {
   }
 }
 
+TEST(CommandOptions, TheCallOptionsTakeTheirValuesOrSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string name, dial, init, tail, error;
+    int redials, delay;
+  };
+  const Case cases[] = {
+      {{"dorvane", "--name", "Alpha BBS", "--dial", "5551234", "--redial", "4", "--redial-delay", "0", "/dev/ttyS0",
+        "2400"},
+       "Alpha BBS", "5551234", "(none)", "/dev/ttyS0 2400", "", 4, 0},
+      {{"dorvane", "--modem-init", "", "--dial", "ATDP1", "1", "2400"}, "", "ATDP1", "", "1 2400", "", -1, -1},
+      {{"dorvane", "--dial", "1", "--redial", "100", "1", "2400"}, "", "", "", "", "--redial takes a whole number from 0 to 99, not \"100\"", 0, 0},
+      {{"dorvane", "--dial", "1", "--redial-delay", "-5", "1", "2400"}, "", "", "", "",
+       "--redial-delay takes a whole number from 0 to 3600, not \"-5\"", 0, 0},
+      {{"dorvane", "--redial", "3", "1", "2400"}, "", "", "", "", "--modem-init, --redial and --redial-delay go with --dial", 0, 0},
+      {{"dorvane", "--name"}, "", "", "", "", "--name needs a value", 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    CommandOptions o = ParseCommandOptions(static_cast<int>(argv.size()), argv.data());
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.error, c.error) << what;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(o.board_name, c.name) << what;
+    EXPECT_EQ(o.dial, c.dial) << what;
+    EXPECT_EQ(o.modem_init.value_or("(none)"), c.init) << what;
+    EXPECT_EQ(o.redials, c.redials) << what;
+    EXPECT_EQ(o.redial_delay_seconds, c.delay) << what;
+    EXPECT_EQ(SystemProcess(static_cast<int>(argv.size()), argv.data(), o.first_operand).command_tail(), c.tail)
+        << what;
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -3,6 +3,7 @@
 // the routines hand to each other, under the names the routines use.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/platform.h"
 #include "startup/config_lines.h"
+#include "startup/modem_dialer.h"
 
 namespace dorvane {
 
@@ -42,6 +44,9 @@ struct Session {
   // Serial link.
   int serial_channel = 0;
   Text RxChunk;
+  // The modem dial to make once the line is open (the first start only:
+  // after a hand-over the call is still up).
+  std::optional<DialPlan> Dial;
 
   // Error handler.
   Text ErrorDeviceText;
@@ -54,7 +59,8 @@ struct Session {
 
   // Sibling tools.
   Text SectorFileName;
-  // How the last tool ended, when it ended badly: shown under the main screen.
+  // How the last tool ended, when it ended badly, or how the dial ended:
+  // shown under the main screen.
   Text HandOverNotice;
 
   // The prompt matcher's result, and the field editor's.
