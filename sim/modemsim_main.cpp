@@ -31,9 +31,9 @@ const char kUsage[] =
     "Usage: modemsim [--results FILE] [--log FILE] [-- PROGRAM [ARG]...]\n"
     "A modem on standard input and output: AT commands answered OK, ATD answered\n"
     "with the next line of the results file (default CONNECT 57600; the last line\n"
-    "repeats), then the call\n"
-    "reaches PROGRAM (its standard input and output) or an echo. +++ with a second\n"
-    "of quiet around it returns to commands; ATH0 hangs up, ATO goes back.\n";
+    "repeats); a call reaches PROGRAM (its standard input and output) or an echo.\n"
+    "+++ with a second of quiet around it returns to commands; ATH0 hangs up, ATO\n"
+    "goes back.\n";
 
 bool WriteOut(const std::string& bytes) {
   size_t done = 0;
