@@ -8,6 +8,7 @@
 #include "sectors/viewer.h"
 #include "startup/error_handler.h"
 #include "stealing/steal_run.h"
+#include "terminal/hang_up_key.h"
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
 #include "terminal/scrollback_view.h"
@@ -43,6 +44,7 @@ const std::array kKeyTable = {
     KeyEntry{scan::kAltS, false, Shell},
     KeyEntry{scan::kAltC, false, Clear},
     KeyEntry{scan::kAltB, false, ScrollbackView},
+    KeyEntry{scan::kAltG, false, HangUpLine},
 };
 
 }  // namespace

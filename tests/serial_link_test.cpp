@@ -235,6 +235,7 @@ struct ModemState {
   int lines = TIOCM_CTS | TIOCM_DSR;
   LineCounters counters;
   int raised = 0;
+  std::vector<std::pair<bool, std::chrono::steady_clock::time_point>> dtr;  // every change, raised or not
 };
 
 class FakeModem : public PortControl {
@@ -242,6 +243,7 @@ class FakeModem : public PortControl {
   explicit FakeModem(ModemState& state) : state_(state) {}
   bool set_lines(int, int bits, bool on) override {
     state_.raised = on ? state_.raised | bits : state_.raised & ~bits;
+    if (bits & TIOCM_DTR) state_.dtr.emplace_back(on, std::chrono::steady_clock::now());
     return true;
   }
   bool get_lines(int, int& bits) override {
@@ -322,6 +324,45 @@ TEST(SerialLink, UndrainedLineNeverHoldsTheUser) {
                                  pty.open_string());
     }
     EXPECT_EQ(rig.p.channels.free_channel(), 1);  // everything closed, the line too
+  }
+}
+
+// Alt-G on a serial line: DTR dropped for a second and raised again where
+// the port has modem lines; on a pseudo-terminal, which has none, the
+// modem's own escape. Either way nothing else reaches the line, the user is
+// told, and the terminal goes on until Alt-X.
+TEST(SerialLink, AltGHangsUpTheModem) {
+  for (bool modem_lines : {true, false}) {
+    SCOPED_TRACE(modem_lines ? "DTR" : "+++ and ATH0");
+    Pty pty;
+    ModemState modem;
+    testing::Rig rig;
+    rig.p.channels.close(rig.s.serial_channel);
+    std::unique_ptr<PortControl> control =
+        modem_lines ? std::make_unique<FakeModem>(modem) : std::make_unique<PortControl>();
+    ByteLink& link = rig.p.channels.attach(
+        rig.s.serial_channel, OpenSerialDevice(ParseSerialOpenString(pty.open_string()), std::move(control), 1s));
+    rig.p.adopt_link(link);
+    rig.keys->push(testing::Ext(34));
+    rig.later([&] { rig.keys->push(testing::Ext(45)); });
+    const auto pressed = std::chrono::steady_clock::now();
+    testing::Outcome out = rig.run([&] { RunMainLoop(rig.s, false); });
+    const auto done = std::chrono::steady_clock::now();
+    EXPECT_EQ(out.ending, testing::Ending::ProgramEnd);
+    const std::string screen = rig.take_screen_bytes();
+    if (modem_lines) {
+      ASSERT_EQ(modem.dtr.size(), 3u);  // raised at the open, dropped, raised
+      EXPECT_FALSE(modem.dtr[1].first);
+      EXPECT_TRUE(modem.dtr[2].first);
+      EXPECT_GE(modem.dtr[2].second - modem.dtr[1].second, 1s);
+      EXPECT_NE(screen.find("Hung up: DTR dropped for a second."), std::string::npos);
+      EXPECT_EQ(pty.receive(1), "");
+    } else {
+      EXPECT_EQ(pty.receive(9), "+++ATH0\r");
+      EXPECT_GE(done - pressed, 2s);  // a guard time of quiet either side of +++
+      EXPECT_NE(screen.find("Hung up: +++ and ATH0 sent to the modem."), std::string::npos);
+    }
+    EXPECT_NE(screen.find("Returning to DOS. . ."), std::string::npos);
   }
 }
 

@@ -34,6 +34,16 @@ class ByteLink : public Channel {
   // write; a pseudo-terminal, telnet or SSH has no modem lines, so there a
   // stalled write means the far side reads nothing.
   virtual bool has_modem_lines() const { return false; }
+  // Drops (raised false) or raises Data Terminal Ready; false when the line
+  // has no such control (a pseudo-terminal, the network).
+  virtual bool set_dtr(bool raised) {
+    (void)raised;
+    return false;
+  }
+  // Ends the call from this side where the link is the connection itself
+  // (telnet, SSH): closed, and hung up from then on. False on a terminal
+  // line, where the modem holds the call.
+  virtual bool close_connection() { return false; }
   // True at the first call after hung_up() became true, false ever after:
   // the cue for the one screen line that tells the user.
   bool take_hang_up_notice() {

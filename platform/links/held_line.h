@@ -21,6 +21,12 @@ class HeldLine : public ByteLink {
   size_t held() const override { return held_.size() + line_->held(); }
   bool hung_up() const override { return held_.empty() && line_->hung_up(); }
   bool has_modem_lines() const override { return line_->has_modem_lines(); }
+  bool set_dtr(bool raised) override { return line_->set_dtr(raised); }
+  bool close_connection() override {
+    if (!line_->close_connection()) return false;
+    held_.clear();  // the call is over: what it left unread goes with it
+    return true;
+  }
   void close() override { line_->close(); }
   // Holds more, behind what is still held (a second hand-over before the
   // first's bytes were read).

@@ -88,6 +88,14 @@ class SshLink : public ByteLink {
 
   bool hung_up() const override { return ended_ && !failure_ && inbox_.empty(); }
 
+  bool close_connection() override {
+    close();
+    ended_ = true;
+    failure_.reset();
+    inbox_.clear();
+    return true;
+  }
+
   void close() override {
     if (child_.pid > 0) {
       close_descriptor(child_.terminal);  // the client's terminal hangs up

@@ -254,6 +254,14 @@ class TelnetLink : public ByteLink {
   size_t held() const override { return released_; }
   bool hung_up() const override { return board_gone_ && released_ == inbox_.size(); }
 
+  bool close_connection() override {
+    close();
+    board_gone_ = true;
+    inbox_.clear();
+    released_ = 0;
+    return true;
+  }
+
   void close() override {
     if (fd_ < 0) return;
     wakeup_.reset();

@@ -103,6 +103,9 @@ class TtyLink : public ByteLink {
   size_t held() const override { return received_.size(); }
   bool hung_up() const override { return hung_up_; }
   bool has_modem_lines() const override { return has_modem_lines_; }
+  bool set_dtr(bool raised) override {
+    return fd_ >= 0 && has_modem_lines_ && control_->set_lines(fd_, TIOCM_DTR, raised);
+  }
 
   void close() override {
     if (fd_ < 0) return;

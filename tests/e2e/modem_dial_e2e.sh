@@ -2,7 +2,8 @@
 # Dialing through a modem: modemsim, our Hayes stand-in, on one end of a
 # socat pseudo-terminal pair, gamesim behind its calls.
 # 1. The stand-in answers as a modem does by ppp's chat: BUSY aborts, CONNECT connects.
-# 2. dorvane --dial: BUSY, BUSY, CONNECT 57600; the tries stay in the scrollback, the game is reached.
+# 2. dorvane --dial: BUSY, BUSY, CONNECT 57600; the tries stay in the scrollback, the game is
+#    reached; Alt-G hangs up with +++ and ATH0 (a pty has no DTR), and the modem takes commands again.
 # 3. Esc while waiting to redial: dialing abandoned, the terminal usable on the modem.
 # 4. --dial with a board on the network is refused before anything starts.
 source "$(dirname "$0")/lib.sh"
@@ -61,9 +62,20 @@ log_mark
 keys Enter
 wait_log '\r'
 wait_screen "(?=Help)?"
+echo "ok: dialed"
+keys M-g
+wait_screen "Hung up: +++ and ATH0 sent to the modem."
+grep -qx "HUNG UP ATH0" "$MODEM.log" || fail "the modem did not hang up: $(cat "$MODEM.log")"
+type_text "ATI4"
+keys Enter
+for ((i = 0; i < 100; i++)); do
+  grep -qx ATI4 "$MODEM.log" && break
+  sleep 0.1
+done
+[[ $(tail -n 4 "$MODEM.log") == $'+++\nATH0\nHUNG UP ATH0\nATI4' ]] || fail "the modem saw: $(cat "$MODEM.log")"
 keys M-x
 wait_screen 'e2e$'
-echo "ok: dialed"
+echo "ok: hung up"
 
 # --- 3. Esc abandons; the modem is still there to type to ---
 start_modem 'NO CARRIER\n'
