@@ -81,6 +81,9 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
     }
     if (line_by_frames) return;  // what the line brought meanwhile is read now
   }
+  // Nothing left to draw: the screen's own next change (the status row's
+  // minute) ends the wait too.
+  if (const int own = console.wake_in_ms(); own >= 0) timeout = timeout < 0 ? own : std::min(timeout, own);
   Poll(fds, n, timeout);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/call_status.h"
 #include "platform/base/channels.h"
 #include "platform/console/console.h"
 #include "platform/console/frame_pacer.h"
@@ -30,6 +31,8 @@ struct Platform {
   // and the serial open string it was opened with.
   ByteLink* link = nullptr;
   std::string link_open_string;
+  // The call as the status row tells it.
+  CallStatus call;
   // What the board sends, kept in files when the user asked for them.
   SessionLog log;
 

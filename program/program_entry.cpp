@@ -72,6 +72,7 @@ int DorvaneMain(int argc, char** argv) {
       .name = "dorvane", .teletype_without_display = true, .is_dorvane = true, .first_operand = options.first_operand};
   bool logs_open = false;  // a start after a hand-over goes on in the same logs and the same call
   return RunOnHostTerminal(argc, argv, program, [&options, &logs_open, &board](Session& s) {
+    s.BoardName = options.board_name;
     if (!std::exchange(logs_open, true)) {
       if (!options.dial.empty()) s.Dial = PlanFor(options);
       if (!options.log_path.empty()) {

@@ -54,6 +54,11 @@ int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const s
   std::string reason = check.reason;
   if (check.usable && host.start(&reason)) {
     p.console.attach_screen(&host);
+    host.show_status_of([&p] {
+      CallStatus call = p.call;
+      call.log_on = p.log.active();
+      return call;
+    });
     auto keyboard = std::make_unique<HostKeyboard>(STDIN_FILENO, host.wake_fd(), host.utf8());
     keyboard->add_terminfo_keys();
     p.keyboard = std::move(keyboard);

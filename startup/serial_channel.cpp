@@ -1,10 +1,20 @@
 #include "startup/serial_channel.h"
 
 #include "platform/base/run_time_error.h"
+#include "platform/links/ssh_address.h"
+#include "platform/links/telnet_address.h"
 #include "startup/modem_call.h"
 
 namespace dorvane {
 namespace {
+
+// The line for the status row: how the board is reached, at what speed.
+std::string LineText(const std::string& port, const std::string& speed) {
+  if (ParseSshAddress(port)) return "SSH";
+  if (ParseTelnetAddress(port)) return "telnet " + speed;
+  if (port.size() == 1) return "COM" + port + " " + speed;
+  return port + " " + speed;
+}
 
 ByteLink& Line(Session& s) {
   auto* link = s.p.channels.get_as<ByteLink>(s.serial_channel);
@@ -32,8 +42,13 @@ void OpenSerialLink(Session& s) {
   } forget{s.p.connect_waits};
   ByteLink& link = s.p.channels.attach(s.serial_channel, s.p.open_link(open_string));
   s.p.adopt_link(link);
+  const bool same_call = s.p.call.known && s.p.link_open_string == open_string;  // back from a hand-over
   s.p.link_open_string = open_string;
   if (s.Dial) DialBoard(s);
+  if (!same_call) {
+    s.p.call = {true, s.BoardName.empty() ? s.ComPortText : s.BoardName, LineText(s.ComPortText, s.BaudRateText),
+                std::chrono::steady_clock::now(), false};
+  }
   s.Write(s.EscPrefix + "2h");
 }
 

@@ -231,6 +231,30 @@ TEST(FrameWriter, DrawsOnlyTheChangedCellsInColour) {
   EXPECT_EQ(frames.next("", true), "\a") << "a bell alone";
 }
 
+// The status row goes on row 26 in reverse video, written again only when
+// its text changes; the console's cells are not written for it, and the
+// cursor goes back where the display has it.
+TEST(FrameWriter, TheStatusRowIsDrawnBelowTheConsoleWhenItChanges) {
+  Environment env("xterm-256color", "C.UTF-8");
+  Described described;
+  Describe(described);
+  described.size.rows = 30;
+  described.size.skip_last_cell = false;
+  const std::string bar = described.terminal.sgr0 + described.terminal.rev;
+  described.size.status = "ALPHA 0:00";
+  Frames frames{described};
+  const std::string first = frames.next("\x1b[3;4Hboard text");
+  EXPECT_TRUE(Contains(first, "\x1b[26;1H" + bar + "ALPHA 0:00" + described.terminal.sgr0)) << first;
+  EXPECT_TRUE(Contains(first, "board text"));
+  EXPECT_EQ(frames.next(""), "") << "the same row is not written again";
+  described.size.status = "ALPHA 0:01";
+  EXPECT_EQ(frames.next(""), "\x1b[26;1H" + bar + "ALPHA 0:01" + described.terminal.sgr0 + "\x1b[3;14H");
+  described.size.status.clear();
+  const std::string last = frames.next("x");
+  EXPECT_TRUE(last.ends_with("x")) << last;
+  EXPECT_FALSE(Contains(last, "\x1b[26;")) << "no row: nothing is written below the console";
+}
+
 // A board that hides the cursor while it draws hides it in the user's
 // terminal too, and shows it again; a frame that changes neither says nothing.
 TEST(FrameWriter, TheBoardHidesAndShowsTheCursor) {

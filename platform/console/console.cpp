@@ -122,6 +122,8 @@ bool Console::overlay_open() const { return state_->overlay_open; }
 
 bool Console::refresh_pending() const { return state_->screen && state_->screen->stale(shown()); }
 
+int Console::wake_in_ms() const { return state_->screen ? state_->screen->wake_in_ms() : -1; }
+
 void Console::on_report(std::function<void(std::string_view)> sink) { state_->report = std::move(sink); }
 void Console::on_bell(std::function<void()> bell) { state_->bell = std::move(bell); }
 const std::string& Console::transcript() const { return state_->transcript; }

@@ -51,6 +51,9 @@ class ConsoleScreen {
   virtual bool stale(const VirtualDisplay& d) const = 0;
   // Rings with the next frame.
   virtual void bell() = 0;
+  // Milliseconds until the screen shows something new of its own (a clock),
+  // -1 for never: the longest a wait may block before drawing again.
+  virtual int wake_in_ms() const { return -1; }
 };
 
 class Console : public Channel {
@@ -78,6 +81,8 @@ class Console : public Channel {
   void refresh();
   // True when refresh() would send something: a change, a bell, a resize.
   bool refresh_pending() const;
+  // The screen's own next change (ConsoleScreen::wake_in_ms); -1 for none.
+  int wake_in_ms() const;
 
   // What has left the display: rows scrolled off the top, cleared screens.
   const ScreenHistory& history() const;

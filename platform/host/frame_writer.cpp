@@ -138,6 +138,15 @@ void Writer::frame(const VirtualDisplay& d, bool bell) {
   }
   if (in_acs_) out_ += t_.rmacs;
   in_acs_ = false;
+  if (whole || size_.status != f_.status) {
+    if (!size_.status.empty() && size_.note.empty()) {
+      append_cup(size_.visible_rows, 0);
+      out_ += t_.sgr0 + t_.rev + size_.status + t_.sgr0;
+      f_.attr = -1;
+      f_.cursor_row = -1;
+    }
+    f_.status = size_.status;
+  }
   if (d.row <= size_.visible_rows && d.column <= size_.visible_columns &&
       (f_.cursor_row != d.row - 1 || f_.cursor_column != d.column - 1)) {
     append_cup(d.row - 1, d.column - 1);

@@ -46,6 +46,9 @@ struct FrameSize {
   int visible_rows = kRows, visible_columns = kColumns;
   bool skip_last_cell = false;  // writing the bottom-right cell would scroll
   std::string note;             // shown below the visible part, "" for none
+  // The status row, in reverse video on the row below the console's 25
+  // (ASCII, cut to fit by the caller); "" for none.
+  std::string status;
 };
 
 // What the terminal shows after a frame, as far as the writer knows.
@@ -55,6 +58,7 @@ struct ShownFrame {
   int attr = -1;                            // -1: not known
   int cursor_row = -1, cursor_column = -1;  // 0-based; -1: not known
   bool cursor_hidden = false;
+  std::string status;  // the status row shown
 };
 
 struct Frame {

@@ -139,7 +139,32 @@ void HostScreen::measure() {
   f.visible_columns = std::min(kColumns, f.columns);
   f.skip_last_cell = terminfo::Flag("am") && !terminfo::Flag("xenl") && f.visible_rows == f.rows &&
                      f.visible_columns == f.columns;
-  arm_emergency(std::min(f.rows, f.visible_rows + (small ? 1 : 0)));
+  // A row below the console: the status row, one cell short where writing
+  // the terminal's bottom-right cell would scroll it.
+  status_width_ = 0;
+  if (!small && f.rows > kRows) {
+    status_width_ = std::min(kColumns, f.columns);
+    if (f.rows == kRows + 1 && status_width_ == f.columns && terminfo::Flag("am") && !terminfo::Flag("xenl"))
+      --status_width_;
+  }
+  arm_emergency(std::min(f.rows, f.visible_rows + (small || status_width_ > 0 ? 1 : 0)));
+}
+
+std::string HostScreen::status_now(std::chrono::steady_clock::time_point* changes) const {
+  if (status_width_ <= 0 || !call_) return "";
+  const CallStatus call = call_();
+  if (!call.known) return "";
+  StatusRowText row = MakeStatusRow(call, std::chrono::steady_clock::now(), status_width_);
+  if (changes) *changes = row.changes;
+  return row.text;
+}
+
+int HostScreen::wake_in_ms() const {
+  if (!started_ || suspended_ || dead_) return -1;
+  std::chrono::steady_clock::time_point changes;
+  if (status_now(&changes).empty()) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(changes - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60000));
 }
 
 void HostScreen::take_terminal(const std::string& then) {
@@ -203,7 +228,8 @@ void HostScreen::bell() {
 
 bool HostScreen::stale(const VirtualDisplay& d) const {
   if (!started_ || suspended_ || dead_) return false;
-  return !shown_.known || terminal_.resize_noted() || bell_pending_ || d.generation != drawn_generation_;
+  return !shown_.known || terminal_.resize_noted() || bell_pending_ || d.generation != drawn_generation_ ||
+         status_now() != shown_.status;
 }
 
 void HostScreen::write_all(const std::string& bytes) {
@@ -229,6 +255,7 @@ void HostScreen::draw(const VirtualDisplay& d) {
       size_.note.resize(std::min<size_t>(size_.note.size(), static_cast<size_t>(std::max(size_.columns - 1, 0))));
     }
   }
+  size_.status = status_now();
   Frame frame = WriteFrame(texts_, size_, shown_, d, bell_pending_);
   bell_pending_ = false;
   write_all(frame.bytes);

@@ -13,6 +13,7 @@
 
 #include "platform/console/console.h"
 #include "platform/host/frame_writer.h"
+#include "platform/host/status_row.h"
 #include "platform/host/user_terminal.h"
 
 namespace dorvane {
@@ -51,6 +52,11 @@ class HostScreen : public ConsoleScreen {
   void bell() override;
   // True when draw(d) has something to send.
   bool stale(const VirtualDisplay& d) const override;
+  // The next minute of the call, while a status row is shown.
+  int wake_in_ms() const override;
+  // What the status row tells, on a terminal of more than 25 rows; unset or
+  // not known: no row.
+  void show_status_of(std::function<CallStatus()> call) { call_ = std::move(call); }
 
   // Gives the terminal back (around a shell) and takes it again; the screen
   // is redrawn whole on the next draw.
@@ -75,6 +81,8 @@ class HostScreen : public ConsoleScreen {
   void give_back_terminal(int cursor_row);
   void write_all(const std::string& bytes);
   void arm_emergency(int bottom_row);
+  // The status row as it reads now ("" for none), and when it next changes.
+  std::string status_now(std::chrono::steady_clock::time_point* changes = nullptr) const;
 
   int out_fd_;
   std::string program_ = "dorvane";
@@ -88,6 +96,8 @@ class HostScreen : public ConsoleScreen {
   FrameSize size_;
   ShownFrame shown_;
   std::string smkx_, rmkx_;
+  std::function<CallStatus()> call_;
+  int status_width_ = 0;  // 0: the terminal has no row for it
 };
 
 }  // namespace dorvane

@@ -44,6 +44,8 @@ struct Session {
   // Serial link.
   int serial_channel = 0;
   Text RxChunk;
+  // The board as the user names it (--name), for the status row; "" is the port.
+  Text BoardName;
   // The modem dial to make once the line is open (the first start only:
   // after a hand-over the call is still up).
   std::optional<DialPlan> Dial;
