@@ -7,7 +7,8 @@
 #    board sees terminal type "ansi" and a window of 25x80, code page 437
 #    arrives unchanged, and when the board ends the session dorvane says so
 #    and waits without spinning;
-# 2. an F2 trade against gamesim --stdio as the board's command; then, on a
+# 2. an F2 trade against gamesim --stdio as the board's command, then Alt-G
+#    ends the session from our side; then, on a
 #    board that answers after a delay, F6 to zaxset and back and a killed
 #    zaxset on the same session, which the Alt-S shell never sees; then the
 #    board's game killed while F2 haggles: told once, no key typed;
@@ -194,6 +195,11 @@ wait_log '\r'
 
 trade_with_f2
 
+# Alt-G ends the session from our side: the client is gone, the terminal stays.
+keys M-g
+wait_screen "Hung up: the connection is closed."
+pgrep -P "$(dorvane_pid)" -x ssh > /dev/null && fail "the ssh client still runs after Alt-G"
+screen | grep -qF "Connection closed by the remote system." && fail "our own hang-up was told as the board's"
 keys M-x
 wait_screen "Returning to DOS. . ."
 wait_screen 'e2e$'
