@@ -182,6 +182,12 @@ void HostScreen::arm_emergency(int bottom_row) {
 // A frame always ends in the normal character set, so none is left to end here.
 void HostScreen::give_back_terminal(int cursor_row) {
   std::string out = texts_.sgr0;
+  // The status row goes with the terminal: the shell's prompt lands there.
+  if (!shown_.status.empty()) {
+    AppendCursorAddress(texts_, out, kRows, 0);
+    out += terminfo::String("el");
+    shown_.status.clear();
+  }
   const int row = std::clamp(cursor_row, 1, std::max(1, size_.rows));
   AppendCursorAddress(texts_, out, row - 1, 0);
   out += "\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The status row below the console: none in a 25-row pane; in 26 rows the
 # board's name, the line, the call's time and the log on row 26, the 25
-# rows above as they were; gone again at 25 rows.
+# rows above as they were; gone again at 25 rows, back at 26, and gone
+# with dorvane at its end.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 start_gamesim --tame
@@ -23,6 +24,10 @@ wait_screen "(?=Help)?"
 
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25
 wait_screen_gone "Alt-G hang up"
+tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 26
+wait_screen "Alt-G hang up"
+# The row goes with dorvane: the shell's prompt below the last screen stands alone.
 keys M-x
 wait_screen 'e2e$'
+screen | grep -qF "Alt-G hang up" && fail "the status row outlived dorvane"
 pass
