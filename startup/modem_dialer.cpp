@@ -99,9 +99,10 @@ DialOutcome DialModem(DialLine& line, const DialPlan& plan) {
     Answer a = Exchange(line, plan.init, plan.answer_limit);
     if (a.kind == Kind::kEscape) return Ending(DialOutcome::kAbandoned, "Dialing abandoned.");
     if (a.kind == Kind::kTimeout)
-      return Ending(DialOutcome::kFailed, "The modem did not answer " + plan.init + " within " +
-                                        Seconds(plan.answer_limit) + " seconds.");
-    if (a.result != Result::kOk) return Ending(DialOutcome::kFailed, "The modem answered " + plan.init + " with " + a.line + ".");
+      return Ending(DialOutcome::kFailed,
+                    "The modem did not answer " + plan.init + " within " + Seconds(plan.answer_limit) + " seconds.");
+    if (a.result != Result::kOk)
+      return Ending(DialOutcome::kFailed, "The modem answered " + plan.init + " with " + a.line + ".");
   }
   const int tries = 1 + std::max(plan.redials, 0);
   std::string last;
@@ -127,8 +128,8 @@ DialOutcome DialModem(DialLine& line, const DialPlan& plan) {
       if (!PauseUnlessEscape(line, plan.redial_delay)) return Ending(DialOutcome::kAbandoned, "Dialing abandoned.");
     }
   }
-  return Ending(DialOutcome::kFailed, "No connection after " + std::to_string(tries) + (tries == 1 ? " try" : " tries") +
-                                    " (" + last + ").");
+  return Ending(DialOutcome::kFailed,
+                "No connection after " + std::to_string(tries) + (tries == 1 ? " try" : " tries") + " (" + last + ").");
 }
 
 }  // namespace dorvane

@@ -10,8 +10,8 @@
 namespace dorvane {
 
 struct StatusRowText {
-  std::string text;                              // exactly `width` characters, ASCII
-  std::chrono::steady_clock::time_point changes; // the next minute of the call
+  std::string text;                               // exactly `width` characters, ASCII
+  std::chrono::steady_clock::time_point changes;  // the next minute of the call
 };
 
 StatusRowText MakeStatusRow(const CallStatus& call, std::chrono::steady_clock::time_point now, int width);
