@@ -38,7 +38,7 @@ void Platform::received(size_t bytes) {
   if (console.refresh_pending() && frames.wait_ms(FramePacer::Clock::now()) == 0) draw();
 }
 
-void Platform::idle(WakeOn wake) {
+void Platform::idle(WakeOn wake, int timeout_ms) {
   if (idle_hook) {
     console.refresh();
     idle_hook(wake);
@@ -54,6 +54,7 @@ void Platform::idle(WakeOn wake) {
   const nfds_t keys_only = n;
   if (wake != WakeOn::Keys && link && link->fd() >= 0 && !link->hung_up()) fds[n++] = {link->fd(), POLLIN, 0};
   int timeout = keyboard ? keyboard->decode_timeout_ms() : -1;
+  if (timeout_ms >= 0) timeout = timeout < 0 ? timeout_ms : std::min(timeout, timeout_ms);
   if (n == 0 && timeout < 0) timeout = 1000;  // nothing to watch: sleep, never spin
 
   // A key typed, or a wait that the line cannot end: the frame is due now.

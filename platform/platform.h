@@ -47,7 +47,8 @@ struct Platform {
   // rest of the frame (see FramePacer), so a line that goes quiet is drawn
   // within a frame. A test's idle_hook stands in for the poll: it returns
   // once something may have come, and throws when nothing ever can.
-  void idle(WakeOn wake = WakeOn::KeysAndLine);
+  // timeout_ms: a time to wake at even when nothing came (-1: none).
+  void idle(WakeOn wake = WakeOn::KeysAndLine, int timeout_ms = -1);
   std::function<void(WakeOn)> idle_hook;
   // Counts bytes received and draws when a frame is due: for loops that
   // keep receiving and never idle.

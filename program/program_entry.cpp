@@ -12,6 +12,7 @@
 #include "startup/host_program.h"
 #include "startup/program_info.h"
 #include "startup/start_up.h"
+#include "terminal/macro_player.h"
 #include "terminal/menus.h"
 
 namespace dorvane {
@@ -20,6 +21,7 @@ void StartUp(Session& s) {
   StartUpSteps(s);
   // The menus are text built from TitleBar; nothing before the loop shows them.
   BuildMenus(s);
+  LoadMacros(s);
   RunMainLoop(s, true);
 }
 
