@@ -11,14 +11,24 @@ std::string MacroFileFor(const std::string& config_file_name) {
   return DirectoryOf(config_file_name) + "/" + kMacroFileName;
 }
 
+size_t MacroTextEnd(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '^') {
+      ++i;
+    } else if (line[i] == ';') {
+      return i;
+    }
+  }
+  return line.size();
+}
+
 bool ParseMacroLine(std::string_view line, Macro* macro, std::string* error) {
+  line = line.substr(0, MacroTextEnd(line));
   Macro pieces;
   Text text;
-  bool any = false;
+  const bool any = !line.empty();
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
-    if (c == ';') break;  // the comment
-    any = true;
     if (c != '^') {
       text += c;
       continue;

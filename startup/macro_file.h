@@ -28,6 +28,9 @@ struct MacroFile {
 
 // The macro file that goes with a configuration file: in its folder.
 std::string MacroFileFor(const std::string& config_file_name);
+// Where the line's text ends and its comment begins: at its first ";"
+// that no "^" escapes; the line's length when it has none.
+size_t MacroTextEnd(std::string_view line);
 // Line k's macro; false with the reason when the line cannot be read.
 bool ParseMacroLine(std::string_view line, Macro* macro, std::string* error);
 // Reads the file; a missing one holds no macros. Bad lines are left out
