@@ -23,8 +23,7 @@ void MainLoopPass(Session& s) {
     }
     bool received = ShowReceivedText(s);
     bool played = s.PendingKey.empty() && PlayMacro(s);
-    if (s.PendingKey.empty() && !received && !played)
-      s.p.idle(Platform::WakeOn::KeysAndLineAtFrames, MacroWaitMs(s));
+    if (s.PendingKey.empty() && !received && !played) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames, MacroWaitMs(s));
     return;
   }
   DispatchKey(s);

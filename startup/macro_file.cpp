@@ -61,8 +61,8 @@ MacroFile ReadMacroFile(const std::string& path) {
   try {
     in = TextInput::open(path);
   } catch (const RunTimeError& e) {
-    if (e.number() != kFileNotFound) file.problems.push_back(path + ": cannot be read (error " +
-                                                              std::to_string(e.number()) + "); no macros");
+    if (e.number() != kFileNotFound)
+      file.problems.push_back(path + ": cannot be read (error " + std::to_string(e.number()) + "); no macros");
     return file;
   }
   try {

@@ -200,12 +200,14 @@ std::map<std::string, std::string> InfocmpStrings(const std::string& term) {
         value += static_cast<char>(line[++i] & 0x1f);
       } else if (c == '\\' && i + 1 < line.size()) {
         const char e = line[++i];
-        if (e == 'E' || e == 'e') value += '\x1b';
+        if (e == 'E' || e == 'e')
+          value += '\x1b';
         else if (e >= '0' && e <= '7') {
           int n = e - '0';
           while (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '7') n = n * 8 + (line[++i] - '0');
           value += static_cast<char>(n);
-        } else value += e;  // \\ \, \^ \: as themselves
+        } else
+          value += e;  // \\ \, \^ \: as themselves
       } else {
         value += c;
       }
@@ -223,26 +225,62 @@ TEST(Keys, TerminfoKeysOfCommonTerminals) {
     const char* capability;
     int scan;
   } cases[] = {
-      {"xterm-256color", "kf1", 59},   {"xterm-256color", "kf10", 68},  {"xterm-256color", "kf11", 133},
-      {"xterm-256color", "kf12", 134}, {"xterm-256color", "kf13", 84},  {"xterm-256color", "kf22", 93},
-      {"xterm-256color", "kf23", 135}, {"xterm-256color", "kf24", 136}, {"xterm-256color", "kf25", 94},
-      {"xterm-256color", "kf34", 103}, {"xterm-256color", "kf35", 137}, {"xterm-256color", "kf36", 138},
-      {"xterm-256color", "kf37", 94},  {"xterm-256color", "kf49", 104}, {"xterm-256color", "kf58", 113},
-      {"xterm-256color", "kf59", 139}, {"xterm-256color", "kf60", 140}, {"xterm-256color", "kf63", 106},
-      {"xterm-256color", "khome", 71}, {"xterm-256color", "kend", 79},  {"xterm-256color", "kdch1", 83},
-      {"xterm-256color", "kLFT5", 115}, {"xterm-256color", "kRIT5", 116}, {"xterm-256color", "kEND5", 117},
-      {"xterm-256color", "kNXT5", 118}, {"xterm-256color", "kHOM5", 119}, {"xterm-256color", "kPRV5", 132},
-      {"xterm-256color", "kUP5", 141}, {"xterm-256color", "kDN3", 160}, {"xterm-256color", "kLFT", 75},
-      {"xterm-256color", "kri", 72},   {"xterm-256color", "kcbt", 15},
-      {"tmux-256color", "kf1", 59},    {"tmux-256color", "kf13", 84},   {"tmux-256color", "kf29", 98},
-      {"tmux-256color", "kf58", 113},  {"tmux-256color", "khome", 71},  {"tmux-256color", "kend", 79},
-      {"tmux-256color", "kLFT5", 115}, {"tmux-256color", "kPRV5", 132}, {"tmux-256color", "kIC3", 162},
-      {"screen", "kf1", 59},           {"screen", "kf5", 63},           {"screen", "kf10", 68},
-      {"screen", "kf12", 134},         {"screen", "khome", 71},         {"screen", "kend", 79},
+      {"xterm-256color", "kf1", 59},
+      {"xterm-256color", "kf10", 68},
+      {"xterm-256color", "kf11", 133},
+      {"xterm-256color", "kf12", 134},
+      {"xterm-256color", "kf13", 84},
+      {"xterm-256color", "kf22", 93},
+      {"xterm-256color", "kf23", 135},
+      {"xterm-256color", "kf24", 136},
+      {"xterm-256color", "kf25", 94},
+      {"xterm-256color", "kf34", 103},
+      {"xterm-256color", "kf35", 137},
+      {"xterm-256color", "kf36", 138},
+      {"xterm-256color", "kf37", 94},
+      {"xterm-256color", "kf49", 104},
+      {"xterm-256color", "kf58", 113},
+      {"xterm-256color", "kf59", 139},
+      {"xterm-256color", "kf60", 140},
+      {"xterm-256color", "kf63", 106},
+      {"xterm-256color", "khome", 71},
+      {"xterm-256color", "kend", 79},
+      {"xterm-256color", "kdch1", 83},
+      {"xterm-256color", "kLFT5", 115},
+      {"xterm-256color", "kRIT5", 116},
+      {"xterm-256color", "kEND5", 117},
+      {"xterm-256color", "kNXT5", 118},
+      {"xterm-256color", "kHOM5", 119},
+      {"xterm-256color", "kPRV5", 132},
+      {"xterm-256color", "kUP5", 141},
+      {"xterm-256color", "kDN3", 160},
+      {"xterm-256color", "kLFT", 75},
+      {"xterm-256color", "kri", 72},
+      {"xterm-256color", "kcbt", 15},
+      {"tmux-256color", "kf1", 59},
+      {"tmux-256color", "kf13", 84},
+      {"tmux-256color", "kf29", 98},
+      {"tmux-256color", "kf58", 113},
+      {"tmux-256color", "khome", 71},
+      {"tmux-256color", "kend", 79},
+      {"tmux-256color", "kLFT5", 115},
+      {"tmux-256color", "kPRV5", 132},
+      {"tmux-256color", "kIC3", 162},
+      {"screen", "kf1", 59},
+      {"screen", "kf5", 63},
+      {"screen", "kf10", 68},
+      {"screen", "kf12", 134},
+      {"screen", "khome", 71},
+      {"screen", "kend", 79},
       {"screen", "kcbt", 15},
-      {"linux", "kf1", 59},            {"linux", "kf5", 63},            {"linux", "kf11", 133},
-      {"linux", "kf13", 84},           {"linux", "kf20", 91},           {"linux", "kcbt", 15},
-      {"linux", "kcub1", 75},          {"linux", "khome", 71},
+      {"linux", "kf1", 59},
+      {"linux", "kf5", 63},
+      {"linux", "kf11", 133},
+      {"linux", "kf13", 84},
+      {"linux", "kf20", 91},
+      {"linux", "kcbt", 15},
+      {"linux", "kcub1", 75},
+      {"linux", "khome", 71},
   };
   std::map<std::string, std::map<std::string, std::string>> terms;
   for (const Case& c : cases) terms.emplace(c.term, InfocmpStrings(c.term));

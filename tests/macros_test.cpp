@@ -82,7 +82,9 @@ TEST_F(MacroFiles, BadLinesAreToldByNumberAndTheRestKept) {
   for (int k = 4; k <= 10; ++k) bytes += ";\r\n";
   bytes += "ctrl\nalt^1\r";  // lines 11 and 12, ended as Linux and old Macs end them
   for (int k = 13; k <= 30; ++k) bytes += "\r\n";
-  bytes += "thirty-one\r\n;a comment past the keys is no fault\r\n\x1a" "after Ctrl-Z^";
+  bytes +=
+      "thirty-one\r\n;a comment past the keys is no fault\r\n\x1a"
+      "after Ctrl-Z^";
   const MacroFile file = ReadMacroFile(Write(bytes));
   EXPECT_EQ(file.macros[1], Macro{"hello\r"});
   EXPECT_TRUE(file.macros[2].empty());
@@ -135,11 +137,34 @@ TEST(Macros, PausesEscAndLocalFunctions) {
     std::vector<std::string> keys;
     std::string sent;
   } cases[] = {
-      {"pieces in order", 0, {Ext(94)}, "ab" "cd" "\r"},
-      {"a key typed during a pause", 0, {Ext(94), "x"}, "ab" "x" "cd" "\r"},
-      {"Esc stops it", 60 * 1000, {Ext(94), "\x1b", "y"}, "ab" "y"},
-      {"Alt-C ends it", 0, {Ext(94), Ext(46)}, "ab" " "},
-      {"another macro takes over", 60 * 1000, {Ext(94), Ext(95)}, "ab" "z"},
+      {"pieces in order",
+       0,
+       {Ext(94)},
+       "ab"
+       "cd"
+       "\r"},
+      {"a key typed during a pause",
+       0,
+       {Ext(94), "x"},
+       "ab"
+       "x"
+       "cd"
+       "\r"},
+      {"Esc stops it",
+       60 * 1000,
+       {Ext(94), "\x1b", "y"},
+       "ab"
+       "y"},
+      {"Alt-C ends it",
+       0,
+       {Ext(94), Ext(46)},
+       "ab"
+       " "},
+      {"another macro takes over",
+       60 * 1000,
+       {Ext(94), Ext(95)},
+       "ab"
+       "z"},
   };
   for (const Case& c : cases) {
     Rig rig;

@@ -441,8 +441,8 @@ TEST_F(Zaxset, TheMacroScreenEditsTheFileDorvaneReads) {
 
 TEST_F(Zaxset, TheMacroScreenLeftWithEscWritesNothing) {
   const fs::path macros = dir_ / "DORVANE.MAC";
-  for (const std::string& key : {std::string("\r"), std::string("x"), std::string("\r"), std::string("\x1b"),
-                                 std::string("y")})
+  for (const std::string& key :
+       {std::string("\r"), std::string("x"), std::string("\r"), std::string("\x1b"), std::string("y")})
     rig.keys->push(key);
   MacrosEnd end = MacrosEnd::Saved;
   ASSERT_EQ(rig.run([&] { end = RunMacroEditor(rig.s, macros.string()); }).ending, Ending::Returned);

@@ -41,9 +41,7 @@ HostKeyboard::~HostKeyboard() {
   if (epoll_fd_ >= 0) ::close(epoll_fd_);
 }
 
-void HostKeyboard::add_terminfo_keys() {
-  AddTerminfoKeys(decoder_, terminfo::String);
-}
+void HostKeyboard::add_terminfo_keys() { AddTerminfoKeys(decoder_, terminfo::String); }
 
 int HostKeyboard::fd() const { return epoll_fd_ >= 0 ? epoll_fd_ : in_fd_; }
 

@@ -18,17 +18,17 @@ struct Builtin {
 
 // What terminals send with and without keypad-transmit mode.
 constexpr Builtin kBuiltins[] = {
-    {"\x1b[A", scan::kUp},    {"\x1bOA", scan::kUp},    {"\x1b[B", scan::kDown},  {"\x1bOB", scan::kDown},
-    {"\x1b[C", scan::kRight}, {"\x1bOC", scan::kRight}, {"\x1b[D", scan::kLeft},  {"\x1bOD", scan::kLeft},
-    {"\x1b[H", scan::kHome},  {"\x1bOH", scan::kHome},  {"\x1b[1~", scan::kHome}, {"\x1b[7~", scan::kHome},
-    {"\x1b[F", scan::kEnd},   {"\x1bOF", scan::kEnd},   {"\x1b[4~", scan::kEnd},  {"\x1b[8~", scan::kEnd},
-    {"\x1b[2~", scan::kIns},  {"\x1b[3~", scan::kDel},  {"\x1b[5~", scan::kPgUp}, {"\x1b[6~", scan::kPgDn},
-    {"\x1bOP", scan::kF1},    {"\x1bOQ", scan::kF2},    {"\x1bOR", scan::kF3},    {"\x1bOS", scan::kF4},
-    {"\x1b[11~", scan::kF1},  {"\x1b[12~", scan::kF2},  {"\x1b[13~", scan::kF3},  {"\x1b[14~", scan::kF4},
-    {"\x1b[[A", scan::kF1},   {"\x1b[[B", scan::kF2},   {"\x1b[[C", scan::kF3},   {"\x1b[[D", scan::kF4},
-    {"\x1b[[E", scan::kF5},   {"\x1b[15~", scan::kF5},  {"\x1b[17~", scan::kF6},  {"\x1b[18~", scan::kF7},
-    {"\x1b[19~", scan::kF8},  {"\x1b[20~", scan::kF9},  {"\x1b[21~", scan::kF10}, {"\x1b[23~", scan::kF11},
-    {"\x1b[24~", scan::kF12},  {"\x1b[Z", scan::kShiftTab},
+    {"\x1b[A", scan::kUp},    {"\x1bOA", scan::kUp},       {"\x1b[B", scan::kDown},  {"\x1bOB", scan::kDown},
+    {"\x1b[C", scan::kRight}, {"\x1bOC", scan::kRight},    {"\x1b[D", scan::kLeft},  {"\x1bOD", scan::kLeft},
+    {"\x1b[H", scan::kHome},  {"\x1bOH", scan::kHome},     {"\x1b[1~", scan::kHome}, {"\x1b[7~", scan::kHome},
+    {"\x1b[F", scan::kEnd},   {"\x1bOF", scan::kEnd},      {"\x1b[4~", scan::kEnd},  {"\x1b[8~", scan::kEnd},
+    {"\x1b[2~", scan::kIns},  {"\x1b[3~", scan::kDel},     {"\x1b[5~", scan::kPgUp}, {"\x1b[6~", scan::kPgDn},
+    {"\x1bOP", scan::kF1},    {"\x1bOQ", scan::kF2},       {"\x1bOR", scan::kF3},    {"\x1bOS", scan::kF4},
+    {"\x1b[11~", scan::kF1},  {"\x1b[12~", scan::kF2},     {"\x1b[13~", scan::kF3},  {"\x1b[14~", scan::kF4},
+    {"\x1b[[A", scan::kF1},   {"\x1b[[B", scan::kF2},      {"\x1b[[C", scan::kF3},   {"\x1b[[D", scan::kF4},
+    {"\x1b[[E", scan::kF5},   {"\x1b[15~", scan::kF5},     {"\x1b[17~", scan::kF6},  {"\x1b[18~", scan::kF7},
+    {"\x1b[19~", scan::kF8},  {"\x1b[20~", scan::kF9},     {"\x1b[21~", scan::kF10}, {"\x1b[23~", scan::kF11},
+    {"\x1b[24~", scan::kF12}, {"\x1b[Z", scan::kShiftTab},
 };
 
 // No key sequence is longer; a longer run of parameter bytes is not a key.
@@ -62,11 +62,11 @@ struct CursorCodes {
   int plain, ctrl, alt;
 };
 constexpr CursorCodes kCursorCodes[] = {
-    {scan::kUp, scan::kCtrlUp, scan::kAltUp},         {scan::kDown, scan::kCtrlDown, scan::kAltDown},
-    {scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},   {scan::kRight, scan::kCtrlRight, scan::kAltRight},
-    {scan::kHome, scan::kCtrlHome, scan::kAltHome},   {scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
-    {scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},   {scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
-    {scan::kIns, scan::kCtrlIns, scan::kAltIns},      {scan::kDel, scan::kCtrlDel, scan::kAltDel},
+    {scan::kUp, scan::kCtrlUp, scan::kAltUp},       {scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kLeft, scan::kCtrlLeft, scan::kAltLeft}, {scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kHome, scan::kCtrlHome, scan::kAltHome}, {scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp}, {scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
+    {scan::kIns, scan::kCtrlIns, scan::kAltIns},    {scan::kDel, scan::kCtrlDel, scan::kAltDel},
 };
 
 // The key that the final byte of ESC [ 1 ; N x or ESC O N x names.
@@ -88,14 +88,19 @@ int FinalByteKey(char final) {
 
 // The key that the number n of ESC [ n ; N ~ names.
 int TildeKey(int n) {
+  // vt220 numbers, from 11: F1 to F5, a gap, F6 to F10, a gap, F11 and F12.
+  // clang-format off
   static constexpr int kFunction[] = {scan::kF1, scan::kF2, scan::kF3, scan::kF4, scan::kF5, 0,
                                       scan::kF6, scan::kF7, scan::kF8, scan::kF9, scan::kF10, 0,
                                       scan::kF11, scan::kF12};
+  // clang-format on
   switch (n) {
-    case 1: case 7: return scan::kHome;
+    case 1:
+    case 7: return scan::kHome;
     case 2: return scan::kIns;
     case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;
+    case 4:
+    case 8: return scan::kEnd;
     case 5: return scan::kPgUp;
     case 6: return scan::kPgDn;
     default: return n >= 11 && n <= 24 ? kFunction[n - 11] : 0;

@@ -34,10 +34,11 @@ std::vector<KeyCapability> KeyCapabilities() {
     int scan;
   };
   static constexpr Cursor kCursors[] = {
-      {"kcuu1", "kri", "kUP", scan::kUp},     {"kcud1", "kind", "kDN", scan::kDown}, {"kcub1", "kLFT", "kLFT", scan::kLeft},
-      {"kcuf1", "kRIT", "kRIT", scan::kRight}, {"khome", "kHOM", "kHOM", scan::kHome}, {"kend", "kEND", "kEND", scan::kEnd},
-      {"kpp", "kPRV", "kPRV", scan::kPgUp},   {"knp", "kNXT", "kNXT", scan::kPgDn},  {"kich1", "kIC", "kIC", scan::kIns},
-      {"kdch1", "kDC", "kDC", scan::kDel},
+      {"kcuu1", "kri", "kUP", scan::kUp},     {"kcud1", "kind", "kDN", scan::kDown},
+      {"kcub1", "kLFT", "kLFT", scan::kLeft}, {"kcuf1", "kRIT", "kRIT", scan::kRight},
+      {"khome", "kHOM", "kHOM", scan::kHome}, {"kend", "kEND", "kEND", scan::kEnd},
+      {"kpp", "kPRV", "kPRV", scan::kPgUp},   {"knp", "kNXT", "kNXT", scan::kPgDn},
+      {"kich1", "kIC", "kIC", scan::kIns},    {"kdch1", "kDC", "kDC", scan::kDel},
   };
   for (const Cursor& c : kCursors) {
     plain.push_back({c.plain, c.scan});

@@ -16,7 +16,7 @@ namespace {
 // Screen rows.
 constexpr int kFileRow = 4, kPageRow = 5, kFirstMacroRow = 6, kNoticeRow = 18, kAboutRow = 21, kBarRow = 23,
               kMessageRow = 24;
-constexpr int kFieldColumn = 13;  // behind "New text:" on the blue bar
+constexpr int kFieldColumn = 13;                       // behind "New text:" on the blue bar
 constexpr size_t kTextWidth = 42, kCommentWidth = 18;  // with the key's name, the panel's 76 columns
 constexpr int kPageKeys = 10;
 
@@ -79,8 +79,9 @@ void WriteBarText(Session& s, const Text& text) {
 Text MacroRow(const Session& s, const Macros& m, int k) {
   const Text& E = s.EscPrefix;
   const Text colour = k == m.selected ? E + "1;37;44m" : !Problem(m, k).empty() ? E + "0;31;47m" : E + "0;34;47m";
-  return Framed(s, E + "0;30;47m" + "  " + Fit(MacroKeyName(k), 10) + colour + " " + Fit(Cut(TextOf(m, k), kTextWidth), kTextWidth) +
-                       " " + E + "0;30;47m" + "  " + Fit(Cut(CommentOf(m, k), kCommentWidth), kCommentWidth));
+  return Framed(s, E + "0;30;47m" + "  " + Fit(MacroKeyName(k), 10) + colour + " " +
+                       Fit(Cut(TextOf(m, k), kTextWidth), kTextWidth) + " " + E + "0;30;47m" + "  " +
+                       Fit(Cut(CommentOf(m, k), kCommentWidth), kCommentWidth));
 }
 
 void Draw(Session& s, const Macros& m) {
@@ -108,9 +109,10 @@ void Draw(Session& s, const Macros& m) {
   int problems = 0;
   for (int k = 1; k <= kMacroKeys; ++k) problems += !Problem(m, k).empty();
   WriteLine(s, kNoticeRow, "1;33;40m",
-            problems == 0 ? Text()
-                          : std::to_string(problems) + (problems == 1 ? " line dorvane leaves out" : " lines dorvane leaves out") +
-                                " (in red).");
+            problems == 0
+                ? Text()
+                : std::to_string(problems) +
+                      (problems == 1 ? " line dorvane leaves out" : " lines dorvane leaves out") + " (in red).");
   const Text problem = Problem(m, m.selected);
   WriteLine(s, kAboutRow, problem.empty() ? "0;37;40m" : "1;31;40m",
             "Line " + std::to_string(m.selected) + ": " +
@@ -127,7 +129,8 @@ void Tell(Macros& m, Text message, bool is_error = false) {
 void ChangeSelected(Session& s, Macros& m) {
   const Text name = MacroKeyName(m.selected);
   WriteBarText(s, "New text:");
-  WriteLine(s, kMessageRow, "0;37;40m", name + " sends \"" + Cut(TextOf(m, m.selected), 40) + "\". Enter alone keeps it.");
+  WriteLine(s, kMessageRow, "0;37;40m",
+            name + " sends \"" + Cut(TextOf(m, m.selected), 40) + "\". Enter alone keeps it.");
   EditField(s, kBarRow, kFieldColumn, 79 - kFieldColumn);
   const bool cancelled = s.PendingKey == kEsc;
   s.PendingKey.clear();  // the key that ended the field belongs to the field
@@ -135,7 +138,8 @@ void ChangeSelected(Session& s, Macros& m) {
   if (cancelled || typed.empty()) return Tell(m, name + ": not changed.");
   Macro macro;
   std::string error;
-  if (MacroTextEnd(typed) != typed.size()) return Tell(m, "Not changed: a ; would begin a comment (^; sends one).", true);
+  if (MacroTextEnd(typed) != typed.size())
+    return Tell(m, "Not changed: a ; would begin a comment (^; sends one).", true);
   if (!ParseMacroLine(typed, &macro, &error)) return Tell(m, "Not changed: " + error + ".", true);
   SetText(m, m.selected, typed);
   Tell(m, name + ": " + Cut(typed, 50) + " (F10 saves).");

@@ -297,7 +297,7 @@ SetupEnd RunSetup(Session& s, const Text& path) {
       // The macros have a file of their own, saved on their screen's F10.
       const Text macro_path = MacroFileFor(path);
       Tell(setup, RunMacroEditor(s, macro_path) == MacrosEnd::Saved ? "Macros saved to " + Shown(macro_path, 55) + "."
-                                                                      : "The macros were not saved.");
+                                                                    : "The macros were not saved.");
     } else if (key == kF10) {
       if (Save(setup)) return SetupEnd::Saved;
     } else if (key == kEsc) {
