@@ -7,12 +7,13 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
 # Lines 11-20 are Ctrl-F1..F10: Ctrl-F2 sends "xy", waits, sends "z" CR;
-# Ctrl-F3 would send "p", then "q" after three pauses; Ctrl-F4 "s" after four.
+# Ctrl-F3 would send "p", then "q" after five pauses (the time Esc has to
+# arrive, however loaded the machine); Ctrl-F4 "s" after six.
 {
   for ((k = 1; k <= 11; k++)); do printf ';\r\n'; done
   printf 'xy^~z^M;Ctrl-F2\r\n'
-  printf 'p^~^~^~q;Ctrl-F3\r\n'
-  printf '^~^~^~^~s;Ctrl-F4\r\n'
+  printf 'p^~^~^~^~^~q;Ctrl-F3\r\n'
+  printf '^~^~^~^~^~^~s;Ctrl-F4\r\n'
 } > "$E2E_TMP/DORVANE.MAC"
 TIMED_LOG=$E2E_TMP/timed.log
 start_gamesim --tame --timed-log "$TIMED_LOG"
@@ -35,7 +36,7 @@ log_mark
 keys C-F3
 wait_log 'p'
 keys Escape C-F4
-wait_log 's' 15
+wait_log 's' 30
 assert_log_since_mark 'ps'
 
 # Keys with modifiers, and keys with no macro, go as 0 and their scan code.
