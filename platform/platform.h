@@ -50,7 +50,7 @@ struct Platform {
   // rest of the frame (see FramePacer), so a line that goes quiet is drawn
   // within a frame. A test's idle_hook stands in for the poll: it returns
   // once something may have come, and throws when nothing ever can.
-  // A wait with a deadline of its own gives timeout_ms: it returns by then.
+  // timeout_ms: a time to wake at even when nothing came (-1: none).
   void idle(WakeOn wake = WakeOn::KeysAndLine, int timeout_ms = -1);
   std::function<void(WakeOn)> idle_hook;
   // Counts bytes received and draws when a frame is due: for loops that

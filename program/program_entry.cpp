@@ -15,6 +15,7 @@
 #include "startup/host_program.h"
 #include "startup/program_info.h"
 #include "startup/start_up.h"
+#include "terminal/macro_player.h"
 #include "terminal/menus.h"
 
 namespace dorvane {
@@ -23,6 +24,7 @@ void StartUp(Session& s) {
   StartUpSteps(s);
   // The menus are text built from TitleBar; nothing before the loop shows them.
   BuildMenus(s);
+  LoadMacros(s);
   RunMainLoop(s, true);
 }
 

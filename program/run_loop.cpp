@@ -7,6 +7,7 @@
 #include "program/key_table.h"
 #include "startup/error_handler.h"
 #include "startup/serial_channel.h"
+#include "terminal/macro_player.h"
 #include "terminal/main_loop.h"
 
 namespace dorvane {
@@ -14,23 +15,34 @@ namespace dorvane {
 void MainLoopPass(Session& s) {
   if (s.PendingKey.empty()) {
     s.PendingKey = s.p.keyboard->poll_key();
+    // Esc stops a running macro and goes no further; other keys typed
+    // meanwhile are dispatched as ever.
+    if (s.PendingKey == "\x1b" && MacroRunning(s)) {
+      StopMacro(s);
+      s.PendingKey.clear();
+    }
     bool received = ShowReceivedText(s);
-    if (s.PendingKey.empty() && !received) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames);
+    bool played = s.PendingKey.empty() && PlayMacro(s);
+    if (s.PendingKey.empty() && !received && !played) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames, MacroWaitMs(s));
     return;
   }
   DispatchKey(s);
-  // Unclaimed keys, and entries that end with PendingKey empty, land here.
-  if (!s.PendingKey.empty()) Send(s, s.PendingKey);
+  // Unclaimed keys, and entries that end with PendingKey empty, land here;
+  // a key with a macro sends the macro instead.
+  if (!s.PendingKey.empty() && !StartMacro(s)) Send(s, s.PendingKey);
   s.PendingKey.clear();
 }
 
 void RunMainLoop(Session& s, bool show_main_screen) {
   for (;;) {
     try {
+      // A local function that comes back here has ended a running macro.
+      StopMacro(s);
       if (show_main_screen) {
         show_main_screen = false;
         DrawMainScreen(s);
         if (!s.HandOverNotice.empty()) s.WriteLine(s.EscPrefix + "1;37;40m" + std::exchange(s.HandOverNotice, ""));
+        for (const std::string& problem : TakeMacroProblems(s)) s.WriteLine(s.EscPrefix + "1;37;40m" + problem);
       }
       for (;;) MainLoopPass(s);
     } catch (const ShowMainScreenJump&) {

@@ -43,6 +43,7 @@ struct Parser {
     };
     if (name == "--listen") return number(1, 65535) && (o.transport = Transport::Listen, o.listen_port = n, true);
     if (name == "--log") return o.log_path = v, true;
+    if (name == "--timed-log") return o.timed_log_path = v, true;
     if (name == "--chunk") return number(1, 1 << 20) && (o.chunk = n, true);
     if (name == "--chunk-delay-ms") return number(0, 60000) && (o.chunk_delay_ms = n, true);
     if (name == "--reply-delay-ms") return number(0, 60000) && (o.reply_delay_ms = n, true);
@@ -151,6 +152,8 @@ Transport:
                         or the player quits
   --stdio               play on standard input and output; ends at end of input
   --log FILE            write every byte received, in order, to FILE
+  --timed-log FILE      write every byte received to FILE as a line "MS BYTE": the
+                        milliseconds since gamesim started and the byte's value
   --chunk N             write the output in pieces of at most N bytes
   --chunk-delay-ms M    pause M milliseconds between two pieces
   --reply-delay-ms M    wait M milliseconds before each reply, as a game on a slow board

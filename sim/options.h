@@ -17,6 +17,7 @@ struct Options {
   Transport transport = Transport::None;
   int listen_port = 0;
   std::string log_path;
+  std::string timed_log_path;   // every byte received, a line each with its time
   size_t chunk = 0;             // 0: write every reply whole
   int chunk_delay_ms = 0;       // pause between chunks
   int reply_delay_ms = 0;       // pause before each reply starts

@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/base/write_all.h"
 #include "sim/telnet_transport.h"
@@ -44,7 +46,8 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 // Received bytes to the log and the game; the replies out in chunks.
 class Pump {
  public:
-  Pump(Game& game, const Options& o, int log_fd) : game_(game), o_(o), log_fd_(log_fd) {}
+  Pump(Game& game, const Options& o, int log_fd, int timed_log_fd)
+      : game_(game), o_(o), log_fd_(log_fd), timed_log_fd_(timed_log_fd) {}
 
   // From here on both directions go through telnet (--listen).
   void use_telnet(BoardTelnet& telnet) {
@@ -61,6 +64,12 @@ class Pump {
     std::string data(buf, n);
     if (telnet_) data = telnet_->from_terminal(data, pending_);
     if (log_fd_ >= 0) dorvane::WriteAll(log_fd_, data);
+    if (timed_log_fd_ >= 0 && !data.empty()) {
+      const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+      std::string lines;
+      for (unsigned char b : data) lines += std::to_string(ms) + " " + std::to_string(b) + "\n";
+      dorvane::WriteAll(timed_log_fd_, lines);
+    }
     if (!data.empty()) queue(game_.receive(data));
   }
   bool pending() const { return sent_ < pending_.size(); }
@@ -106,6 +115,8 @@ class Pump {
   Game& game_;
   const Options& o_;
   int log_fd_;
+  int timed_log_fd_;
+  Clock::time_point started_ = Clock::now();
   BoardTelnet* telnet_ = nullptr;
   std::string pending_;
   size_t sent_ = 0;
@@ -270,15 +281,17 @@ int Serve(Game& game, const Options& options, std::string& error) {
   // A line that outlives every client must not outlive whoever started it
   // (a script that died before its clean-up): its end is a SIGTERM.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  int log_fd = -1;
-  if (!options.log_path.empty()) {
-    log_fd = open(options.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log_fd < 0) {
-      error = "gamesim: cannot write the log " + options.log_path + ": " + std::strerror(errno);
+  int log_fd = -1, timed_log_fd = -1;
+  for (auto [path, fd] : {std::pair{&options.log_path, &log_fd}, std::pair{&options.timed_log_path, &timed_log_fd}}) {
+    if (path->empty()) continue;
+    *fd = open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (*fd < 0) {
+      error = "gamesim: cannot write the log " + *path + ": " + std::strerror(errno);
+      if (log_fd >= 0) close(log_fd);
       return 1;
     }
   }
-  Pump pump(game, options, log_fd);
+  Pump pump(game, options, log_fd, timed_log_fd);
   int rc = 0;
   switch (options.transport) {
     case Transport::Pty: rc = ServePty(pump, error); break;
@@ -287,6 +300,7 @@ int Serve(Game& game, const Options& options, std::string& error) {
     case Transport::None: error = "gamesim: no transport"; rc = 2;
   }
   if (log_fd >= 0) close(log_fd);
+  if (timed_log_fd >= 0) close(timed_log_fd);
   return rc;
 }
 

@@ -9,10 +9,12 @@
 #include <iterator>
 
 #include "startup/configuration.h"
+#include "startup/macro_file.h"
 #include "tests/support/rig.h"
 #include "tools/config_file.h"
 #include "tools/zaxset/zaxset_command.h"
 #include "tools/zaxset/zaxset_host.h"
+#include "tools/zaxset/zaxset_macros.h"
 #include "tools/zaxset/zaxset_settings.h"
 #include "tools/zaxset/zaxset_setup.h"
 
@@ -396,6 +398,57 @@ TEST_F(Zaxset, TabsReadAsDorvaneReadsThem) {
   EXPECT_EQ(shown.find('\t'), std::string::npos);
   EXPECT_NE(shown.find("1 value reads otherwise than it looks"), std::string::npos) << "the data path alone";
   EXPECT_EQ(ReadAll(path), tabbed) << "nothing changed, nothing written";
+}
+
+// F3 of the setup screen: the macros beside the configuration, changed,
+// cleared and checked as dorvane reads them; what was not changed is kept.
+TEST_F(Zaxset, TheMacroScreenEditsTheFileDorvaneReads) {
+  const fs::path config = dir_ / "MY.CFG", macros = dir_ / "DORVANE.MAC";
+  WriteBytes(config, Joined(FixtureLines()));
+  WriteBytes(macros, "PT^M;port trade\r\nbad^\r\n");
+  auto type = [&](const std::string& text) {
+    for (char c : text) rig.keys->push(std::string(1, c));
+  };
+  rig.keys->push(Ext(61));  // F3: the macros
+  rig.keys->push(Ext(80));  // Down to Shift-F2
+  rig.keys->push(Ext(83));  // Del clears its bad line
+  rig.keys->push(Ext(81));  // PgDn: Ctrl-F2
+  rig.keys->push("\r");
+  type("a;b\r");  // refused: the ; would begin a comment
+  rig.keys->push("\r");
+  type("hi^~there^M\r");
+  rig.keys->push(Ext(68));  // F10 saves the macros
+  rig.keys->push("\x1b");   // and Esc leaves the unchanged setup screen
+  SetupEnd end = SetupEnd::Saved;
+  ASSERT_EQ(rig.run([&] { end = RunSetup(rig.s, config.string()); }).ending, Ending::Returned);
+  EXPECT_EQ(end, SetupEnd::Left);
+  EXPECT_TRUE(rig.keys->empty());
+  const std::string shown = rig.p.console.transcript();
+  EXPECT_NE(shown.find("Not changed: a ; would begin a comment"), std::string::npos);
+  EXPECT_NE(shown.find("Macros saved to ..."), std::string::npos);
+  EXPECT_NE(shown.find("/DORVANE.MAC."), std::string::npos);
+
+  std::string want = "PT^M;port trade\r\n;Shift-F2\r\n";
+  for (int k = 3; k <= 11; ++k) want += "\r\n";
+  want += "hi^~there^M;Ctrl-F2\r\n";
+  EXPECT_EQ(ReadAll(macros), want);
+  EXPECT_EQ(ReadAll(config), Joined(FixtureLines()));
+  const MacroFile read = ReadMacroFile(macros.string());
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.macros[1], Macro{"PT\r"});
+  EXPECT_EQ(read.macros[12], (Macro{"hi", "there\r"}));
+}
+
+TEST_F(Zaxset, TheMacroScreenLeftWithEscWritesNothing) {
+  const fs::path macros = dir_ / "DORVANE.MAC";
+  for (const std::string& key :
+       {std::string("\r"), std::string("x"), std::string("\r"), std::string("\x1b"), std::string("y")})
+    rig.keys->push(key);
+  MacrosEnd end = MacrosEnd::Saved;
+  ASSERT_EQ(rig.run([&] { end = RunMacroEditor(rig.s, macros.string()); }).ending, Ending::Returned);
+  EXPECT_EQ(end, MacrosEnd::Left);
+  EXPECT_TRUE(rig.keys->empty());
+  EXPECT_FALSE(fs::exists(macros));
 }
 
 TEST(ZaxsetCommandLine, TheFileAndTheWayBack) {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/base/extended_keys.h"
 #include "platform/host/terminfo.h"
+#include "platform/host/terminfo_keys.h"
 
 namespace dorvane {
 
@@ -17,19 +17,6 @@ long NowMs() {
   using namespace std::chrono;
   return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
-
-struct TerminfoKey {
-  const char* capability;
-  int scan;
-};
-constexpr TerminfoKey kTerminfoKeys[] = {
-    {"kf1", scan::kF1},      {"kf2", scan::kF2},    {"kf3", scan::kF3},     {"kf4", scan::kF4},
-    {"kf5", scan::kF5},      {"kf6", scan::kF6},    {"kf7", scan::kF7},     {"kf8", scan::kF8},
-    {"kf9", scan::kF9},      {"kf10", scan::kF10},  {"kf11", scan::kF11},   {"kf12", scan::kF12},
-    {"khome", scan::kHome},  {"kcuu1", scan::kUp},  {"kpp", scan::kPgUp},   {"kcub1", scan::kLeft},
-    {"kcuf1", scan::kRight}, {"kend", scan::kEnd},  {"kcud1", scan::kDown}, {"knp", scan::kPgDn},
-    {"kich1", scan::kIns},   {"kdch1", scan::kDel},
-};
 
 }  // namespace
 
@@ -54,12 +41,7 @@ HostKeyboard::~HostKeyboard() {
   if (epoll_fd_ >= 0) ::close(epoll_fd_);
 }
 
-void HostKeyboard::add_terminfo_keys() {
-  for (const TerminfoKey& k : kTerminfoKeys) {
-    const std::string sequence = terminfo::String(k.capability);
-    if (!sequence.empty()) decoder_.add(sequence, ExtendedKey(k.scan));
-  }
-}
+void HostKeyboard::add_terminfo_keys() { AddTerminfoKeys(decoder_, terminfo::String); }
 
 int HostKeyboard::fd() const { return epoll_fd_ >= 0 ? epoll_fd_ : in_fd_; }
 

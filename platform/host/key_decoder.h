@@ -59,4 +59,17 @@ class KeyDecoder {
 // The scan code poll-key gives for Alt with letter or digit c, 0 for none.
 int AltScanCode(char c);
 
+// Modifiers as xterm numbers them: its parameter is 1 + their sum.
+namespace modifier {
+inline constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+}
+// The scan code a PC keyboard gives for a function or cursor key (its plain
+// scan code) held with modifiers, 0 when plain is neither. Alt goes before
+// Ctrl before Shift, as in the BIOS; Shift leaves a cursor key as it is.
+int ModifiedScanCode(int plain, int modifiers);
+
+// The key an xterm-style sequence with a modifier parameter stands for
+// (ESC [ 1 ; N A, ESC [ n ; N ~, ESC O N P), "" when it is none.
+std::string ModifiedSequenceKey(std::string_view sequence);
+
 }  // namespace dorvane

@@ -18,6 +18,8 @@ constexpr const char* kUsage =
     "there is none. F10 saves, Esc leaves without saving; the file keeps its own line ends\n"
     "(CR LF, CR or LF) and every line it does not change. F2 writes as YES every \"YES ;\",\n"
     "\"yes\" or \"Y\" that dorvane would read as NO (it counts only YES right before the \";\").\n"
+    "F3 shows the macros of Shift-, Ctrl- and Alt-F1..F10 in DORVANE.MAC beside FILE: Enter\n"
+    "changes one, Del takes it away, F10 saves the macro file, Esc leaves it unsaved.\n"
     "\n"
     "dorvane's F6 key starts it as zaxset ::COMMAND-LINE (dorvane's own port, speed and\n"
     "configuration file); leaving it returns to dorvane. Started by hand that way, it starts\n"

@@ -4,8 +4,10 @@
 
 #include "dialogue/field_editor.h"
 #include "platform/base/extended_keys.h"
+#include "startup/macro_file.h"
 #include "terminal/key_wait.h"
 #include "tools/zaxset/zaxset_host.h"
+#include "tools/zaxset/zaxset_macros.h"
 #include "tools/zaxset/zaxset_settings.h"
 
 namespace dorvane {
@@ -19,7 +21,7 @@ constexpr size_t kValueWidth = 32, kCellWidth = 8;
 
 const Text kUp = ExtendedKey(scan::kUp), kDown = ExtendedKey(scan::kDown), kLeft = ExtendedKey(scan::kLeft),
            kRight = ExtendedKey(scan::kRight), kHome = ExtendedKey(scan::kHome), kEnd = ExtendedKey(scan::kEnd),
-           kF2 = ExtendedKey(scan::kF2), kF10 = ExtendedKey(scan::kF10);
+           kF2 = ExtendedKey(scan::kF2), kF3 = ExtendedKey(scan::kF3), kF10 = ExtendedKey(scan::kF10);
 const Text kEnter = "\r", kEsc = "\x1b", kTab = "\t";
 
 struct Setup {
@@ -155,7 +157,7 @@ void Draw(Session& s, const Setup& setup) {
   WriteLine(s, kNoticeRow + 1, "1;33;40m", more);
   bool problem = !ReadingProblem(Selected(setup), setup.file.value(Selected(setup).line)).empty();
   WriteLine(s, kAboutRow, problem ? "1;31;40m" : "0;37;40m", About(setup));
-  WriteBarText(s, "Arrows choose   Enter changes   F10 saves and leaves   Esc leaves unsaved");
+  WriteBarText(s, "Arrows choose  Enter changes  F3 macros  F10 saves, leaves  Esc leaves unsaved");
   WriteLine(s, kMessageRow, setup.message_is_error ? "1;31;40m" : "1;32;40m", setup.message);
 }
 
@@ -291,6 +293,11 @@ SetupEnd RunSetup(Session& s, const Text& path) {
       ChangeSelected(s, setup);
     } else if (key == kF2) {
       MendNearMisses(setup);
+    } else if (key == kF3) {
+      // The macros have a file of their own, saved on their screen's F10.
+      const Text macro_path = MacroFileFor(path);
+      Tell(setup, RunMacroEditor(s, macro_path) == MacrosEnd::Saved ? "Macros saved to " + Shown(macro_path, 55) + "."
+                                                                    : "The macros were not saved.");
     } else if (key == kF10) {
       if (Save(setup)) return SetupEnd::Saved;
     } else if (key == kEsc) {
