@@ -7,6 +7,7 @@
 #include <map>
 
 #include "sectors/download.h"
+#include "sectors/tail_buffer.h"
 #include "tests/support/rig.h"
 
 namespace dorvane::testing {
