@@ -192,5 +192,42 @@ TEST_F(Configuration, AMissingFileTellsHowToMakeOne) {
   }
 }
 
+// The setup tool is named bare only when the shell's search of PATH reaches
+// the copy beside this program first; another zaxset ahead of it, or none,
+// gets the full path.
+TEST_F(Configuration, TheSetupToolIsNamedAsTheShellWouldRunIt) {
+  namespace fs = std::filesystem;
+  const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "zaxset";
+  ASSERT_TRUE(fs::exists(beside)) << "the tests run beside the built tools";
+  const fs::path other = dir_ / "other", linked = dir_ / "linked", empty = dir_ / "empty";
+  for (const fs::path& d : {other, linked, empty}) fs::create_directories(d);
+  std::ofstream(other / "zaxset") << "#!/bin/sh\n";
+  fs::permissions(other / "zaxset", fs::perms::owner_all);
+  fs::create_symlink(beside, linked / "zaxset");
+  struct Case {
+    std::string path, tool;
+  } cases[] = {
+      {beside.parent_path().string(), "zaxset"},
+      {linked.string(), "zaxset"},
+      {other.string() + ":" + beside.parent_path().string(), beside.string()},
+      {empty.string(), beside.string()},
+  };
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const Case& c : cases) {
+    setenv("PATH", c.path.c_str(), 1);
+    Rig rig;
+    rig.s.ConfigFileName = (dir_ / "NONE.CFG").string();
+    try {
+      LoadConfiguration(rig.s);
+      ADD_FAILURE() << "NONE.CFG loaded";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), 53);
+      EXPECT_EQ(e.cause(), "no " + rig.s.ConfigFileName + "; " + c.tool + " " + rig.s.ConfigFileName + " makes one")
+          << "PATH=" << c.path;
+    }
+  }
+  setenv("PATH", saved.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace dorvane::testing
