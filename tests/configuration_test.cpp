@@ -8,19 +8,13 @@
 #include "platform/base/run_time_error.h"
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
 
 class Configuration : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-cfg-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Loads a configuration file holding exactly `bytes`.
   Outcome Load(Rig& rig, const std::string& bytes) {
     std::string name = (dir_ / "DORVANE.CFG").string();
@@ -35,7 +29,8 @@ class Configuration : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(Configuration, ValuesTextsAndPercentages) {
