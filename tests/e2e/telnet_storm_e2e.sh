@@ -51,13 +51,6 @@ peak=$(status_kb VmHWM) after=$(status_kb VmRSS)
 echo "resident: $before kB, after 48 MB of commands $after kB, peak $peak kB"
 ((peak - before < 4096)) || fail "dorvane grew from $before kB to a peak of $peak kB under the storm"
 
-started=$(date +%s%N)
-keys M-x
-for ((i = 0; i < 300; i++)); do
-  kill -0 "$dorvane" 2> /dev/null || break
-  sleep 0.1
-done
-kill -0 "$dorvane" 2> /dev/null && fail "Alt-X did not end dorvane within 30 s of the storm"
-echo "Alt-X ended dorvane after $((($(date +%s%N) - started) / 1000000)) ms"
+alt_x_ends_dorvane "$dorvane"
 wait_screen "Returning to DOS. . ."
 pass
