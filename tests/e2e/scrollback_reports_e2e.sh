@@ -7,12 +7,14 @@ e2e_init "$@"
 command -v socat > /dev/null || fail "socat is not installed"
 
 # The board: a pseudo-terminal whose far side writes what the test puts in
-# its FIFO and keeps every byte dorvane sends in board.log.
+# its FIFO and keeps every byte dorvane sends in board.log, until socat ends
+# and that log's input with it.
 mkfifo "$E2E_TMP/say"
 cat > "$E2E_TMP/board.sh" << 'EOF'
-cat <&0 > board.log &  # an explicit stdin: a background job would get /dev/null
 exec 3<> say
-while IFS= read -r line <&3; do printf '%b' "$line"; done
+while IFS= read -r line <&3; do printf '%b' "$line"; done &
+cat > board.log
+kill $!
 EOF
 (cd "$E2E_TMP" && exec socat PTY,link="$E2E_TMP/board",rawer SYSTEM:"bash board.sh") 2> "$E2E_TMP/socat.err" &
 E2E_SERVER_PID=$!

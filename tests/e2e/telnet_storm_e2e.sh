@@ -12,7 +12,8 @@ command -v socat > /dev/null || fail "socat is not installed"
 printf '\xff\xfd\x18' > "$E2E_TMP/first.bin"
 printf '\xff\xfb\x63\xff\xfa\x18\x01\xff\xf0' > "$E2E_TMP/storm.bin"
 for _ in {1..17}; do cat "$E2E_TMP/storm.bin" "$E2E_TMP/storm.bin" > "$E2E_TMP/twice" && mv "$E2E_TMP/twice" "$E2E_TMP/storm.bin"; done
-printf 'cat first.bin\nwhile true; do cat storm.bin; done\n' > "$E2E_TMP/board.sh"
+# The loop ends once the connection has gone and a write fails.
+printf 'cat first.bin\nwhile cat storm.bin; do :; done\n' > "$E2E_TMP/board.sh"
 storm_board() {
   cd "$E2E_TMP"
   exec socat TCP-LISTEN:"$PORT",bind=127.0.0.1,reuseaddr SYSTEM:"bash board.sh" 2> "$E2E_TMP/socat.err"
