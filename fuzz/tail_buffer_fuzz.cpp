@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_common.h"
 #include "platform/base/text.h"
-#include "sectors/download.h"
+#include "sectors/tail_buffer.h"
 
 using namespace dorvane;
 

@@ -14,8 +14,4 @@ inline constexpr std::array<int, 6> kDataModeCodes = {2, 90, 68, 65, 84, 65};
 // handing over to ZAXCON.EXE.
 [[noreturn]] void DownloadSectorData(Session& s);
 
-// Phase 3's TailBuffer after a chunk: cut when it would pass 255 characters,
-// then the chunk appended.
-void AppendToTailBuffer(Text& TailBuffer, const Text& chunk);
-
 }  // namespace dorvane

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dialogue/field_editor.h"
+#include "platform/base/screen_size.h"
 #include "platform/base/text.h"
 #include "platform/dos/files.h"
 #include "terminal/main_loop.h"
@@ -27,8 +28,6 @@ const std::array kCommodityColumns = {
     CommodityColumn{"4;52H", "1;35;40mEquipment: ", kEquipment},
 };
 
-void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(80, kRuleChar)); }
-
 void WriteHeading(Session& s, const Text& viewed_sector) {
   const Text& E = s.EscPrefix;
   s.Write("\r\r\n");
@@ -49,7 +48,7 @@ void WriteCommodities(Session& s, const Text& viewed_port) {
             DirectionLetter(DirectionChar(viewed_port, column.commodity)) + E + "0;37;40m " +
             AmountText(viewed_port, column.commodity) + " (" + PercentageText(viewed_port, column.commodity) + ")");
   }
-  s.Write(E + "1;30;40m" + E + "5;1H" + repeat_char(80, kRuleChar));
+  s.Write(E + "1;30;40m" + E + "5;1H" + repeat_char(kColumns, kRuleChar));
   s.Write(E + "6;1H");
 }
 
@@ -103,6 +102,8 @@ void WriteNeighbours(Session& s, SectorRecords& records, const Text& viewed_port
 }
 
 }  // namespace
+
+void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(kColumns, kRuleChar)); }
 
 const std::array<CommodityPair, 3>& CommodityPairs() {
   static const std::array<CommodityPair, 3> pairs = {

@@ -14,6 +14,9 @@ namespace dorvane {
 // One display of the viewed sector (rows 1 to 23), its records read from
 // `records`. zaxinfo shows a sector through this too.
 void DisplaySector(Session& s, SectorRecords& records, const Text& viewed_sector);
+// A grey rule the screen's width from the cursor, below the display's
+// heading and zaxinfo's alike.
+void WriteRule(Session& s);
 // The row-24 prompt for the next sector; its field is the caller's.
 void WriteSectorPrompt(Session& s);
 // The typed text reads as a number from 1 to 1000.

@@ -1,10 +1,9 @@
 #include "startup/configuration.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/base/program_path.h"
 #include "platform/base/run_time_error.h"
 #include "platform/dos/files.h"
 #include "startup/config_lines.h"
@@ -20,14 +19,8 @@ std::string SetupToolCommand() {
   std::error_code ec;
   const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zaxset";
   if (ec || !fs::exists(beside, ec)) return "zaxset";
-  const char* search = std::getenv("PATH");
-  std::string dirs = search ? search : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    size_t colon = std::min(dirs.find(':', at), dirs.size());
-    std::string dir = dirs.substr(at, colon - at);
-    if (!dir.empty() && fs::equivalent(fs::path(dir) / "zaxset", beside, ec)) return "zaxset";
-    at = colon + 1;
-  }
+  const std::string found = FindOnPath("zaxset");
+  if (!found.empty() && fs::equivalent(found, beside, ec)) return "zaxset";
   return beside.string();
 }
 

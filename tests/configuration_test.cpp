@@ -8,19 +8,13 @@
 #include "platform/base/run_time_error.h"
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
 
 class Configuration : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-cfg-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Loads a configuration file holding exactly `bytes`.
   Outcome Load(Rig& rig, const std::string& bytes) {
     std::string name = (dir_ / "DORVANE.CFG").string();
@@ -35,7 +29,8 @@ class Configuration : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(Configuration, ValuesTextsAndPercentages) {
@@ -190,6 +185,43 @@ TEST_F(Configuration, AMissingFileTellsHowToMakeOne) {
       EXPECT_EQ(e.cause(), "no " + c.word + "; " + tool + " " + c.word + " makes one") << c.name;
     }
   }
+}
+
+// The setup tool is named bare only when the shell's search of PATH reaches
+// the copy beside this program first; another zaxset ahead of it, or none,
+// gets the full path.
+TEST_F(Configuration, TheSetupToolIsNamedAsTheShellWouldRunIt) {
+  namespace fs = std::filesystem;
+  const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "zaxset";
+  ASSERT_TRUE(fs::exists(beside)) << "the tests run beside the built tools";
+  const fs::path other = dir_ / "other", linked = dir_ / "linked", empty = dir_ / "empty";
+  for (const fs::path& d : {other, linked, empty}) fs::create_directories(d);
+  std::ofstream(other / "zaxset") << "#!/bin/sh\n";
+  fs::permissions(other / "zaxset", fs::perms::owner_all);
+  fs::create_symlink(beside, linked / "zaxset");
+  struct Case {
+    std::string path, tool;
+  } cases[] = {
+      {beside.parent_path().string(), "zaxset"},
+      {linked.string(), "zaxset"},
+      {other.string() + ":" + beside.parent_path().string(), beside.string()},
+      {empty.string(), beside.string()},
+  };
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const Case& c : cases) {
+    setenv("PATH", c.path.c_str(), 1);
+    Rig rig;
+    rig.s.ConfigFileName = (dir_ / "NONE.CFG").string();
+    try {
+      LoadConfiguration(rig.s);
+      ADD_FAILURE() << "NONE.CFG loaded";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), 53);
+      EXPECT_EQ(e.cause(), "no " + rig.s.ConfigFileName + "; " + c.tool + " " + rig.s.ConfigFileName + " makes one")
+          << "PATH=" << c.path;
+    }
+  }
+  setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace

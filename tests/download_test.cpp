@@ -7,7 +7,9 @@
 #include <map>
 
 #include "sectors/download.h"
+#include "sectors/tail_buffer.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -72,13 +74,9 @@ struct ScriptedGame {
 class Download : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-dl-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     rig.s.ConfigText(1) = dir_.string() + "/";
     game.attach(*rig.line);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void Keys(const std::string& typed) {
     for (char c : typed) rig.keys->push(std::string(1, c));
@@ -93,7 +91,8 @@ class Download : public ::testing::Test {
 
   Rig rig;
   ScriptedGame game;
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(Download, CapturesEveryPhaseChunkAndHandsOver) {

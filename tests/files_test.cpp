@@ -9,6 +9,7 @@
 #include "platform/base/channels.h"
 #include "platform/base/run_time_error.h"
 #include "platform/dos/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane {
 namespace {
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dorvane_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string make(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
@@ -40,7 +34,8 @@ class FilesTest : public ::testing::Test {
     return lines;
   }
 
-  std::string dir_;
+  const testing::TempDir temp_;
+  const std::string dir_ = temp_.str();
 };
 
 int ErrorOf(const std::function<void()>& fn) {
@@ -75,7 +70,7 @@ TEST_F(FilesTest, TextInputLineEnds) {
       {"\x1a", {}},
       {std::string("x\0\xff", 3) + "\r\n", {std::string("x\0\xff", 3)}},
   };
-  for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
 TEST_F(FilesTest, TextInputLineEndAcrossTheReadBlock) {

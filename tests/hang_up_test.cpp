@@ -21,6 +21,7 @@
 #include "terminal/main_loop.h"
 #include "terminal/menus.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 #include "trading/port_trade.h"
 #include "trading/trade_runs.h"
 
@@ -107,12 +108,8 @@ void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class HangUpInAWait : public ::testing::TestWithParam<WaitCase> {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-hang-up-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_P(HangUpInAWait, EndsAsEscWouldAndTellsOnce) {

@@ -9,6 +9,7 @@
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -66,10 +67,9 @@ TEST(HostileInput, RequestFloodHoldsAFewAnswersAndAltXGoesFirst) {
 }
 
 TEST(HostileInput, NoByteFromTheLineOpensRunsOrWritesAnything) {
-  const auto dir = std::filesystem::temp_directory_path() / ("dorvane-hostile-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const TempDir dir;
   const auto before = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  std::filesystem::current_path(dir.path());
 
   Rig rig;
   rig.s.ConfigText(1) = "./";
@@ -84,10 +84,9 @@ TEST(HostileInput, NoByteFromTheLineOpensRunsOrWritesAnything) {
   EXPECT_EQ(rig.sent, "");
   EXPECT_EQ(rig.process->shells, 0);
   EXPECT_EQ(rig.p.channels.free_channel(), 3);  // only the console and the line are open
-  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
   std::filesystem::current_path(before);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

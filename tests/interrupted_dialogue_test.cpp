@@ -21,6 +21,7 @@
 #include "stealing/steal_run.h"
 #include "terminal/menus.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 #include "trading/port_trade.h"
 #include "trading/trade_runs.h"
 
@@ -122,12 +123,8 @@ Played Play(const AutomaticFunction& f, unsigned seed, int interrupt_percent, co
 
 class InterruptedDialogue : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-interrupted-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 // Each seed is another universe, other interruptions and other chunk borders.

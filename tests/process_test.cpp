@@ -12,6 +12,7 @@
 
 #include "platform/base/run_time_error.h"
 #include "platform/dos/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane {
 namespace {
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dorvane_process_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     const char* shell = getenv("SHELL");
     had_shell_ = shell != nullptr;
     if (shell) old_shell_ = shell;
@@ -33,7 +31,6 @@ class ProcessTest : public ::testing::Test {
       setenv("SHELL", old_shell_.c_str(), 1);
     else
       unsetenv("SHELL");
-    fs::remove_all(dir_);
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string script(const std::string& name, const std::string& body) const {
@@ -42,7 +39,8 @@ class ProcessTest : public ::testing::Test {
     return path(name);
   }
 
-  std::string dir_;
+  const testing::TempDir temp_;
+  const std::string dir_ = temp_.str();
   bool had_shell_ = false;
   std::string old_shell_;
 };

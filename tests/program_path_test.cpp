@@ -1,4 +1,5 @@
 #include "platform/base/program_path.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,20 +26,17 @@ class PathSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* p = std::getenv("PATH")) old_ = p;
-    dir_ = fs::temp_directory_path() / ("dorvane_path_" + std::to_string(getpid()));
     fs::create_directories(dir_ / "skip");
     fs::create_directories(dir_ / "bin");
   }
-  void TearDown() override {
-    old_ ? setenv("PATH", old_->c_str(), 1) : unsetenv("PATH");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { old_ ? setenv("PATH", old_->c_str(), 1) : unsetenv("PATH"); }
   void MakeFile(const fs::path& path, mode_t mode) {
     std::ofstream(path) << "#!/bin/sh\n";
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
   }
   std::optional<std::string> old_;
-  fs::path dir_;
+  const testing::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(PathSearch, TakesTheFirstOrdinaryProgramAndPassesOverTheRest) {

@@ -10,6 +10,7 @@
 #include "platform/base/text.h"
 #include "startup/configuration.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -43,7 +44,8 @@ TEST(RegressionNumberOf, FuzzInputStoresFiniteValues) {
                    std::ios::binary);
   ASSERT_TRUE(in) << "the kept fuzz input is missing";
   std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  std::string path = ::testing::TempDir() + "regression-number-of.cfg";
+  const TempDir dir;
+  const std::string path = dir.file("DORVANE.CFG");
   std::ofstream(path, std::ios::binary) << bytes;
 
   Rig rig;
@@ -51,7 +53,6 @@ TEST(RegressionNumberOf, FuzzInputStoresFiniteValues) {
   ASSERT_EQ(rig.run([&] { LoadConfiguration(rig.s); }).ending, Ending::ProgramEnd);
   for (int k = 1; k <= 50; ++k) EXPECT_TRUE(std::isfinite(static_cast<float>(rig.s.ConfigValue(k)))) << k;
   EXPECT_EQ(rig.s.ConfigValue(23), 0.0f);
-  std::remove(path.c_str());
 }
 
 }  // namespace

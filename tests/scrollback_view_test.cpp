@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
@@ -123,6 +124,35 @@ TEST(ScrollbackView, TheLineIsReadIntoTheLiveScreenAndNothingIsSent) {
   // and the main loop sends it to the board.
   rig.run([&] { RunMainLoop(rig.s, false); });
   EXPECT_EQ(rig.sent, "\x1b[25;01R");
+}
+
+// However many reports the board asks for under the view, the one asked
+// last is typed when it closes, with the cursor where that ask found it.
+TEST(ScrollbackView, OnlyTheLatestCursorReportIsAnsweredAfterTheView) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {{"\x1b[6n"}, "\x1b[25;01R"},
+      {{"\x1b[6n", "abc\x1b[6n"}, "\x1b[25;04R"},
+      {{"\x1b[6n\x1b[6n\x1b[6n", "\x1b[3;7H\x1b[6n"}, "\x1b[03;07R"},
+      {{std::string(200, 'x') + "\x1b[6n\x1b[6n\x1b[6n\x1b[6n\x1b[6n\x1b[6n"}, "\x1b[25;41R"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.p.console.on_report([&](std::string_view answer) { rig.keys->inject(answer); });
+    Fill(rig.p.console);
+    rig.later([&] {
+      rig.keys->push(Ext(kPgUp));
+      for (const std::string& chunk : c.chunks) rig.line->arrive(chunk);
+    });
+    rig.later([&] { rig.keys->push("\x1b"); });
+    EXPECT_EQ(rig.run([&] { ScrollbackView(rig.s); }).ending, Ending::ResumeMainLoop);
+    EXPECT_EQ(rig.sent, "") << "nothing answered while the view is open";
+    rig.run([&] { RunMainLoop(rig.s, false); });
+    EXPECT_EQ(rig.sent, c.answer) << c.chunks.size() << " chunks";
+  }
 }
 
 TEST(ScrollbackView, TheBoardsFormFeedClearsTheScreenIntoTheHistory) {

@@ -7,6 +7,7 @@
 
 #include "sectors/sector_file.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -37,13 +38,9 @@ std::string ReadAll(const std::filesystem::path& path) {
 class SectorFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-sf-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     rig.s.ConfigText(1) = dir_.string() + "/";
     rig.s.TitleBar = std::string(80, '=');
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -51,7 +48,8 @@ class SectorFileTest : public ::testing::Test {
   }
 
   Rig rig;
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST(SectorRecordFields, NoInformationTest) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -61,19 +61,6 @@ TEST(LogText, IsWhatAReaderWantsOfTheBoardsBytes) {
     EXPECT_EQ(text, c.text) << c.name;
   }
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/dorvane-log-test.XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include "program/sibling_tools.h"
 #include "tests/support/rig.h"
 #include "tests/support/scripted_game.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -16,18 +17,13 @@ namespace fs = std::filesystem;
 // A data directory holding the named sector files, removed afterwards.
 class DataDirectory {
  public:
-  explicit DataDirectory(std::initializer_list<std::string> files)
-      : path_(fs::temp_directory_path() /
-              ("dorvane_sibling_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))) {
-    fs::create_directories(path_);
-    for (const std::string& name : files) std::ofstream(path_ / name) << "x";
+  explicit DataDirectory(std::initializer_list<std::string> files) {
+    for (const std::string& name : files) std::ofstream(dir_.path() / name) << "x";
   }
-  ~DataDirectory() { fs::remove_all(path_); }
-  std::string prefix() const { return path_.string() + "/"; }
+  std::string prefix() const { return dir_.str() + "/"; }
 
  private:
-  static inline int counter_ = 0;
-  fs::path path_;
+  TempDir dir_;
 };
 
 void Type(Rig& rig, const std::vector<std::string>& keys) {

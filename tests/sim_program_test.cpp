@@ -18,6 +18,7 @@
 
 #include "sim/game.h"
 #include "sim/options.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -88,8 +89,6 @@ std::string FileText(const std::string& path) {
   return s.str();
 }
 
-std::string TempPath(const char* name) { return testing::TempDir() + "/" + name + std::to_string(getpid()); }
-
 bool Running(Child& c) {
   int status = 0;
   return waitpid(c.pid, &status, WNOHANG) == 0;
@@ -99,7 +98,8 @@ bool Running(Child& c) {
 // not end it, the next opener finds the same game, and it ends when the
 // player quits or at SIGTERM.
 TEST(GamesimProgram, PtyHoldsTheLineUntilThePlayerQuitsOrASignal) {
-  std::string log = TempPath("gamesim_pty_log");
+  const dorvane::testing::TempDir dir;
+  const std::string log = dir.file("gamesim.log");
   Child c = Spawn({"--pty", "--ansi", "off", "--log", log});
   std::string line = ReadUntil(c.out, "\n");
   ASSERT_FALSE(line.empty());
@@ -133,7 +133,6 @@ TEST(GamesimProgram, PtyHoldsTheLineUntilThePlayerQuitsOrASignal) {
   EXPECT_EQ(ExitStatus(d), 0);
   close(d.in);
   close(d.out);
-  std::remove(log.c_str());
 }
 
 TEST(GamesimProgram, StdioInChunksCarriesTheSameGame) {
@@ -141,7 +140,8 @@ TEST(GamesimProgram, StdioInChunksCarriesTheSameGame) {
   gamesim::Game g(*gamesim::ParseOptions({"--stdio", "--seed", "3"}).options);
   std::string expected = g.connect() + g.receive(script);
 
-  std::string log = TempPath("gamesim_stdio_log");
+  const dorvane::testing::TempDir dir;
+  const std::string log = dir.file("gamesim.log");
   Child c = Spawn({"--stdio", "--seed", "3", "--chunk", "5", "--chunk-delay-ms", "1", "--log", log});
   ASSERT_EQ(write(c.in, script.data(), script.size()), static_cast<ssize_t>(script.size()));
   close(c.in);
@@ -149,7 +149,6 @@ TEST(GamesimProgram, StdioInChunksCarriesTheSameGame) {
   EXPECT_EQ(ExitStatus(c), 0);
   EXPECT_EQ(FileText(log), script);
   close(c.out);
-  std::remove(log.c_str());
 }
 
 // The demo's pace: nothing of a reply comes before its delay is over.

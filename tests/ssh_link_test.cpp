@@ -16,6 +16,7 @@
 #include "platform/links/ssh_address.h"
 #include "platform/links/ssh_diagnosis.h"
 #include "platform/links/ssh_link.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane {
 namespace {
@@ -131,16 +132,9 @@ TEST(SshDiagnosis, ASessionThatClosedIsNoFailure) {
 // does on its terminal (raw mode once the session is up) and its stderr.
 class FakeClient {
  public:
-  explicit FakeClient(const std::string& body) {
-    char dir[] = "/tmp/dorvane-ssh-test.XXXXXX";
-    dir_ = mkdtemp(dir);
-    path_ = dir_ + "/ssh";
+  explicit FakeClient(const std::string& body) : path_(dir_.file("ssh")) {
     std::ofstream(path_) << "#!/bin/sh\n" << body << "\n";
     chmod(path_.c_str(), 0700);
-  }
-  ~FakeClient() {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
   }
   std::unique_ptr<ByteLink> open(std::chrono::milliseconds send_limit = 10s) const {
     SshLinkSettings settings;
@@ -150,7 +144,8 @@ class FakeClient {
   }
 
  private:
-  std::string dir_, path_;
+  const testing::TempDir dir_;
+  const std::string path_;
 };
 
 // Everything the link delivers until `until` is in it, it hangs up, or 3 s pass.
@@ -225,9 +220,8 @@ TEST(SshLink, ABoardThatEndsTheSessionIsAHangUpWithTheClientReaped) {
 // wait at one look (it stops itself until the test has seen it stopped):
 // the order it wrote them in is kept.
 TEST(SshLink, TheClientsMessagesAndItsTerminalKeepTheirOrder) {
-  char dir[] = "/tmp/dorvane-ssh-order.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string pid_file = std::string(dir) + "/pid";
+  const testing::TempDir dir;
+  const std::string pid_file = dir.file("pid");
   struct Case {
     const char* what;
     std::string body, first, second;
@@ -260,8 +254,6 @@ TEST(SshLink, TheClientsMessagesAndItsTerminalKeepTheirOrder) {
     EXPECT_LT(first, second) << c.what << ": " << got;
     kill(pid, SIGCONT);
   }
-  std::remove(pid_file.c_str());
-  rmdir(dir);
 }
 
 TEST(SshLink, AClientThatFailsBeforeTheSessionRaisesItsCauseWithAPlainLine) {

@@ -4,6 +4,7 @@
 #include "program/program_entry.h"
 #include "startup/start_up.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -70,9 +71,8 @@ TEST(StartUp, WithoutAnAnsiDriverShowsThePlainFailureScreen) {
 
 TEST(StartUp, OpensTheLineAndShowsTheMainScreen) {
   Rig rig(false);
-  char dir[] = "/tmp/dorvane-startup-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string cfg = std::string(dir) + "/DORVANE.CFG";
+  const TempDir dir;
+  const std::string cfg = dir.file("DORVANE.CFG");
   FILE* f = fopen(cfg.c_str(), "wb");
   fputs("C:\\DATA\\ ;path\r\n", f);
   fclose(f);
@@ -91,17 +91,14 @@ TEST(StartUp, OpensTheLineAndShowsTheMainScreen) {
   EXPECT_NE(bytes.find("\x1b[2h"), std::string::npos);
   EXPECT_NE(bytes.find("PRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n"), std::string::npos);
   EXPECT_EQ(rig.row(1).substr(25, 28), "On-Line Dorvane: HALYX v0.60");
-  remove(cfg.c_str());
-  rmdir(dir);
 }
 
 // A board slow to answer: while the connect waits, row 3 names it; once
 // the line is open every row is as after a connect that stood at once.
 // Alt-X during the wait ends the program as Alt-X does, nothing opened.
 TEST(StartUp, ABoardSlowToAnswerIsNamedWhileAltXCanEndTheWait) {
-  char dir[] = "/tmp/dorvane-startup-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string cfg = std::string(dir) + "/DORVANE.CFG";
+  const TempDir dir;
+  const std::string cfg = dir.file("DORVANE.CFG");
   FILE* f = fopen(cfg.c_str(), "wb");
   fclose(f);
   struct Run {
@@ -136,8 +133,6 @@ TEST(StartUp, ABoardSlowToAnswerIsNamedWhileAltXCanEndTheWait) {
   EXPECT_EQ(ended.out.ending, Ending::ProgramEnd);
   EXPECT_FALSE(ended.opened);
   EXPECT_EQ(ended.rows[23].substr(0, 21), "Returning to DOS. . .");  // scrolled up by its line end
-  remove(cfg.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

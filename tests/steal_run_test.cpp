@@ -7,6 +7,7 @@
 
 #include "stealing/steal_run.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -109,13 +110,7 @@ struct StealGame {
 
 class Steal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-steal-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    Prepare(rig, game);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { Prepare(rig, game); }
 
   void Prepare(Rig& r, StealGame& g) {
     r.s.ConfigText(1) = dir_.string() + "/";
@@ -132,7 +127,8 @@ class Steal : public ::testing::Test {
 
   Rig rig;
   StealGame game;
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 const std::string kOn = "CNQ";  // one press of the computer's setting switch

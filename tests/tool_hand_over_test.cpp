@@ -10,6 +10,7 @@
 
 #include "platform/console/screen_history.h"
 #include "tests/support/queue_keyboard.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane {
 namespace {
@@ -60,9 +61,6 @@ std::string RowText(const ScreenHistory::Row& row) {
 class ToolHandOver : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dorvane_tool_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fifo_ = dir_ + "/line";
     ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
     auto line = std::make_unique<FifoLine>(fifo_);
@@ -76,7 +74,6 @@ class ToolHandOver : public ::testing::Test {
     keys_ = keys.get();
     p_.keyboard = std::move(keys);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string tool(const std::string& body) {
     std::string path = dir_ + "/tool";
@@ -96,7 +93,9 @@ class ToolHandOver : public ::testing::Test {
   QueueKeyboard* keys_ = nullptr;
   FifoLine* line_ = nullptr;
   std::shared_ptr<bool> line_closed_;
-  std::string dir_, fifo_;
+  const testing::TempDir temp_;
+  const std::string dir_ = temp_.str();
+  std::string fifo_;
 };
 
 // What the board sent before and while the tool ran comes first from the

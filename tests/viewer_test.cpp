@@ -7,6 +7,7 @@
 
 #include "sectors/viewer.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -39,13 +40,9 @@ constexpr uint8_t kBrightGreen = 0x0A, kGreen = 0x02;
 class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-view-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     rig.s.ConfigText(1) = dir_.string() + "/";
     rig.s.TitleBar = Pad("TITLE", 80);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Writes ALPHA.ZAX with records 1 to `count`; unlisted sectors are blank.
   std::string WriteFile(const std::map<int, Sector>& sectors, int count = 100) {
@@ -68,7 +65,8 @@ class Viewer : public ::testing::Test {
   uint8_t Attr(int r, int c) { return rig.p.console.display().at(r, c).attr; }
 
   Rig rig;
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 // Sector 10 sells Organics and buys the rest; its six neighbours cover the labels.

@@ -15,6 +15,7 @@
 #include "sim/game.h"
 #include "sim/options.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 #include "tools/zaxcon/zaxcon.h"
 
 namespace dorvane::testing {
@@ -279,13 +280,7 @@ TEST(ZaxconInvocation, AfterAHandOverDorvanesArgumentsMarkTheCommandLine) {
 
 class ZaxconFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-zax-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    base_ = (dir_ / "ALPHA").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { base_ = (dir_ / "ALPHA").string(); }
 
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -297,7 +292,8 @@ class ZaxconFiles : public ::testing::Test {
     return names;
   }
 
-  std::filesystem::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
   std::string base_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "sectors/viewer.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 #include "tools/zaxinfo/zaxinfo_book.h"
 #include "tools/zaxinfo/zaxinfo_command.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
@@ -46,13 +47,7 @@ std::string Record(int sector, std::vector<std::string> warps, const Port* port,
 
 class Zaxinfo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvane-zaxinfo-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    PrepareToolSession(rig.s);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { PrepareToolSession(rig.s); }
 
   // Records 1 to the highest given; the others blank. tail: bytes after them.
   std::string WriteFile(const std::map<int, std::string>& records, const std::string& tail = "") {
@@ -83,7 +78,8 @@ class Zaxinfo : public ::testing::Test {
   }
 
   Rig rig;
-  fs::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(Zaxinfo, RoutesPairNeighbouringPortsBestFirst) {

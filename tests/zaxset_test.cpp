@@ -11,6 +11,7 @@
 #include "startup/configuration.h"
 #include "startup/macro_file.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 #include "tools/config_file.h"
 #include "tools/zaxset/zaxset_command.h"
 #include "tools/zaxset/zaxset_host.h"
@@ -51,13 +52,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class Zaxset : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvane-zaxset-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    PrepareToolSession(rig.s);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { PrepareToolSession(rig.s); }
 
   // What dorvane itself loads from the file.
   void LoadAsDorvane(Rig& r, const fs::path& path) {
@@ -66,7 +61,8 @@ class Zaxset : public ::testing::Test {
   }
 
   Rig rig;
-  fs::path dir_;
+  const TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(Zaxset, ChangedValuesAreWrittenAndEveryOtherByteIsKept) {
@@ -329,12 +325,12 @@ TEST(ZaxsetSettings, TheShippedSampleIsTheFileZaxsetCreates) {
     ASSERT_EQ(edited.lines[k - 1].substr(0, 3), "NO;") << k;
     edited.lines[k - 1].replace(0, 2, "YES");
   }
-  const fs::path path = fs::temp_directory_path() / ("dorvane-sample-" + std::to_string(::getpid()));
+  const TempDir dir;
+  const fs::path path = dir.path() / "DORVANE.CFG";
   WriteBytes(path, ConfigBytes(edited));
   Rig dorvane;
   dorvane.s.ConfigFileName = path.string();
   ASSERT_EQ(dorvane.run([&] { LoadConfiguration(dorvane.s); }).ending, Ending::Returned);
-  fs::remove(path);
   for (int k = config_line::kSellEveryOfferedHold; k <= config_line::kNeverTradeEquipment; ++k)
     EXPECT_EQ(dorvane.s.ConfigText(k), "YES") << k;
 }

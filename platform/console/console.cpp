@@ -9,17 +9,12 @@
 
 namespace dorvane {
 
-namespace {
-// Cursor reports held under an overlay: a few, not as many as a board asks for.
-constexpr size_t kMostHeldReportBytes = 256;
-}  // namespace
-
 struct Console::State {
   ScreenHistory history;
   VirtualDisplay display;
   VirtualDisplay overlay;
   bool overlay_open = false;
-  std::string held_reports;
+  std::string held_report;  // the latest asked for under the overlay
   std::function<void(std::string_view)> report;
   AnsiInterpreter driver{display};
   bool ansi = true;
@@ -35,8 +30,10 @@ Console::Console() : state_(std::make_unique<State>()) {
   state_->driver.report = [s = state_.get()](std::string_view answer) {
     if (!s->overlay_open) {
       if (s->report) s->report(answer);
-    } else if (s->held_reports.size() + answer.size() <= kMostHeldReportBytes) {
-      s->held_reports += answer;
+    } else {
+      // Only the latest position is still true when the overlay closes, and
+      // the keyboard takes one answer whole or not at all.
+      s->held_report = answer;
     }
   };
   state_->driver.bell = [s = state_.get()](int count) {
@@ -113,8 +110,8 @@ void Console::close_overlay() {
   if (!s.overlay_open) return;
   s.overlay_open = false;
   display::MarkChangedAfter(s.display, s.overlay);
-  std::string held = std::move(s.held_reports);
-  s.held_reports.clear();
+  std::string held = std::move(s.held_report);
+  s.held_report.clear();
   if (!held.empty() && s.report) s.report(held);
 }
 

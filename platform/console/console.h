@@ -91,9 +91,9 @@ class Console : public Channel {
 
   // A screen drawn in the display's place (the scrollback view), while the
   // display goes on taking what is written underneath, changed through the
-  // functions of display.h. Cursor reports asked for meanwhile are held, and
-  // typed when the overlay closes: nothing reaches the game from a screen
-  // the user is not looking at.
+  // functions of display.h. The latest cursor report asked for meanwhile is
+  // held, and typed when the overlay closes: nothing reaches the game from a
+  // screen the user is not looking at.
   VirtualDisplay& open_overlay();
   void close_overlay();
   bool overlay_open() const;

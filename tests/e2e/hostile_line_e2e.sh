@@ -31,14 +31,7 @@ after=$(rss_kb)
 echo "resident: $before kB, two seconds of flood later $after kB"
 ((after - before < 4096)) || fail "dorvane grew from $before kB to $after kB under the flood"
 
-started=$(date +%s%N)
-keys M-x
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$dorvane" 2> /dev/null || break
-  sleep 0.02
-done
-kill -0 "$dorvane" 2> /dev/null && fail "Alt-X did not end dorvane within 2 s"
-took_ms=$((($(date +%s%N) - started) / 1000000))
-((took_ms < 1000)) || fail "Alt-X took $took_ms ms"
+alt_x_ends_dorvane "$dorvane" 2
+((ALT_X_MS < 1000)) || fail "Alt-X took $ALT_X_MS ms"
 wait_screen "Returning to DOS. . ."
 pass

@@ -152,6 +152,21 @@ dorvane_pid() {
   pgrep -P "$shell" -x dorvane
 }
 
+# Alt-X, then waits until dorvane (pid $1) is gone, for at most $2 seconds
+# (default 30); ALT_X_MS is how long it took.
+alt_x_ends_dorvane() {
+  local pid=$1 limit=${2:-30} started i
+  started=$(date +%s%N)
+  keys M-x
+  for ((i = 0; i < limit * 50; i++)); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$pid" 2> /dev/null && fail "Alt-X did not end dorvane within $limit s"
+  ALT_X_MS=$((($(date +%s%N) - started) / 1000000))
+  echo "Alt-X ended dorvane after $ALT_X_MS ms"
+}
+
 # CPU ticks (user + system) the process used.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 

@@ -15,7 +15,6 @@
 namespace dorvane {
 namespace {
 
-constexpr char kRuleChar = static_cast<char>(196);
 constexpr int kMenuBarRow = 9, kNoticeRow = 11, kPromptRow = 24;
 constexpr int kFirstListRow = 5, kListRows = 18, kPagerBarRow = 23;
 
@@ -25,8 +24,6 @@ const Text kEsc = "\x1b", kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(
 Text RightAligned(const Text& text, size_t width) {
   return text.size() >= width ? text : repeat_char(static_cast<long>(width - text.size()), ' ') + text;
 }
-
-void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(80, kRuleChar)); }
 
 void ClearWithTitle(Session& s) { s.Write(s.EscPrefix + "0;37;40m" + s.EscPrefix + "2J" + At(s, 1, 1) + s.TitleBar); }
 
