@@ -421,7 +421,8 @@ TEST_F(Zaxset, TheMacroScreenEditsTheFileDorvaneReads) {
   EXPECT_TRUE(rig.keys->empty());
   const std::string shown = rig.p.console.transcript();
   EXPECT_NE(shown.find("Not changed: a ; would begin a comment"), std::string::npos);
-  EXPECT_NE(shown.find("Macros saved to ..."), std::string::npos);
+  // The folder's name is cut to fit when long; the file's name never is.
+  EXPECT_NE(shown.find("Macros saved to "), std::string::npos);
   EXPECT_NE(shown.find("/DORVANE.MAC."), std::string::npos);
 
   std::string want = "PT^M;port trade\r\n;Shift-F2\r\n";
