@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/base/extended_keys.h"
+#include "program/file_transfer.h"
 #include "program/sibling_tools.h"
 #include "sectors/download.h"
 #include "sectors/viewer.h"
@@ -43,6 +44,7 @@ const std::array kKeyTable = {
     KeyEntry{scan::kAltS, false, Shell},
     KeyEntry{scan::kAltC, false, Clear},
     KeyEntry{scan::kAltB, false, ScrollbackView},
+    KeyEntry{scan::kAltT, false, FileTransferMenu},
 };
 
 }  // namespace

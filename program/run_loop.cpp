@@ -4,6 +4,7 @@
 
 #include "platform/base/extended_keys.h"
 #include "platform/base/run_time_error.h"
+#include "program/file_transfer.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
 #include "startup/serial_channel.h"
@@ -14,7 +15,8 @@ namespace dorvane {
 void MainLoopPass(Session& s) {
   if (s.PendingKey.empty()) {
     s.PendingKey = s.p.keyboard->poll_key();
-    bool received = ShowReceivedText(s);
+    bool received = ShowReceivedText(s, WatchForTransfer);
+    StartTransferIfSeen(s);
     if (s.PendingKey.empty() && !received) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames);
     return;
   }

@@ -19,6 +19,7 @@ struct PromptMatcherState;  // dialogue/prompt_matcher.h
 struct PortTradeState;      // trading/port_trade.h
 struct TradeRunState;       // trading/trade_runs.h
 struct StealRunState;       // stealing/steal_run.h
+struct FileTransferState;   // program/file_transfer.cpp
 
 struct Session {
   explicit Session(Platform& platform) : p(platform) {}
@@ -75,6 +76,7 @@ struct Session {
   std::shared_ptr<PortTradeState> port_trade;
   std::shared_ptr<TradeRunState> trade_run;
   std::shared_ptr<StealRunState> steal_run;
+  std::shared_ptr<FileTransferState> file_transfer;
 
   // Writes to the console channel.
   void Write(std::string_view bytes) { p.console.write(bytes); }
