@@ -142,6 +142,7 @@ struct Outcome {
   bool line_gone = false;
   int status = 0;
   TransferProgress progress;
+  Text after_end;  // what the board sent once the session was ending
 };
 
 // Runs the program on the line with the box up until it ends or the user aborts.
@@ -175,6 +176,7 @@ Outcome RunOnLine(Session& s, const std::string& title, const LineProgram& progr
   }
   out.progress.feed(attached.take_progress());
   out.status = attached.status();
+  out.after_end = attached.take_after_end();
   return out;
 }
 
@@ -217,7 +219,7 @@ void Receive(Session& s, Protocol protocol, std::string lead, const std::string&
   LineProgram run{program, {program, "-vv", "-R", "-E"}, folder.path()};
   if (protocol == Protocol::kXmodem) run.argv.push_back(xmodem_name);
   Outcome out = RunOnLine(s, std::string(word) + " download", run, std::move(lead));
-  const Text after = out.aborted ? DropResidue(s) : Text();
+  const Text after = out.aborted ? DropResidue(s) : out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
   const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
   std::vector<TransferFile> files = out.progress.files();
@@ -249,7 +251,7 @@ void Send(Session& s, Protocol protocol, const std::vector<std::string>& names, 
   LineProgram run{program, {program, "-vv"}, DataDirectory(s)};
   run.argv.insert(run.argv.end(), names.begin(), names.end());
   Outcome out = RunOnLine(s, std::string(word) + " upload", run, std::move(lead));
-  const Text after = out.aborted ? DropResidue(s) : Text();
+  const Text after = out.aborted ? DropResidue(s) : out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
   const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
   for (size_t i = 0; i < out.progress.files().size(); ++i) {

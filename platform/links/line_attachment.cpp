@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/base/run_time_error.h"
+#include "platform/links/zmodem_start.h"
 
 namespace dorvane {
 
@@ -96,7 +97,11 @@ void LineAttachment::move() {
   // The line to the program, while it is not behind.
   if (!program_closed_ && to_program_.size() < kBacklog && !line_.hung_up()) {
     try {
-      if (size_t n = line_.waiting(); n > 0) to_program_ += line_.read(std::min(n, kBacklog));
+      if (size_t n = line_.waiting(); n > 0) {
+        std::string bytes = line_.read(std::min(n, kBacklog));
+        if (ending_) after_end_ += bytes;
+        to_program_ += bytes;
+      }
     } catch (const RunTimeError& e) {
       // A line error loses bytes the protocol asks for again; anything else is the line's end.
       if (e.number() != kDeviceIoError) throw;
@@ -116,7 +121,7 @@ void LineAttachment::move() {
   if (socket_ >= 0) {
     char piece[16384];
     ssize_t n = recv(socket_, piece, sizeof piece, MSG_DONTWAIT);
-    if (n > 0) line_.write(std::string_view(piece, static_cast<size_t>(n)));
+    if (n > 0) send_on(std::string(piece, static_cast<size_t>(n)));
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       Close(socket_);
       program_closed_ = true;
@@ -129,6 +134,31 @@ void LineAttachment::move() {
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) Close(progress_fd_);
   }
   reap(false);
+}
+
+// The program's bytes to the line. Its ZFIN is sent once: lrzsz's rz sends
+// it again for every byte that is not the "OO" it waits for, and a board
+// whose sz has ended would take the repeats for typed keys.
+void LineAttachment::send_on(std::string bytes) {
+  if (ending_) {
+    for (size_t at; (at = bytes.find(kZfin)) != std::string::npos;) {
+      size_t end = at + kZfin.size();
+      while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n' || bytes[end] == '\x8a' || bytes[end] == '\x11'))
+        ++end;
+      bytes.erase(at, end - at);
+    }
+  } else {
+    const std::string seen = output_tail_ + bytes;
+    if (seen.find(kZfin) != std::string::npos) ending_ = true;
+    output_tail_ = seen.substr(seen.size() > kZfin.size() ? seen.size() - kZfin.size() : 0);
+  }
+  if (!bytes.empty()) line_.write(bytes);
+}
+
+std::string LineAttachment::take_after_end() {
+  std::string text(AfterSessionEnd(after_end_));
+  after_end_.clear();
+  return text;
 }
 
 void LineAttachment::reap(bool block) {

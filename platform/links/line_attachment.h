@@ -40,18 +40,26 @@ class LineAttachment {
   int status() const { return status_; }  // the wait status, once ended
   // What the program wrote on stderr since the last call.
   std::string take_progress();
+  // What the line brought after the program began to end its session (its
+  // first ZFIN), less that end: text for the screen, whether the program
+  // took it off the socket or not.
+  std::string take_after_end();
   // Stops the program (SIGTERM; SIGKILL when it lingers) and reaps it, then
   // sends the board the cancel: 8 CAN and 8 BS.
   void cancel();
 
  private:
   void move();
+  void send_on(std::string bytes);
   void reap(bool block);
   void stop();
   ByteLink& line_;
   pid_t pid_ = -1;
   int socket_ = -1, progress_fd_ = -1, end_fd_ = -1;
   std::string to_program_, progress_;
+  std::string output_tail_;  // the program's last bytes, for a ZFIN split over reads
+  bool ending_ = false;
+  std::string after_end_;
   bool ended_ = false, program_closed_ = false;
   int status_ = 0;
 };

@@ -30,6 +30,25 @@ ZmodemStart StartOf(const std::string& h) {
 
 }  // namespace
 
+const std::string_view kZfin = "**\x18" "B0800000000022d";
+
+std::string_view AfterSessionEnd(std::string_view bytes) {
+  for (;;) {
+    size_t pads = 0;
+    while (pads < bytes.size() && bytes[pads] == kPad) ++pads;
+    if (pads > 0 && bytes.substr(pads).substr(0, kZfin.size() - 2) == kZfin.substr(2)) {
+      bytes.remove_prefix(pads + kZfin.size() - 2);
+    } else if (bytes.substr(0, 2) == "OO") {
+      bytes.remove_prefix(2);
+    } else if (!bytes.empty() && (bytes[0] == '\r' || bytes[0] == '\n' || bytes[0] == '\x8a' || bytes[0] == '\x11' ||
+                                  bytes[0] == '\0')) {
+      bytes.remove_prefix(1);
+    } else {
+      return bytes;
+    }
+  }
+}
+
 unsigned Crc16(std::string_view bytes, unsigned crc) {
   for (char c : bytes) {
     crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;

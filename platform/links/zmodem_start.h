@@ -31,6 +31,13 @@ class ZmodemStartWatch {
   size_t shown_ = 0;    // how many of held_'s first bytes were already shown
 };
 
+// The end of a ZMODEM session: the ZFIN hex header both sides send, then
+// the sender's "OO". What a board sends after it is text again.
+extern const std::string_view kZfin;
+// Bytes with the session's end (ZFIN headers with their line ends and XON,
+// "OO") taken off their front.
+std::string_view AfterSessionEnd(std::string_view bytes);
+
 // The CRC-16 of ZMODEM's headers (XMODEM's: polynomial 0x1021, start 0).
 unsigned Crc16(std::string_view bytes, unsigned crc = 0);
 

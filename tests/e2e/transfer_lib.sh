@@ -23,7 +23,7 @@ make_awkward_file() {
 
 sha_of() { sha256sum < "$1" | cut -d' ' -f1; }
 
-board_mode() { echo "$1" > "$E2E_TMP/mode"; }
+board_mode() { printf "%s\n" "$1" > "$E2E_TMP/mode.new" && mv "$E2E_TMP/mode.new" "$E2E_TMP/mode"; }
 
 write_board_script() {
   cat > "$E2E_TMP/board.sh" << EOF2
@@ -42,8 +42,9 @@ case \$(cat "$E2E_TMP/mode") in
     echo "sz status \$?" > sz.status
     game ;;
   paced)
-    # A small window keeps sz from running ahead of the pacing.
-    sz -vv -w 1024 big.bin 2> sz.err | perl -e '\$| = 1; while (sysread(STDIN, \$b, 64)) { syswrite(STDOUT, \$b); select(undef, undef, undef, 0.01) }'
+    # A small window and a small pipe keep sz from running far ahead of the pacing.
+    sz -vv -w 1024 big.bin 2> sz.err | perl -e 'fcntl(STDIN, 1031, 4096); \$| = 1;
+      while (sysread(STDIN, \$b, 128)) { syswrite(STDOUT, \$b); select(undef, undef, undef, 0.01) }'
     echo "sz ended" > sz.status
     game ;;
   false)
