@@ -59,6 +59,18 @@ case \$(cat "$E2E_TMP/mode") in
     printf '**\030B00000000000000\r\212\021'
     perl -e 'while (sysread(STDIN, \$b, 1)) { last if \$b eq "k" } print "got the key\r\n"'
     game ;;
+  ysend | xsend)
+    printf 'start your download\r\n'
+    if [ "\$(cat "$E2E_TMP/mode")" = ysend ]; then sb -vv big.bin 2> sz.err; else sx -vv small.bin 2> sz.err; fi
+    echo "sz status \$?" > sz.status
+    printf 'after the transfer\r\n'
+    game ;;
+  yreceive)
+    printf 'start your upload\r\n'
+    rb -vv 2> rz.err
+    echo "rz status \$?" > rz.status
+    printf 'after the upload\r\n'
+    game ;;
   upload)
     printf 'waiting for your file\r\n'
     rz -vv 2> rz.err

@@ -3,7 +3,8 @@
 # (socat's): a ZMODEM download by itself of a file full of awkward bytes; a
 # name already taken in the data path; an upload to the board's rz; Esc
 # during a paced download; chat that looks like a header; a board that
-# repeats its start and never goes on; lrzsz missing on dorvane's side.
+# repeats its start and never goes on; Alt-T with YMODEM both ways and
+# XMODEM; lrzsz missing on dorvane's side.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 command -v socat > /dev/null || fail "no socat here: install socat"
@@ -75,6 +76,51 @@ wait_screen "ZMODEM: no file, aborted" 20
 assert_no_child rz
 type_text k
 wait_screen "got the key"
+back_at_the_game
+leave
+
+# Alt-T by hand: YMODEM down and up, XMODEM down under the name asked for.
+alt_t() {
+  keys M-t
+  wait_screen "D)ownload   U)pload"
+  type_text "$1"
+  wait_screen "Z)MODEM   Y)MODEM   X)MODEM"
+  type_text "$2"
+}
+rm -f "$E2E_TMP/big.bin"
+connect ysend
+wait_screen "start your download"
+alt_t d y
+wait_screen "YMODEM: big.bin, 1048576 bytes, ok" 60
+[[ $(sha_of "$E2E_TMP/big.bin") == $(sha_of "$BOARD_DIR/big.bin") ]] || fail "YMODEM: big.bin arrived changed"
+wait_screen "after the transfer"
+back_at_the_game
+leave
+
+head -c 1000 "$BOARD_DIR/big.bin" > "$BOARD_DIR/small.bin"
+connect xsend
+wait_screen "start your download"
+alt_t d x
+wait_screen "Receive as:"
+type_text "got.bin"
+keys Enter
+wait_screen "XMODEM: got.bin, 1024 bytes, ok" 60
+# XMODEM sends whole blocks: the file, then padding to 1024.
+cmp -s -n 1000 "$E2E_TMP/got.bin" "$BOARD_DIR/small.bin" || fail "XMODEM: got.bin does not begin with small.bin"
+wait_screen "after the transfer"
+back_at_the_game
+leave
+
+rm -f "$BOARD_DIR/up.bin"
+connect yreceive
+wait_screen "start your upload"
+alt_t u y
+wait_screen "Files to send:"
+type_text "up.bin"
+keys Enter
+wait_screen "YMODEM: up.bin, 1048576 bytes, ok" 60
+wait_file_text "$BOARD_DIR/rz.status" "rz status 0"
+[[ $(sha_of "$BOARD_DIR/up.bin") == $(sha_of "$E2E_TMP/up.bin") ]] || fail "YMODEM: up.bin arrived changed"
 back_at_the_game
 leave
 
