@@ -1,9 +1,11 @@
 #include "program/file_transfer.h"
 
 #include <poll.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <sstream>
 
 #include "dialogue/field_editor.h"
@@ -185,8 +187,13 @@ std::string WhyNot(const Outcome& out, const std::string& program) {
   if (out.line_gone) return "the board hung up";
   std::string why = "failed";
   if (!out.progress.last_word().empty()) why += " (" + out.progress.last_word() + ")";
-  else if (out.status != 0) why += " (" + program + " ended with status " + std::to_string(out.status >> 8) + ")";
+  else if (WIFSIGNALED(out.status)) why += " (" + program + " ended on signal " + std::to_string(WTERMSIG(out.status)) + ")";
+  else if (out.status != 0) why += " (" + program + " ended with status " + std::to_string(WEXITSTATUS(out.status)) + ")";
   return why;
+}
+
+std::string Cause(const RunTimeError& e) {
+  return e.cause().empty() ? "error " + std::to_string(e.number()) : e.cause();
 }
 
 // One line per file, in the text log and on the screen.
@@ -215,10 +222,21 @@ void Receive(Session& s, Protocol protocol, std::string lead, const std::string&
     Lacking(s, protocol == Protocol::kZmodem ? "rz" : protocol == Protocol::kYmodem ? "rb" : "rx");
     return;
   }
-  ReceivingFolder folder(DataDirectory(s));
-  LineProgram run{program, {program, "-vv", "-R", "-E"}, folder.path()};
-  if (protocol == Protocol::kXmodem) run.argv.push_back(xmodem_name);
-  Outcome out = RunOnLine(s, std::string(word) + " download", run, std::move(lead));
+  std::unique_ptr<ReceivingFolder> made;
+  Outcome out;
+  try {
+    made = std::make_unique<ReceivingFolder>(DataDirectory(s));
+    LineProgram run{program, {program, "-vv", "-R", "-E"}, made->path()};
+    if (protocol == Protocol::kXmodem) run.argv.push_back(xmodem_name);
+    out = RunOnLine(s, std::string(word) + " download", run, std::move(lead));
+  } catch (const RunTimeError& e) {
+    // No folder in the data path, no process: the board is told, the user too.
+    s.p.link->write(kTransferCancel);
+    s.Write("\r\n");
+    Report(s, std::string(word) + ": cannot receive into " + DataDirectory(s) + ": " + Cause(e));
+    return;
+  }
+  ReceivingFolder& folder = *made;
   const Text after = out.aborted ? DropResidue(s) : out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
   const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
@@ -250,7 +268,15 @@ void Send(Session& s, Protocol protocol, const std::vector<std::string>& names, 
   }
   LineProgram run{program, {program, "-vv"}, DataDirectory(s)};
   run.argv.insert(run.argv.end(), names.begin(), names.end());
-  Outcome out = RunOnLine(s, std::string(word) + " upload", run, std::move(lead));
+  Outcome out;
+  try {
+    out = RunOnLine(s, std::string(word) + " upload", run, std::move(lead));
+  } catch (const RunTimeError& e) {
+    s.p.link->write(kTransferCancel);
+    s.Write("\r\n");
+    Report(s, std::string(word) + ": cannot start " + BaseName(program) + ": " + Cause(e));
+    return;
+  }
   const Text after = out.aborted ? DropResidue(s) : out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
   const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
@@ -318,6 +344,11 @@ void StartTransferIfSeen(Session& s) {
   }
   // The board's rz waits for files: which, the user says; none (Esc or an
   // empty field) cancels it.
+  if (FindLrzsz(Protocol::kZmodem, false).empty()) {
+    s.p.link->write(kTransferCancel);
+    Lacking(s, "sz");
+    ResumeMainLoop(s);
+  }
   std::vector<std::string> names = AskFileNames(s, "Files to send (ZMODEM):");
   if (names.empty()) {
     s.p.link->write(kTransferCancel);

@@ -178,8 +178,11 @@ void LineAttachment::pump(int also_fd, int timeout_ms) {
   if (ended_ && socket_ < 0 && progress_fd_ < 0) return;
   pollfd set[5];
   nfds_t n = 0;
-  const bool line_ready = line_.held() > 0 || (!to_program_.empty() && !program_closed_);
-  int line_fd = !program_closed_ && to_program_.size() < kBacklog && !line_.hung_up() ? line_.fd() : -1;
+  // The line is read only while the program keeps up; bytes the link holds
+  // already are not waited for.
+  const bool reading = !program_closed_ && to_program_.size() < kBacklog && !line_.hung_up();
+  const bool line_ready = reading && line_.held() > 0;
+  int line_fd = reading ? line_.fd() : -1;
   set[n++] = {line_fd, POLLIN, 0};
   if (socket_ >= 0) set[n++] = {socket_, static_cast<short>(POLLIN | (to_program_.empty() ? 0 : POLLOUT)), 0};
   if (progress_fd_ >= 0) set[n++] = {progress_fd_, POLLIN, 0};

@@ -4,7 +4,7 @@
 # name already taken in the data path; an upload to the board's rz; Esc
 # during a paced download; chat that looks like a header; a board that
 # repeats its start and never goes on; Alt-T with YMODEM both ways and
-# XMODEM; lrzsz missing on dorvane's side.
+# XMODEM; lrzsz missing on dorvane's side; a data path that is not there.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 command -v socat > /dev/null || fail "no socat here: install socat"
@@ -21,6 +21,7 @@ start_shell
 # The board: a pty for dorvane, the script started once dorvane opens it.
 connect() {
   board_mode "$1"
+  local config=${3:-$E2E_TMP/DORVANE.CFG}
   rm -f "$E2E_TMP/line"
   socat PTY,link="$E2E_TMP/line",rawer,wait-slave EXEC:"$E2E_TMP/board.sh" 2> "$E2E_TMP/socat.err" &
   E2E_SERVER_PID=$!
@@ -31,7 +32,7 @@ connect() {
   done
   [[ -e $E2E_TMP/line ]] || fail "socat made no pty: $(cat "$E2E_TMP/socat.err")"
   keys C-l
-  type_text "${2:-}$E2E_BIN/dorvane --log text.log --log-raw raw.log $E2E_TMP/line 57600 $E2E_TMP/DORVANE.CFG"
+  type_text "${2:-}$E2E_BIN/dorvane --log text.log --log-raw raw.log $E2E_TMP/line 57600 $config"
   keys Enter
   wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 }
@@ -125,8 +126,18 @@ back_at_the_game
 leave
 
 # rz not on dorvane's PATH: one message, and the board's sz is cancelled.
+rm -f "$BOARD_DIR/sz.status"
 connect send "PATH=/nowhere "
 wait_screen "File transfer needs lrzsz: no rz on the PATH" 20
+wait_file_text "$BOARD_DIR/sz.status" "sz status"
+wait_screen "after the transfer"
+back_at_the_game
+leave
+# A data path that is not there: said once, the board's sz cancelled.
+sed '1s|^[^;]*|/nonexistent/|' "$E2E_TMP/DORVANE.CFG" > "$E2E_TMP/NOWHERE.CFG"
+rm -f "$BOARD_DIR/sz.status"
+connect send "" "$E2E_TMP/NOWHERE.CFG"
+wait_screen "ZMODEM: cannot receive into /nonexistent/: " 20
 wait_file_text "$BOARD_DIR/sz.status" "sz status"
 wait_screen "after the transfer"
 back_at_the_game
