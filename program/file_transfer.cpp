@@ -186,9 +186,12 @@ std::string WhyNot(const Outcome& out, const std::string& program) {
   if (out.aborted) return "aborted";
   if (out.line_gone) return "the board hung up";
   std::string why = "failed";
-  if (!out.progress.last_word().empty()) why += " (" + out.progress.last_word() + ")";
-  else if (WIFSIGNALED(out.status)) why += " (" + program + " ended on signal " + std::to_string(WTERMSIG(out.status)) + ")";
-  else if (out.status != 0) why += " (" + program + " ended with status " + std::to_string(WEXITSTATUS(out.status)) + ")";
+  if (!out.progress.last_word().empty())
+    why += " (" + out.progress.last_word() + ")";
+  else if (WIFSIGNALED(out.status))
+    why += " (" + program + " ended on signal " + std::to_string(WTERMSIG(out.status)) + ")";
+  else if (out.status != 0)
+    why += " (" + program + " ended with status " + std::to_string(WEXITSTATUS(out.status)) + ")";
   return why;
 }
 
@@ -250,9 +253,12 @@ void Receive(Session& s, Protocol protocol, std::string lead, const std::string&
     std::string kept = whole ? folder.keep(f.name) : "";
     std::string line = std::string(word) + ": " + (kept.empty() ? f.name : kept) + ", " +
                        std::to_string(size >= 0 ? size : f.bytes) + " bytes, ";
-    if (!kept.empty()) line += "ok";
-    else if (whole) line += "could not be moved into " + DataDirectory(s);
-    else line += WhyNot(out, BaseName(program));
+    if (!kept.empty())
+      line += "ok";
+    else if (whole)
+      line += "could not be moved into " + DataDirectory(s);
+    else
+      line += WhyNot(out, BaseName(program));
     Report(s, line);
   }
   if (files.empty()) Report(s, std::string(word) + ": no file, " + WhyNot(out, BaseName(program)));
@@ -366,12 +372,17 @@ void FileTransferMenu(Session& s) {
   s.PendingKey.clear();
   Text way = AskKey(s, "File transfer:  D)ownload   U)pload   Esc: back");
   if (way != "D" && way != "U") ShowMainScreen(s);
-  Text which = AskKey(s, std::string(way == "D" ? "Download" : "Upload") + " with:  Z)MODEM   Y)MODEM   X)MODEM   Esc: back");
+  Text which =
+      AskKey(s, std::string(way == "D" ? "Download" : "Upload") + " with:  Z)MODEM   Y)MODEM   X)MODEM   Esc: back");
   Protocol protocol;
-  if (which == "Z") protocol = Protocol::kZmodem;
-  else if (which == "Y") protocol = Protocol::kYmodem;
-  else if (which == "X") protocol = Protocol::kXmodem;
-  else ShowMainScreen(s);
+  if (which == "Z")
+    protocol = Protocol::kZmodem;
+  else if (which == "Y")
+    protocol = Protocol::kYmodem;
+  else if (which == "X")
+    protocol = Protocol::kXmodem;
+  else
+    ShowMainScreen(s);
   if (way == "D") {
     std::string name;
     if (protocol == Protocol::kXmodem) {

@@ -29,7 +29,7 @@ ReceivingFolder::~ReceivingFolder() {
 }
 
 long ReceivingFolder::size_of(const std::string& name) const {
-  struct stat st{};
+  struct stat st {};
   if (name.empty() || name.find('/') != std::string::npos) return -1;
   if (lstat((path_ + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<long>(st.st_size);

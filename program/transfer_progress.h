@@ -13,8 +13,8 @@ struct TransferFile {
   explicit TransferFile(std::string n, long b = 0) : name(std::move(n)), bytes(b) {}
   std::string name;
   long bytes = 0;
-  long total = -1;  // -1 while unknown (XMODEM)
-  long rate = 0;    // bytes a second
+  long total = -1;        // -1 while unknown (XMODEM)
+  long rate = 0;          // bytes a second
   std::string time_left;  // "MM:SS", "" while unknown
 };
 

@@ -83,7 +83,9 @@ TEST(AfterSessionEnd, TakesOffTheEndAndNothingElse) {
     std::string in, out;
   } cases[] = {
       {"OOhello", "hello"},
-      {kZfinLine + "\x11" "OOhello", "hello"},
+      {kZfinLine + "\x11"
+                   "OOhello",
+       "hello"},
       {"*" + kZfinLine.substr(1) + kZfinLine + "text", "text"},
       {"O-K", "O-K"},
       {"plain text", "plain text"},
@@ -118,8 +120,9 @@ TEST(TransferProgress, ReadsLrzszReports) {
 
 TEST(TransferProgress, SzReportsAndAReasonForFailing) {
   TransferProgress p;
-  p.feed("Sending: up.bin\nBytes Sent:   4096/1048576   BPS:5333     ETA 03:15  Retry 0: Got ZCAN\n"
-         "Transfer incomplete\n");
+  p.feed(
+      "Sending: up.bin\nBytes Sent:   4096/1048576   BPS:5333     ETA 03:15  Retry 0: Got ZCAN\n"
+      "Transfer incomplete\n");
   ASSERT_EQ(p.files().size(), 1u);
   EXPECT_EQ(p.files()[0].bytes, 4096);
   EXPECT_EQ(p.files()[0].total, 1048576);

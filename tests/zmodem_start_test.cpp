@@ -46,7 +46,9 @@ TEST(ZmodemStartWatch, CrcOfTheHeadersLrzszSends) {
 // Wherever the reads split it, the header starts the transfer, the text
 // before it is shown whole and the header with what follows goes to the program.
 TEST(ZmodemStartWatch, HeaderSplitAtEveryByte) {
-  const std::string before = "rz\r", after = "\x18" "data";
+  const std::string before = "rz\r", after =
+                                         "\x18"
+                                         "data";
   const std::string all = before + kZrqinit + after;
   for (size_t cut = 0; cut <= all.size(); ++cut) {
     Watched w = Watch({all.substr(0, cut), all.substr(cut)});
@@ -76,14 +78,15 @@ TEST(ZmodemStartWatch, WhichStart) {
 TEST(ZmodemStartWatch, FalseStartsAreText) {
   const std::vector<std::string> cases = {
       "chat: **B00000000000000 no ZDLE",
-      "**" + kZdle + "B0000000000dead",        // bad CRC
-      "**" + kZdle + "B00000000000001",        // CRC off by one bit
-      "**" + kZdle + "B08000000000000",        // another header type (ZFIN's digits)
+      "**" + kZdle + "B0000000000dead",           // bad CRC
+      "**" + kZdle + "B00000000000001",           // CRC off by one bit
+      "**" + kZdle + "B08000000000000",           // another header type (ZFIN's digits)
       "**" + kZdle + "A" + std::string(14, '0'),  // a binary header
       "**" + kZdle + "B00zz",
       "**" + kZdle + "B0000000000000G",
       "a * b ** c",
-      "*\x18*\x18" "B",
+      "*\x18*\x18"
+      "B",
   };
   for (const std::string& c : cases) {
     for (size_t cut = 0; cut <= c.size(); ++cut) {

@@ -143,7 +143,8 @@ void LineAttachment::send_on(std::string bytes) {
   if (ending_) {
     for (size_t at; (at = bytes.find(kZfin)) != std::string::npos;) {
       size_t end = at + kZfin.size();
-      while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n' || bytes[end] == '\x8a' || bytes[end] == '\x11'))
+      while (end < bytes.size() &&
+             (bytes[end] == '\r' || bytes[end] == '\n' || bytes[end] == '\x8a' || bytes[end] == '\x11'))
         ++end;
       bytes.erase(at, end - at);
     }

@@ -20,8 +20,7 @@ size_t PadsOf(const std::string& h) { return h.size() > 1 && h[1] == kPad ? 2 : 
 ZmodemStart StartOf(const std::string& h) {
   const size_t hex = PadsOf(h) + 2;
   std::string bytes;
-  for (size_t i = hex; i + 1 < h.size(); i += 2)
-    bytes += static_cast<char>(HexValue(h[i]) * 16 + HexValue(h[i + 1]));
+  for (size_t i = hex; i + 1 < h.size(); i += 2) bytes += static_cast<char>(HexValue(h[i]) * 16 + HexValue(h[i + 1]));
   if (Crc16(bytes) != 0) return ZmodemStart::kNone;
   if (bytes[0] == 0) return ZmodemStart::kBoardSends;     // ZRQINIT
   if (bytes[0] == 1) return ZmodemStart::kBoardReceives;  // ZRINIT
@@ -30,7 +29,9 @@ ZmodemStart StartOf(const std::string& h) {
 
 }  // namespace
 
-const std::string_view kZfin = "**\x18" "B0800000000022d";
+const std::string_view kZfin =
+    "**\x18"
+    "B0800000000022d";
 
 std::string_view AfterSessionEnd(std::string_view bytes) {
   for (;;) {
@@ -40,8 +41,8 @@ std::string_view AfterSessionEnd(std::string_view bytes) {
       bytes.remove_prefix(pads + kZfin.size() - 2);
     } else if (bytes.substr(0, 2) == "OO") {
       bytes.remove_prefix(2);
-    } else if (!bytes.empty() && (bytes[0] == '\r' || bytes[0] == '\n' || bytes[0] == '\x8a' || bytes[0] == '\x11' ||
-                                  bytes[0] == '\0')) {
+    } else if (!bytes.empty() &&
+               (bytes[0] == '\r' || bytes[0] == '\n' || bytes[0] == '\x8a' || bytes[0] == '\x11' || bytes[0] == '\0')) {
       bytes.remove_prefix(1);
     } else {
       return bytes;

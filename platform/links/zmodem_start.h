@@ -27,8 +27,8 @@ class ZmodemStartWatch {
 
  private:
   bool viable() const;
-  std::string held_;    // a header's beginning, from its first pad
-  size_t shown_ = 0;    // how many of held_'s first bytes were already shown
+  std::string held_;  // a header's beginning, from its first pad
+  size_t shown_ = 0;  // how many of held_'s first bytes were already shown
 };
 
 // The end of a ZMODEM session: the ZFIN hex header both sides send, then
