@@ -121,7 +121,7 @@ class TransferBox {
 // holds none. What follows the residue is given back, to be shown.
 Text DropResidue(Session& s) {
   constexpr int kQuietMs = 300;
-  constexpr auto kAtMost = std::chrono::milliseconds(1500);
+  constexpr auto kAtMost = std::chrono::milliseconds(1200);  // with the stop, a key waits under 2 s
   ByteLink& line = *s.p.link;
   const auto until = Clock::now() + kAtMost;
   Text after;
@@ -199,8 +199,11 @@ std::string Cause(const RunTimeError& e) {
   return e.cause().empty() ? "error " + std::to_string(e.number()) : e.cause();
 }
 
-// One line per file, in the text log and on the screen.
-void Report(Session& s, const std::string& line) {
+// One line per file, in the text log and on the screen. The names in it
+// are the board's: a control byte among them is drawn as "?", never obeyed.
+void Report(Session& s, std::string line) {
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
   s.p.log.text_line(line);
   s.Write(s.EscPrefix + "1;37;40m" + line + s.EscPrefix + "0;37;40m\r\n");
 }

@@ -25,7 +25,7 @@ namespace {
 // again soon: what the program has not taken yet stops the line's reading.
 constexpr size_t kBacklog = 64 * 1024;
 // How long a program that was told to stop may take before it is killed.
-constexpr int kStopGraceMs = 2000;
+constexpr int kStopGraceMs = 500;
 
 void Close(int& fd) {
   if (fd >= 0) ::close(fd);
