@@ -1,6 +1,5 @@
 #include "program/file_transfer.h"
 
-#include <poll.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -28,12 +27,17 @@ struct FileTransferState {
   ZmodemStartWatch watch;
   ZmodemStart start = ZmodemStart::kNone;
   std::string lead;
+  // After an abort the board may still have a window of data on its way,
+  // for a while: until a read that holds no ZDLE (every subpacket holds
+  // one, text never does), at most until then.
+  std::chrono::steady_clock::time_point residue_until{};
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBoxEvery = std::chrono::milliseconds(250);
+constexpr auto kResidueAtMost = std::chrono::seconds(5);
 
 enum class Protocol { kZmodem, kYmodem, kXmodem };
 
@@ -114,30 +118,6 @@ class TransferBox {
   Session& s_;
   std::string title_;
 };
-
-// After an abort the board may still have a window of data on its way. Every
-// piece of it holds ZDLE (each subpacket ends with one), text never does: a
-// read up to its last ZDLE is dropped, until the line is quiet or a read
-// holds none. What follows the residue is given back, to be shown.
-Text DropResidue(Session& s) {
-  constexpr int kQuietMs = 300;
-  constexpr auto kAtMost = std::chrono::milliseconds(1200);  // with the stop, a key waits under 2 s
-  ByteLink& line = *s.p.link;
-  const auto until = Clock::now() + kAtMost;
-  Text after;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0 || line.hung_up() || line.fd() < 0) return after;
-    if (line.held() == 0) {
-      pollfd in{line.fd(), POLLIN, 0};
-      if (poll(&in, 1, static_cast<int>(std::min<long>(left, kQuietMs))) == 0) return after;
-    }
-    Text piece = TakeWaiting(s);
-    size_t zdle = piece.rfind('\x18');
-    if (zdle == Text::npos) return after + piece;
-    after = piece.substr(zdle + 1);
-  }
-}
 
 struct Outcome {
   bool aborted = false;
@@ -243,7 +223,8 @@ void Receive(Session& s, Protocol protocol, std::string lead, const std::string&
     return;
   }
   ReceivingFolder& folder = *made;
-  const Text after = out.aborted ? DropResidue(s) : out.after_end;
+  if (out.aborted) StateOf(s).residue_until = Clock::now() + kResidueAtMost;
+  const Text after = out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
   const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
   std::vector<TransferFile> files = out.progress.files();
@@ -286,7 +267,8 @@ void Send(Session& s, Protocol protocol, const std::vector<std::string>& names, 
     Report(s, std::string(word) + ": cannot start " + BaseName(program) + ": " + Cause(e));
     return;
   }
-  const Text after = out.aborted ? DropResidue(s) : out.after_end;
+  if (out.aborted) StateOf(s).residue_until = Clock::now() + kResidueAtMost;
+  const Text after = out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
   const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
   for (size_t i = 0; i < out.progress.files().size(); ++i) {
@@ -333,6 +315,12 @@ std::vector<std::string> AskFileNames(Session& s, const std::string& question) {
 
 Text WatchForTransfer(Session& s, Text received) {
   FileTransferState& t = StateOf(s);
+  if (t.residue_until > Clock::now()) {
+    // The residue is dropped up to its last ZDLE; a read with none is text again.
+    const size_t zdle = received.rfind('\x18');
+    if (zdle == Text::npos) t.residue_until = {};
+    else received.erase(0, zdle + 1);
+  }
   ZmodemStartWatch::Seen seen = t.watch.scan(received);
   if (seen.start != ZmodemStart::kNone) {
     t.start = seen.start;

@@ -148,13 +148,13 @@ abort_paced_download() {
   wait_screen "ZMODEM download" 30
   wait_screen "of 1048576" 30
   keys Escape
-  wait_screen "ZMODEM: big.bin, " 20
-  screen | grep -q "ZMODEM: big.bin, [0-9]* bytes, aborted" || fail "$where: the abort was told as: $(screen | grep ZMODEM:)"
+  # The line on the screen may scroll away under what the board still sends; the log keeps it.
+  wait_file_text "$log" "ZMODEM: big.bin, "
+  grep -q "^ZMODEM: big.bin, [0-9]* bytes, aborted$" "$log" || fail "$where: the abort was told as: $(grep ZMODEM: "$log")"
   wait_file_text "$BOARD_DIR/sz.status" "sz ended"
   assert_no_child rz
   [[ ! -e $E2E_TMP/big.bin ]] || fail "$where: a partial big.bin is left in the data path"
   ! ls -d "$E2E_TMP"/.dorvane-receiving-* 2> /dev/null || fail "$where: the receiving folder was left behind"
   back_at_the_game
-  grep -q "^ZMODEM: big.bin, [0-9]* bytes, aborted$" "$log" || fail "$where: the text log has no line for the abort"
   echo "ok: $where: abort"
 }
