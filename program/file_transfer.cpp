@@ -318,8 +318,10 @@ Text WatchForTransfer(Session& s, Text received) {
   if (t.residue_until > Clock::now()) {
     // The residue is dropped up to its last ZDLE; a read with none is text again.
     const size_t zdle = received.rfind('\x18');
-    if (zdle == Text::npos) t.residue_until = {};
-    else received.erase(0, zdle + 1);
+    if (zdle == Text::npos)
+      t.residue_until = {};
+    else
+      received.erase(0, zdle + 1);
   }
   ZmodemStartWatch::Seen seen = t.watch.scan(received);
   if (seen.start != ZmodemStart::kNone) {

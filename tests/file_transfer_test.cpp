@@ -11,6 +11,7 @@
 #include "platform/links/line_attachment.h"
 #include "platform/links/zmodem_start.h"
 #include "program/received_files.h"
+#include "program/run_loop.h"
 #include "program/transfer_progress.h"
 #include "tests/support/rig.h"
 
@@ -172,6 +173,43 @@ TEST_F(ReceivingFolderTest, KeepsUnderANewNameWhereTheNameIsTaken) {
   // What was not kept goes with the folder, and never gets a name in the data path.
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(fs::exists(dir / "b.bin"));
+}
+
+// The main loop with no lrzsz on the PATH: a board's start is answered with
+// the cancel and one message; the text before it is shown, the header not.
+class WithoutLrzsz : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* path = getenv("PATH")) saved_ = path;
+    setenv("PATH", "/nonexistent", 1);
+  }
+  void TearDown() override { setenv("PATH", saved_.c_str(), 1); }
+  std::string saved_;
+};
+
+TEST_F(WithoutLrzsz, AStartIsCancelledToldOnceAndTheTerminalGoesOn) {
+  const std::string zdle(1, '\x18');
+  const struct {
+    std::string header, missing;
+  } cases[] = {
+      {"**" + zdle + "B00000000000000\r\x8a\x11", "no rz on the PATH"},  // the board sends
+      {"**" + zdle + "B0100000023be50\r\x8a\x11", "no sz on the PATH"},  // the board's rz waits
+  };
+  for (const auto& c : cases) {
+    testing::Rig rig;
+    rig.line->arrive("hello *");
+    rig.line->arrive(c.header.substr(1, 6));
+    rig.line->arrive(c.header.substr(7));
+    rig.later([&] { rig.keys->push("k"); });
+    EXPECT_EQ(rig.run([&] { RunMainLoop(rig.s, false); }).ending, testing::Ending::Deadlock);
+    const std::string screen = rig.take_screen_bytes();
+    // The pad a read ended on was shown; the one read with ZDLE behind it never is.
+    EXPECT_NE(screen.find("hello *"), std::string::npos);
+    EXPECT_EQ(screen.find("hello **"), std::string::npos);
+    EXPECT_EQ(screen.find(zdle), std::string::npos) << "the header was drawn";
+    EXPECT_NE(screen.find("File transfer needs lrzsz: " + c.missing), std::string::npos) << screen;
+    EXPECT_EQ(rig.sent, std::string(kTransferCancel) + "k");
+  }
 }
 
 }  // namespace
