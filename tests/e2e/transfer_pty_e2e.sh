@@ -34,7 +34,8 @@ connect() {
   keys C-l
   type_text "${2:-}$E2E_BIN/dorvane --log text.log --log-raw raw.log $E2E_TMP/line 57600 $config"
   keys Enter
-  wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+  # The board's waiting rz may ask for the files before the main screen is seen.
+  [[ $1 == upload ]] || wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 }
 
 leave() {

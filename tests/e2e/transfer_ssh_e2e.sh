@@ -80,7 +80,8 @@ connect() {
   keys C-l
   type_text "$E2E_BIN/dorvane --log text.log ssh://board 57600 $E2E_TMP/DORVANE.CFG"
   keys Enter
-  wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
+  # The board's waiting rz may ask for the files before the main screen is seen.
+  [[ $1 == upload ]] || wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 }
 leave() {
   keys M-x
