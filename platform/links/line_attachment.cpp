@@ -133,7 +133,8 @@ void LineAttachment::move() {
     if (n > 0) progress_.append(piece, static_cast<size_t>(n));
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) Close(progress_fd_);
   }
-  reap(false);
+  // Looked for when the kernel says it ended, or when it can say nothing.
+  if (end_fd_ < 0 || end_seen_ || socket_ < 0) reap(false);
 }
 
 // The program's bytes to the line. Its ZFIN is sent once: lrzsz's rz sends
@@ -194,6 +195,8 @@ void LineAttachment::pump(int also_fd, int timeout_ms) {
   if (!ended_ && end_fd_ < 0 && (timeout < 0 || timeout > 100)) timeout = 100;
   if (ended_ && socket_ < 0 && timeout < 0) timeout = 0;
   poll(set, n, timeout);
+  for (nfds_t i = 0; i < n; ++i)
+    if (set[i].fd == end_fd_ && set[i].revents) end_seen_ = true;
   move();
 }
 

@@ -60,7 +60,7 @@ class LineAttachment {
   std::string output_tail_;  // the program's last bytes, for a ZFIN split over reads
   bool ending_ = false;
   std::string after_end_;
-  bool ended_ = false, program_closed_ = false;
+  bool ended_ = false, program_closed_ = false, end_seen_ = false;
   int status_ = 0;
 };
 
