@@ -363,6 +363,7 @@ void StartTransferIfSeen(Session& s) {
 
 void FileTransferMenu(Session& s) {
   s.PendingKey.clear();
+  if (!s.p.link) ResumeMainLoop(s);  // no line, nothing to transfer on
   Text way = AskKey(s, "File transfer:  D)ownload   U)pload   Esc: back");
   if (way != "D" && way != "U") ShowMainScreen(s);
   Text which =
