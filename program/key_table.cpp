@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/base/extended_keys.h"
+#include "program/file_transfer.h"
 #include "program/sibling_tools.h"
 #include "sectors/download.h"
 #include "sectors/viewer.h"
@@ -45,6 +46,7 @@ const std::array kKeyTable = {
     KeyEntry{scan::kAltC, false, Clear},
     KeyEntry{scan::kAltB, false, ScrollbackView},
     KeyEntry{scan::kAltG, false, HangUpLine},
+    KeyEntry{scan::kAltT, false, FileTransferMenu},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/base/extended_keys.h"
 #include "platform/base/run_time_error.h"
+#include "program/file_transfer.h"
 #include "program/key_table.h"
 #include "startup/error_handler.h"
 #include "startup/serial_channel.h"
@@ -21,7 +22,8 @@ void MainLoopPass(Session& s) {
       StopMacro(s);
       s.PendingKey.clear();
     }
-    bool received = ShowReceivedText(s);
+    bool received = ShowReceivedText(s, WatchForTransfer);
+    StartTransferIfSeen(s);
     bool played = s.PendingKey.empty() && PlayMacro(s);
     if (s.PendingKey.empty() && !received && !played) s.p.idle(Platform::WakeOn::KeysAndLineAtFrames, MacroWaitMs(s));
     return;

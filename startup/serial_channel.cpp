@@ -55,18 +55,26 @@ void OpenSerialLink(Session& s) {
 bool SerialAtEnd(Session& s) { return Line(s).waiting() == 0; }
 
 void ReadChunk(Session& s) {
+  if (SerialAtEnd(s)) return;
+  MakeChunk(s, TakeWaiting(s));
+}
+
+Text TakeWaiting(Session& s) {
   ByteLink& link = Line(s);
   try {
     size_t n = link.waiting();
-    if (n == 0) return;
-    s.RxChunk = link.read(n);
-    s.p.log.received(s.RxChunk);
+    return n == 0 ? Text() : link.read(n);
   } catch (const RunTimeError& e) {
     // A line error is ignored: this read delivers nothing, the next one the rest.
     if (e.number() != kDeviceIoError) throw;
-    s.RxChunk.clear();
-    return;
+    return Text();
   }
+}
+
+void MakeChunk(Session& s, Text bytes) {
+  s.RxChunk = std::move(bytes);
+  if (s.RxChunk.empty()) return;
+  s.p.log.received(s.RxChunk);
   long p = find(1, s.RxChunk, chr(12));
   if (p > 0) s.RxChunk = left(s.RxChunk, p - 1) + s.EscPrefix + "2J" + mid(s.RxChunk, p + 1);
 }

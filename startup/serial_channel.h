@@ -12,6 +12,11 @@ void OpenSerialLink(Session& s);
 bool SerialAtEnd(Session& s);
 // Every byte waiting into RxChunk, its first form feed made a clear-screen.
 void ReadChunk(Session& s);
+// The same in two steps, for a reader that looks at the bytes first: every
+// byte waiting as it came ("" on a line error), then RxChunk made of bytes
+// (logged, the form feed made a clear-screen).
+Text TakeWaiting(Session& s);
+void MakeChunk(Session& s, Text bytes);
 // Writes text to the serial channel, with no line end.
 void Send(Session& s, std::string_view text);
 // Writes text and the serial line end, the single byte CR.

@@ -17,10 +17,14 @@ void DrawMainScreen(Session& s) {
   s.Write(E + "1;37;40mPRESS [ALT]-[Z] FOR KEY COMMANDS.\r\n");
 }
 
-bool ShowReceivedText(Session& s) {
+bool ShowReceivedText(Session& s, ReceivedWatch watch) {
   bool received = !SerialAtEnd(s);
   if (received) {
-    ReadChunk(s);
+    if (watch) {
+      MakeChunk(s, watch(s, TakeWaiting(s)));
+    } else {
+      ReadChunk(s);
+    }
     s.Write(s.RxChunk);
     s.p.received(s.RxChunk.size());  // a line that never pauses is still drawn
   }

@@ -19,7 +19,8 @@ struct ResumeMainLoopJump {};
 void DrawMainScreen(Session& s);
 // Shows a chunk of received text when one is waiting, and tells once of a
 // hang-up, a log that cannot be written or typed keys refused. True when
-// text came.
-bool ShowReceivedText(Session& s);
+// text came. A watch sees the bytes first and says what of them is text.
+using ReceivedWatch = Text (*)(Session&, Text);
+bool ShowReceivedText(Session& s, ReceivedWatch watch = nullptr);
 
 }  // namespace dorvane

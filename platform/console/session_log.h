@@ -22,6 +22,8 @@ class SessionLog {
   // A line of its own in the text log where this session's text begins, so
   // that appended sessions stay apart. The raw log stays the board's bytes.
   void start_text_session(const std::string& heading);
+  // A line of the terminal's own in the text log (what a file transfer did).
+  void text_line(const std::string& line) { start_text_session(line); }
   void open_raw(const std::string& path);
   bool active() const { return text_.fd >= 0 || raw_.fd >= 0; }
 

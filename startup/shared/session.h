@@ -22,6 +22,7 @@ struct PortTradeState;      // trading/port_trade.h
 struct TradeRunState;       // trading/trade_runs.h
 struct StealRunState;       // stealing/steal_run.h
 struct MacroPlayerState;    // terminal/macro_player.h
+struct FileTransferState;   // program/file_transfer.cpp
 
 struct Session {
   explicit Session(Platform& platform) : p(platform) {}
@@ -85,6 +86,7 @@ struct Session {
   std::shared_ptr<TradeRunState> trade_run;
   std::shared_ptr<StealRunState> steal_run;
   std::shared_ptr<MacroPlayerState> macro_player;
+  std::shared_ptr<FileTransferState> file_transfer;
 
   // Writes to the console channel.
   void Write(std::string_view bytes) { p.console.write(bytes); }

@@ -10,6 +10,8 @@ trap 'rm -rf "$tmp"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 || fail "cpack: $(cat "$tmp/cpack.log")"
 deb=$(ls "$tmp"/dorvane_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
+# File transfer runs lrzsz's programs; without them it says so and goes on.
+[[ $(dpkg-deb -f "$deb" Recommends) == *lrzsz* ]] || fail "the package does not recommend lrzsz"
 dpkg-deb -x "$deb" "$tmp/root"
 # Every shared library a packaged program loads comes from a package that
 # Depends names.

@@ -20,7 +20,7 @@ for program in dorvane zaxset zaxinfo zaxcon gamesim; do
 done
 # dorvane's usage names every kind of port and its own keys and files.
 usage=$("$bin/dorvane" --help)
-for item in /dev/ttyUSB0 telnet:// 'ssh://[USER@]HOST[:PORT]' 57600 DORVANE.CFG --log --log-raw Alt-S Alt-C Alt-B \
+for item in /dev/ttyUSB0 telnet:// 'ssh://[USER@]HOST[:PORT]' 57600 DORVANE.CFG --log --log-raw Alt-S Alt-C Alt-B Alt-T \
             .ZAX .TMP zaxset zaxinfo zaxcon; do
   [[ $usage == *"$item"* ]] || fail "dorvane --help does not name $item"
 done
