@@ -259,7 +259,7 @@ TEST(ConsoleDisplay, HugeRepeatLooksLikeItsCharacters) {
     Console repeated, drawn;
     repeated.write(NumberedRows() + T("^[[7;9H") + "X" + T("^[[" + std::to_string(count) + "b"));
     drawn.write(NumberedRows() + T("^[[7;9H") + std::string(static_cast<size_t>(count) + 1, 'X'));
-    EXPECT_EQ(repeated.display().cells, drawn.display().cells) << count;
+    EXPECT_EQ(repeated.display().screen(), drawn.display().screen()) << count;
     EXPECT_EQ(repeated.display().row, drawn.display().row) << count;
     EXPECT_EQ(repeated.display().column, drawn.display().column) << count;
   }
@@ -355,13 +355,13 @@ TEST(ConsoleDisplay, SequencesSplitAcrossWrites) {
     Console split;
     split.write(stream.substr(0, cut));
     split.write(stream.substr(cut));
-    ASSERT_EQ(split.display().cells, whole.display().cells) << "cut at " << cut;
+    ASSERT_EQ(split.display().screen(), whole.display().screen()) << "cut at " << cut;
     ASSERT_EQ(split.display().row, whole.display().row) << "cut at " << cut;
     ASSERT_EQ(split.display().column, whole.display().column) << "cut at " << cut;
   }
   Console bytewise;
   for (char c : stream) bytewise.write(std::string(1, c));
-  EXPECT_EQ(bytewise.display().cells, whole.display().cells);
+  EXPECT_EQ(bytewise.display().screen(), whole.display().screen());
   EXPECT_EQ(bytewise.display().attr, whole.display().attr);
 }
 

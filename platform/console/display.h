@@ -85,7 +85,7 @@ inline void ShowCursor(VirtualDisplay& d, bool shown) {
 }
 // Row r (1-based) replaced by cells, as a screen drawn whole puts its rows.
 inline void PutRow(VirtualDisplay& d, int r, const std::array<Cell, kColumns>& cells) {
-  d.cells[r - 1] = cells;
+  d.row_cells(r) = cells;
   ++d.generation;
 }
 // Marks d changed after other too: a screen shown in another's place (or
