@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/console/ansi_parser_feed.h"
 #include "platform/console/display.h"
 
 namespace dorvane {
@@ -89,8 +90,18 @@ constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] 
   return t;
 }();
 
+void AnsiInterpreter::write(std::string_view bytes) {
+  parser_.feed_to(bytes, *this);
+  ring();
+}
+
 void AnsiInterpreter::sequence(const AnsiSequence& seq) {
-  if (seq.final < 128) {
+  // Colours and places, most of what a board sends, ahead of the table.
+  if (seq.final == 'm') {
+    SelectGraphicRendition(seq);
+  } else if (seq.final == 'H') {
+    CursorPosition(seq);
+  } else if (seq.final < 128) {
     if (Action action = kTable[seq.final]) (this->*action)(seq);
     // Any other final byte: the sequence is dropped, nothing drawn.
   }
@@ -98,7 +109,7 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
 }
 
 void AnsiInterpreter::draw(std::string_view run) {
-  display::Draw(d_, run);
+  display::DrawInRow(d_, run);
   if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
 }
 

@@ -12,15 +12,12 @@
 
 namespace dorvane {
 
-class AnsiInterpreter : public AnsiParser::Handler {
+class AnsiInterpreter final : public AnsiParser::Handler {
  public:
   explicit AnsiInterpreter(VirtualDisplay& display) : d_(display) {}
 
   // Through the driver: sequences interpreted.
-  void write(std::string_view bytes) {
-    parser_.feed(bytes, *this);
-    ring();
-  }
+  void write(std::string_view bytes);
   // Without the driver: a teletype that draws ESC like any other byte.
   void write_plain(std::string_view bytes);
   // Forgets a half-read sequence.

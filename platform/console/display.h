@@ -13,6 +13,17 @@ namespace dorvane::display {
 // character in column 80 sends the cursor to column 1 of the next row at
 // once, scrolling on row 25; with it off the cursor stays in column 80.
 void Draw(VirtualDisplay& d, std::string_view bytes);
+// The same for a run that ends before column 80 (no wrap, no scroll), which
+// most runs do: stored in one go, without a call.
+inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
+  const int n = static_cast<int>(bytes.size());
+  if (n == 0 || d.column + n > kColumns) return Draw(d, bytes);
+  Cell* cell = d.row_cells(d.row).data() + (d.column - 1);
+  const uint8_t attr = d.attr;
+  for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
+  d.column += n;
+  ++d.generation;
+}
 void CarriageReturn(VirtualDisplay& d);
 // Down one row in the same column, scrolling on row 25.
 void LineFeed(VirtualDisplay& d);
