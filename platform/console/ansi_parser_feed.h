@@ -3,10 +3,32 @@
 // the console's interpreter, which includes it so that its draws and
 // sequences are called directly.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/console/ansi_parser.h"
 
 namespace dorvane {
+
+// Eight bytes looked at in one word, for the long runs of text. The first
+// byte that matches is the lowest set byte of a mask on a little-endian
+// machine.
+namespace eight_bytes {
+
+constexpr bool kUsable = std::endian::native == std::endian::little;
+constexpr uint64_t kEach = 0x0101010101010101u;
+
+inline uint64_t Load(const uint8_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+// The high bit of the first byte below 32, among others.
+inline uint64_t BelowBlank(uint64_t x) { return (x - kEach * 0x20) & ~x & kEach * 0x80; }
+inline int FirstByte(uint64_t mask) { return std::countr_zero(mask) / 8; }
+
+}  // namespace eight_bytes
 
 template <class Sink>
 void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
@@ -33,6 +55,18 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
       continue;
     }
     const uint8_t* run = p++;
+    if constexpr (eight_bytes::kUsable) {
+      while (end - p >= 8) {
+        const uint64_t low = eight_bytes::BelowBlank(eight_bytes::Load(p));
+        if (low == 0) {
+          p += 8;
+          continue;
+        }
+        p += eight_bytes::FirstByte(low);
+        if ((kEndsRun >> *p) & 1) break;
+        ++p;  // a control the driver draws
+      }
+    }
     while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
     handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
   }
