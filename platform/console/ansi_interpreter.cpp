@@ -90,7 +90,9 @@ constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] 
   return t;
 }();
 
-void AnsiInterpreter::write(std::string_view bytes) {
+// Everything the parser calls here inlined into one loop: a sequence or a
+// run of a few bytes is too small to pay for a call.
+[[gnu::flatten]] void AnsiInterpreter::write(std::string_view bytes) {
   parser_.feed_to(bytes, *this);
   ring();
 }

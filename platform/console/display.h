@@ -3,6 +3,7 @@
 // wrap and scroll at once (no pending wrap), edges that stop the cursor.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/console/console.h"
@@ -20,7 +21,21 @@ inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
   if (n == 0 || d.column + n > kColumns) return Draw(d, bytes);
   Cell* cell = d.row_cells(d.row).data() + (d.column - 1);
   const uint8_t attr = d.attr;
-  for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
+  if (n <= 4 && d.column + 3 <= kColumns) {
+    // Four cells at once, those past the run kept as they were: a run of
+    // one to three between colours costs no guess at its length.
+    static_assert(sizeof(Cell) == 2);
+    const auto byte = [&](int i) { return uint64_t{static_cast<uint8_t>(bytes[std::min(i, n - 1)])}; };
+    const uint64_t drawn =
+        byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48 | uint64_t{attr} * 0x0100010001000100u;
+    const uint64_t mine = n == 4 ? ~uint64_t{0} : (uint64_t{1} << (16 * n)) - 1;
+    uint64_t cells;
+    std::memcpy(&cells, static_cast<const void*>(cell), sizeof cells);
+    cells = (cells & ~mine) | (drawn & mine);
+    std::memcpy(static_cast<void*>(cell), &cells, sizeof cells);
+  } else {
+    for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
+  }
   d.column += n;
   ++d.generation;
 }
