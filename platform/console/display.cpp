@@ -23,21 +23,31 @@ namespace display {
 
 void Draw(VirtualDisplay& d, std::string_view bytes) {
   if (bytes.empty()) return;
-  // Cursor and row in locals: a cell written is never taken for them.
   const uint8_t attr = d.attr;
-  Cell* row = d.row_cells(d.row).data();
-  int column = d.column;
-  for (char c : bytes) {
-    row[column - 1] = Cell{static_cast<uint8_t>(c), attr};
-    if (column < kColumns) {
-      ++column;
-    } else if (d.wrap) {
-      column = d.column = 1;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  // A row's worth at a time, up to column 80 or the end.
+  while (p < end) {
+    Cell* const row = d.row_cells(d.row).data();
+    const int room = kColumns - d.column + 1;
+    const int n = static_cast<int>(std::min<ptrdiff_t>(end - p, room));
+    Cell* const cell = row + (d.column - 1);
+    for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(p[i]), attr};
+    p += n;
+    if (n < room) {
+      d.column += n;
+      break;
+    }
+    if (d.wrap) {
+      d.column = 1;
       LineFeed(d);
-      row = d.row_cells(d.row).data();
+    } else {
+      // The cursor stays in column 80, each further byte drawn over the last.
+      d.column = kColumns;
+      if (p < end) row[kColumns - 1] = Cell{static_cast<uint8_t>(end[-1]), attr};
+      break;
     }
   }
-  d.column = column;
   ++d.generation;
 }
 
