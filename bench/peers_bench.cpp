@@ -98,7 +98,8 @@ double TsmSeconds(const std::string& stream) {
   if (tsm_screen_new(&screen, nullptr, nullptr) < 0) return 0;
   tsm_screen_resize(screen, dorvane::kColumns, dorvane::kRows);
   tsm_screen_set_max_sb(screen, 10000);  // a scrollback as dorvane keeps
-  if (tsm_vte_new(&vte, screen, [](tsm_vte*, const char*, size_t, void*) {}, nullptr, nullptr, nullptr) < 0) {
+  if (tsm_vte_new(
+          &vte, screen, [](tsm_vte*, const char*, size_t, void*) {}, nullptr, nullptr, nullptr) < 0) {
     tsm_screen_unref(screen);
     return 0;
   }
@@ -150,7 +151,8 @@ void InterpreterRow(const std::string& stream, const std::string& name) {
   };
   add("libvterm", vterm);
   add("libtsm", tsm);
-  const std::string rate = Format("%.0f MB/s (%.0f-%.0f)", mb / ours_s, mb / *std::max_element(ours.begin(), ours.end()),
+  const std::string rate = Format("%.0f MB/s (%.0f-%.0f)", mb / ours_s,
+                                  mb / *std::max_element(ours.begin(), ours.end()),
                                   mb / *std::min_element(ours.begin(), ours.end()));
   if (!best_name) {
     Row(what, rate, peers + " (install libvterm-dev, libtsm-dev)", "-", target, false);

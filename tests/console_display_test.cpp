@@ -243,13 +243,18 @@ TEST(ConsoleDisplay, LineAndCharacterEdits) {
        2,
        80},
   };
-  for (const EditCase& c : cases) {
-    Console console;
-    console.write(NumberedRows() + T(c.input));
-    for (const auto& [row, text] : c.rows)
-      EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << c.name << ", row " << row;
-    EXPECT_EQ(console.display().row, c.row) << c.name;
-    EXPECT_EQ(console.display().column, c.column) << c.name;
+  // Each on a fresh display and again after seven lines scrolled off, where
+  // the display's row 1 is no longer the first row it keeps.
+  for (const std::string scrolled : {"", "\x1b[25;1H\n\n\n\n\n\n\n"}) {
+    for (const EditCase& c : cases) {
+      const std::string name = c.name + std::string(scrolled.empty() ? "" : ", after scrolling");
+      Console console;
+      console.write(scrolled + NumberedRows() + T(c.input));
+      for (const auto& [row, text] : c.rows)
+        EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << name << ", row " << row;
+      EXPECT_EQ(console.display().row, c.row) << name;
+      EXPECT_EQ(console.display().column, c.column) << name;
+    }
   }
 }
 
@@ -342,6 +347,26 @@ TEST(ConsoleDisplay, CursorPositionReportGoesToTheSink) {
   EXPECT_EQ(reports[1], T("^[[12;34R"));
   EXPECT_EQ(reports[2], T("^[[25;80R"));
   EXPECT_EQ(console.screen_char(1, 1), ' ');  // nothing drawn
+}
+
+// The screen is drawn again only when the display's generation moves: every
+// write that changes what is shown moves it, whole or as the end of a
+// sequence begun in the write before.
+TEST(ConsoleDisplay, AChangeIsSeenByTheNextFrame) {
+  const struct {
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"", "x"},     {"", "^[[5;7H"}, {"", "^[[1;31m"}, {"^[[5", ";7H"}, {"^[[1;3", "1m"}, {"^[", "[5;7H"},
+      {"", "^[[2J"}, {"", "\r\n"},    {"", "^[[C"},     {"", "^[[5;7f"}, {"", "^[[79Cxy"},  // the run wraps
+  };
+  for (const auto& c : cases) {
+    Console console;
+    console.write(T(c.first));
+    const uint64_t before = console.display().generation;
+    console.write(T(c.second));
+    EXPECT_NE(console.display().generation, before) << c.first << c.second;
+  }
 }
 
 // A mixed stream gives the same display however it is cut into writes.

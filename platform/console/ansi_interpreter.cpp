@@ -94,6 +94,10 @@ constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] 
 // run of a few bytes is too small to pay for a call.
 [[gnu::flatten]] void AnsiInterpreter::write(std::string_view bytes) {
   parser_.feed_to(bytes, *this);
+  if (changed_) {
+    ++d_.generation;
+    changed_ = false;
+  }
   ring();
 }
 
@@ -112,6 +116,7 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
 
 void AnsiInterpreter::draw(std::string_view run) {
   display::DrawInRow(d_, run);
+  changed_ = true;
   if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
 }
 
@@ -148,7 +153,8 @@ void AnsiInterpreter::control(uint8_t byte) {
 void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) {
   const int row = std::max(1, seq.at(0));
   if (row > kRows) return;  // a row below the screen ignores the whole sequence
-  display::MoveTo(d_, row, std::max(1, seq.at(1)));
+  display::PlaceCursor(d_, row, std::max(1, seq.at(1)));
+  changed_ = true;
 }
 
 void AnsiInterpreter::CursorUp(const AnsiSequence& seq) { display::MoveTo(d_, d_.row - CountOf(seq), d_.column); }
@@ -225,7 +231,8 @@ void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
     const Rendition& r = kRenditionByValue.at[value];
     attr = static_cast<uint8_t>((attr & r.keep) | r.set);
   }
-  display::SetAttr(d_, attr);
+  display::SetColours(d_, attr);
+  changed_ = true;
 }
 
 void AnsiInterpreter::SetMode(const AnsiSequence& seq) { ChangeMode(seq, true); }

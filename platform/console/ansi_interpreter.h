@@ -79,6 +79,9 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   // The character drawn last, for a repeat right after it; -1 once anything
   // else came between.
   int last_drawn_ = -1;
+  // Drawn, placed or coloured since the write began, not yet told by the
+  // generation (display.h, PlaceCursor).
+  bool changed_ = false;
 };
 
 }  // namespace dorvane

@@ -15,7 +15,8 @@ namespace dorvane::display {
 // once, scrolling on row 25; with it off the cursor stays in column 80.
 void Draw(VirtualDisplay& d, std::string_view bytes);
 // The same for a run that ends before column 80 (no wrap, no scroll), which
-// most runs do: stored in one go, without a call.
+// most runs do: stored in one go, without a call, and without the
+// generation's bump (see PlaceCursor).
 inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
   const int n = static_cast<int>(bytes.size());
   if (n == 0 || d.column + n > kColumns) return Draw(d, bytes);
@@ -26,8 +27,8 @@ inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
     // one to three between colours costs no guess at its length.
     static_assert(sizeof(Cell) == 2);
     const auto byte = [&](int i) { return uint64_t{static_cast<uint8_t>(bytes[std::min(i, n - 1)])}; };
-    const uint64_t drawn =
-        byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48 | uint64_t{attr} * 0x0100010001000100u;
+    const uint64_t drawn = byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48 |
+                           uint64_t{attr} * 0x0100010001000100u;
     const uint64_t mine = n == 4 ? ~uint64_t{0} : (uint64_t{1} << (16 * n)) - 1;
     uint64_t cells;
     std::memcpy(&cells, static_cast<const void*>(cell), sizeof cells);
@@ -37,7 +38,6 @@ inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
     for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
   }
   d.column += n;
-  ++d.generation;
 }
 void CarriageReturn(VirtualDisplay& d);
 // Down one row in the same column, scrolling on row 25.
@@ -83,6 +83,14 @@ inline void MoveTo(VirtualDisplay& d, int row, int column) {
   d.column = std::clamp(column, 1, kColumns);
   ++d.generation;
 }
+// MoveTo and SetAttr without the bump, for the interpreter, which bumps the
+// generation once at the end of a write: one bump for every character and
+// colour would chain each to the last through memory.
+inline void PlaceCursor(VirtualDisplay& d, int row, int column) {
+  d.row = std::clamp(row, 1, kRows);
+  d.column = std::clamp(column, 1, kColumns);
+}
+inline void SetColours(VirtualDisplay& d, uint8_t attr) { d.attr = attr; }
 // The cursor into the one save slot, and back; before any save it holds home.
 inline void SaveCursor(VirtualDisplay& d) {
   d.saved_row = d.row;
