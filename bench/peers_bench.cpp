@@ -90,8 +90,8 @@ double VtermSeconds(const std::string& stream) {
 #endif
 
 #ifdef DORVANE_HAVE_TSM
-// libtsm reads UTF-8 only: the code page 437 bytes come out as replacement
-// characters, which cost it a cell each all the same.
+// libtsm reads UTF-8 only: a code page 437 glyph is a bad byte to it (a
+// replacement character) or, with the next, another character.
 double TsmSeconds(const std::string& stream) {
   tsm_screen* screen = nullptr;
   tsm_vte* vte = nullptr;
