@@ -47,6 +47,25 @@ class AnsiStream {
     }
     return g.s_;
   }
+  // The game's listings line after line from row 25, every line scrolling
+  // the screen up.
+  static std::string Scrolling(size_t at_least) {
+    AnsiStream g;
+    g.At(25, 1);
+    while (g.s_.size() < at_least) g.Listing(100);
+    return g.s_;
+  }
+  // Long runs of text with no sequence in them, wrapping at column 80:
+  // a file listed, a message read.
+  static std::string PlainRuns(size_t at_least) {
+    AnsiStream g;
+    const char* words[] = {"the ", "Ferrengi ", "trader ", "warped ", "to ", "sector ", "holds ", "of ", "ore, "};
+    while (g.s_.size() < at_least) {
+      for (int i = 0; i < 60; ++i) g.s_ += words[g.Pick(9)];
+      g.s_ += "\r\n";
+    }
+    return g.s_;
+  }
 
  private:
   // splitmix64: the same numbers with every standard library.

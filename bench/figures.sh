@@ -51,10 +51,15 @@ $rows
 What the figures mean:
 
 - Console interpreter: bytes a second through the ANSI driver onto the 80x25 display, against
-  libvterm keeping its own cell grid, on the same bytes in 4 KiB writes; best of 5, interleaved.
-  The mixed stream is what a door game sends; the three escape-dense ones (generated, the same
-  bytes on every machine) put a cursor move and a colour change before every character, change
-  the colour every one to three code page 437 glyphs, or mix both with ordinary screens.
+  libvterm and libtsm each keeping its own cell grid, on the same bytes in 4 KiB writes; the
+  median of 7 runs, interleaved, with the range of dorvane's runs, and the ratio to the faster
+  peer. The mixed stream is what a door game sends; the three escape-dense ones (generated, the
+  same bytes on every machine) put a cursor move and a colour change before every character,
+  change the colour every one to three code page 437 glyphs, or mix both with ordinary screens;
+  the last two are the game's listings scrolling line after line from row 25 and long runs of
+  plain text wrapping at column 80. libtsm reads UTF-8 only: a code page 437 glyph reaches it
+  as a bad byte (drawn as a replacement character) or, with the next one, as another character,
+  so on art it may draw fewer cells than dorvane does.
 - End to end in tmux: the program in an 80x25 tmux pane with a client attached on a terminal of
   its own, as a user watching it; CPU of the program plus the tmux server and client, per MB.
   The flood writes the bytes as fast as the line takes them; the steady rows write 1 KB pieces

@@ -1,7 +1,8 @@
 // dorvane beside the programs a user would otherwise run, on the same
 // machine in the same run, as rows of the figures table:
-//  - the console interpreter against libvterm on the same bytes (MB/s): the
-//    mixed stream and three escape-dense ones;
+//  - the console interpreter against libvterm and libtsm on the same bytes
+//    (MB/s): the mixed stream, three escape-dense ones, scrolling text and
+//    long plain runs;
 //  - end to end, the program in a tmux pane watched by a client: a flood,
 //    and a board's steady 200 KB/s and 1 MB/s in 1 KB pieces, against cat
 //    (and picocom) given the same bytes; CPU of the program plus the tmux
@@ -25,6 +26,9 @@
 
 #ifdef DORVANE_HAVE_VTERM
 #include <vterm.h>
+#endif
+#ifdef DORVANE_HAVE_TSM
+#include <libtsm.h>
 #endif
 
 namespace {
@@ -58,7 +62,7 @@ std::string WithoutCursorReports(const std::string& s) {
   return out.append(s, from, std::string::npos);
 }
 
-// ---- The interpreter against libvterm ----
+// ---- The interpreter against libvterm and libtsm ----
 
 double DorvaneSeconds(const std::string& stream) {
   dorvane::Console console;
@@ -85,23 +89,77 @@ double VtermSeconds(const std::string& stream) {
 }
 #endif
 
+#ifdef DORVANE_HAVE_TSM
+// libtsm reads UTF-8 only: a code page 437 glyph is a bad byte to it (a
+// replacement character) or, with the next, another character.
+double TsmSeconds(const std::string& stream) {
+  tsm_screen* screen = nullptr;
+  tsm_vte* vte = nullptr;
+  if (tsm_screen_new(&screen, nullptr, nullptr) < 0) return 0;
+  tsm_screen_resize(screen, dorvane::kColumns, dorvane::kRows);
+  tsm_screen_set_max_sb(screen, 10000);  // a scrollback as dorvane keeps
+  if (tsm_vte_new(
+          &vte, screen, [](tsm_vte*, const char*, size_t, void*) {}, nullptr, nullptr, nullptr) < 0) {
+    tsm_screen_unref(screen);
+    return 0;
+  }
+  auto start = Clock::now();
+  for (size_t i = 0; i < stream.size(); i += kChunk)
+    tsm_vte_input(vte, stream.data() + i, std::min(kChunk, stream.size() - i));
+  double s = Seconds(Clock::now() - start);
+  tsm_vte_unref(vte);
+  tsm_screen_unref(screen);
+  return s;
+}
+#endif
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Each program's median of 7 runs, the runs interleaved so that a busy
+// moment of the machine falls on all of them alike.
 void InterpreterRow(const std::string& stream, const std::string& name) {
-  double ours = 1e30, theirs = 1e30;
-  for (int pass = 0; pass < 5; ++pass) {  // interleaved, best of 5 each
-    ours = std::min(ours, DorvaneSeconds(stream));
+  constexpr int kRuns = 7;
+  std::vector<double> ours, vterm, tsm;
+  for (int pass = 0; pass < kRuns; ++pass) {
+    ours.push_back(DorvaneSeconds(stream));
 #ifdef DORVANE_HAVE_VTERM
-    theirs = std::min(theirs, VtermSeconds(stream));
+    vterm.push_back(VtermSeconds(stream));
+#endif
+#ifdef DORVANE_HAVE_TSM
+    tsm.push_back(TsmSeconds(stream));
 #endif
   }
   const double mb = static_cast<double>(stream.size()) / kMB;
-  const std::string what = "Console interpreter, " + name + Format(" (%.3g MB, best of 5)", mb);
-#ifdef DORVANE_HAVE_VTERM
-  const double ratio = theirs / ours;
-  Row(what, Format("%.0f MB/s", mb / ours), Format("libvterm %.0f MB/s", mb / theirs),
-      Format("%.1fx libvterm's rate", ratio), ">= 3x", ratio >= 3);
-#else
-  Row(what, Format("%.0f MB/s", mb / ours), "libvterm not built in (install libvterm-dev)", "-", ">= 3x", false);
-#endif
+  const std::string what = "Console interpreter, " + name + Format(" (%.3g MB, median of %.0f)", mb, kRuns);
+  const std::string target = ">= 5x the faster peer";
+  const double ours_s = Median(ours);
+  std::string peers;
+  double best_peer = 0;  // the faster peer's seconds
+  const char* best_name = nullptr;
+  auto add = [&](const char* who, const std::vector<double>& runs) {
+    if (!peers.empty()) peers += "; ";
+    if (runs.empty()) {
+      peers += std::string(who) + " not built in";
+      return;
+    }
+    const double s = Median(runs);
+    peers += who + Format(" %.0f MB/s", mb / s);
+    if (!best_name || s < best_peer) best_peer = s, best_name = who;
+  };
+  add("libvterm", vterm);
+  add("libtsm", tsm);
+  const std::string rate = Format("%.0f MB/s (%.0f-%.0f)", mb / ours_s,
+                                  mb / *std::max_element(ours.begin(), ours.end()),
+                                  mb / *std::min_element(ours.begin(), ours.end()));
+  if (!best_name) {
+    Row(what, rate, peers + " (install libvterm-dev, libtsm-dev)", "-", target, false);
+    return;
+  }
+  const double ratio = best_peer / ours_s;
+  Row(what, rate, peers, Format("%.2fx ", ratio) + best_name + "'s rate", target, ratio >= 5);
 }
 
 // ---- End to end in tmux ----
@@ -446,6 +504,8 @@ int main(int argc, char** argv) {
       InterpreterRow(bench::AnsiStream::PerCharacter(10u << 20), "a cursor move and a colour before every character");
       InterpreterRow(bench::AnsiStream::Art(10u << 20), "code page 437 art, a colour every 1 to 3 glyphs");
       InterpreterRow(bench::AnsiStream::DenseMix(10u << 20), "escape-dense mix");
+      InterpreterRow(bench::AnsiStream::Scrolling(10u << 20), "listings scrolling from row 25");
+      InterpreterRow(bench::AnsiStream::PlainRuns(10u << 20), "long runs of plain text, wrapping");
     }
   }
   if (wanted("e2e")) {

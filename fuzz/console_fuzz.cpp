@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const VirtualDisplay& a = whole.console.display();
   const VirtualDisplay& b = cut.console.display();
-  FUZZ_CHECK(a.cells == b.cells, "cells differ when the bytes arrive in pieces");
+  FUZZ_CHECK(a.screen() == b.screen(), "cells differ when the bytes arrive in pieces");
   FUZZ_CHECK(a.row == b.row && a.column == b.column && a.attr == b.attr && a.wrap == b.wrap,
              "cursor or colours differ when the bytes arrive in pieces");
   FUZZ_CHECK(a.saved == b.saved && a.saved_row == b.saved_row && a.saved_column == b.saved_column,

@@ -134,7 +134,7 @@ void CheckShown(const FrameTerminal& t, const FrameSize& size, bool sixteen_colo
   for (int r = 0; r < size.visible_rows; ++r) {
     for (int c = 0; c < size.visible_columns; ++c) {
       if (size.skip_last_cell && r == size.rows - 1 && c == size.columns - 1) continue;
-      const Cell cell = d.cells[r][c];
+      const Cell cell = d.at(r + 1, c + 1);
       const VTermScreenCell v = e.cell(r, c);
       char32_t want;
       if (t.glyph_acs[cell.ch]) {
@@ -220,13 +220,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (in.below(8)) {
       case 0: {  // one cell
         const int r = in.below(kRows), c = in.below(kColumns);
-        d.cells[r][c] = Cell{in.next(), in.next()};
+        d.at(r + 1, c + 1) = Cell{in.next(), in.next()};
         break;
       }
       case 1: {  // a run of one cell, as blanks and rules are
         const int r = in.below(kRows), c = in.below(kColumns), n = 1 + in.below(kColumns);
         const Cell cell{in.next(), in.next()};
-        for (int k = c; k < std::min(kColumns, c + n); ++k) d.cells[r][k] = cell;
+        for (int k = c; k < std::min(kColumns, c + n); ++k) d.at(r + 1, k + 1) = cell;
         break;
       }
       case 2:
@@ -237,13 +237,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: draw(); break;
       case 5: {  // a screen cleared
         const Cell cell{' ', in.next()};
-        for (auto& row : d.cells) row.fill(cell);
+        for (auto& row : d.slots) row.fill(cell);
         break;
       }
       case 6: bell = true; break;
       default: {  // a row copied, as a scroll moves them
         const int from = in.below(kRows), to = in.below(kRows);
-        d.cells[to] = d.cells[from];
+        d.row_cells(to + 1) = d.row_cells(from + 1);
         break;
       }
     }

@@ -1,8 +1,8 @@
 # The Debian packages the build, the tests and the demo need (zlib1g-dev for
 # the static zlib that libtelnet's archive needs; busybox-static
 # for its telnetd: the telnet test's run against a server we did not write;
-# libvterm-dev for the benchmark that measures the console against libvterm,
-# which builds without it; groff-base and man-db to check that the manual
+# libvterm-dev and libtsm-dev for the benchmark that measures the console
+# against libvterm and libtsm, which builds without them; groff-base and man-db to check that the manual
 # pages render without warnings; dpkg-dev and file for cpack's computed
 # Depends of the Debian package; openssh-client, the SSH client that ssh://
 # boards run on; openssh-server and libnss-wrapper for the SSH test's own
@@ -13,7 +13,7 @@
 # for its chat, which checks the dialing test's modem stand-in; lrzsz, the rz
 # and sz that file transfer runs, on both sides of the tests).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev
+                  libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev libtsm-dev
                   groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper
                   inetutils-telnetd socat lintian ppp lrzsz)
 # For bench/figures.sh alone: picocom, a general-purpose serial terminal, is

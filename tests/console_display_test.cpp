@@ -243,13 +243,18 @@ TEST(ConsoleDisplay, LineAndCharacterEdits) {
        2,
        80},
   };
-  for (const EditCase& c : cases) {
-    Console console;
-    console.write(NumberedRows() + T(c.input));
-    for (const auto& [row, text] : c.rows)
-      EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << c.name << ", row " << row;
-    EXPECT_EQ(console.display().row, c.row) << c.name;
-    EXPECT_EQ(console.display().column, c.column) << c.name;
+  // Each on a fresh display and again after seven lines scrolled off, where
+  // the display's row 1 is no longer the first row it keeps.
+  for (const std::string scrolled : {"", "\x1b[25;1H\n\n\n\n\n\n\n"}) {
+    for (const EditCase& c : cases) {
+      const std::string name = c.name + std::string(scrolled.empty() ? "" : ", after scrolling");
+      Console console;
+      console.write(scrolled + NumberedRows() + T(c.input));
+      for (const auto& [row, text] : c.rows)
+        EXPECT_EQ(console.display().row_text(row).substr(0, 12), text) << name << ", row " << row;
+      EXPECT_EQ(console.display().row, c.row) << name;
+      EXPECT_EQ(console.display().column, c.column) << name;
+    }
   }
 }
 
@@ -259,7 +264,7 @@ TEST(ConsoleDisplay, HugeRepeatLooksLikeItsCharacters) {
     Console repeated, drawn;
     repeated.write(NumberedRows() + T("^[[7;9H") + "X" + T("^[[" + std::to_string(count) + "b"));
     drawn.write(NumberedRows() + T("^[[7;9H") + std::string(static_cast<size_t>(count) + 1, 'X'));
-    EXPECT_EQ(repeated.display().cells, drawn.display().cells) << count;
+    EXPECT_EQ(repeated.display().screen(), drawn.display().screen()) << count;
     EXPECT_EQ(repeated.display().row, drawn.display().row) << count;
     EXPECT_EQ(repeated.display().column, drawn.display().column) << count;
   }
@@ -344,6 +349,26 @@ TEST(ConsoleDisplay, CursorPositionReportGoesToTheSink) {
   EXPECT_EQ(console.screen_char(1, 1), ' ');  // nothing drawn
 }
 
+// The screen is drawn again only when the display's generation moves: every
+// write that changes what is shown moves it, whole or as the end of a
+// sequence begun in the write before.
+TEST(ConsoleDisplay, AChangeIsSeenByTheNextFrame) {
+  const struct {
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"", "x"},     {"", "^[[5;7H"}, {"", "^[[1;31m"}, {"^[[5", ";7H"}, {"^[[1;3", "1m"}, {"^[", "[5;7H"},
+      {"", "^[[2J"}, {"", "\r\n"},    {"", "^[[C"},     {"", "^[[5;7f"}, {"", "^[[79Cxy"},  // the run wraps
+  };
+  for (const auto& c : cases) {
+    Console console;
+    console.write(T(c.first));
+    const uint64_t before = console.display().generation;
+    console.write(T(c.second));
+    EXPECT_NE(console.display().generation, before) << c.first << c.second;
+  }
+}
+
 // A mixed stream gives the same display however it is cut into writes.
 TEST(ConsoleDisplay, SequencesSplitAcrossWrites) {
   const std::string stream =
@@ -355,13 +380,13 @@ TEST(ConsoleDisplay, SequencesSplitAcrossWrites) {
     Console split;
     split.write(stream.substr(0, cut));
     split.write(stream.substr(cut));
-    ASSERT_EQ(split.display().cells, whole.display().cells) << "cut at " << cut;
+    ASSERT_EQ(split.display().screen(), whole.display().screen()) << "cut at " << cut;
     ASSERT_EQ(split.display().row, whole.display().row) << "cut at " << cut;
     ASSERT_EQ(split.display().column, whole.display().column) << "cut at " << cut;
   }
   Console bytewise;
   for (char c : stream) bytewise.write(std::string(1, c));
-  EXPECT_EQ(bytewise.display().cells, whole.display().cells);
+  EXPECT_EQ(bytewise.display().screen(), whole.display().screen());
   EXPECT_EQ(bytewise.display().attr, whole.display().attr);
 }
 

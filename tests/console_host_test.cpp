@@ -529,7 +529,7 @@ TEST_P(DrawnAsShown, WhatTheTerminalShowsIsTheDisplay) {
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
         if (bottom_right_unwritten && r == kRows - 1 && c == kColumns - 1) continue;
-        const Cell cell = d.cells[r][c];
+        const Cell cell = d.at(r + 1, c + 1);
         VTermScreenCell v{};
         vterm_screen_get_cell(vscreen, VTermPos{r, c}, &v);
         const char32_t want = cell.ch == 0 ? U' ' : kCp437Glyphs[cell.ch];

@@ -90,7 +90,7 @@ TEST(ScrollbackView, EscAndAltBBringTheLiveScreenBackAsItWas) {
     EXPECT_EQ(rig.run([&] { ScrollbackView(rig.s); }).ending, Ending::ResumeMainLoop);
     EXPECT_TRUE(viewing);
     EXPECT_FALSE(rig.p.console.overlay_open());
-    EXPECT_EQ(rig.p.console.display().cells, before.cells);
+    EXPECT_EQ(rig.p.console.display().screen(), before.screen());
     EXPECT_EQ(rig.p.console.display().row, before.row);
     EXPECT_EQ(rig.p.console.display().column, before.column);
     EXPECT_EQ(rig.p.console.display().attr, before.attr);

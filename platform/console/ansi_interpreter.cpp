@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/console/ansi_parser_feed.h"
 #include "platform/console/display.h"
 
 namespace dorvane {
@@ -89,8 +90,24 @@ constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] 
   return t;
 }();
 
+// Everything the parser calls here inlined into one loop: a sequence or a
+// run of a few bytes is too small to pay for a call.
+[[gnu::flatten]] void AnsiInterpreter::write(std::string_view bytes) {
+  parser_.feed_to(bytes, *this);
+  if (changed_) {
+    ++d_.generation;
+    changed_ = false;
+  }
+  ring();
+}
+
 void AnsiInterpreter::sequence(const AnsiSequence& seq) {
-  if (seq.final < 128) {
+  // Colours and places, most of what a board sends, ahead of the table.
+  if (seq.final == 'm') {
+    SelectGraphicRendition(seq);
+  } else if (seq.final == 'H') {
+    CursorPosition(seq);
+  } else if (seq.final < 128) {
     if (Action action = kTable[seq.final]) (this->*action)(seq);
     // Any other final byte: the sequence is dropped, nothing drawn.
   }
@@ -98,7 +115,8 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
 }
 
 void AnsiInterpreter::draw(std::string_view run) {
-  display::Draw(d_, run);
+  display::DrawInRow(d_, run);
+  changed_ = true;
   if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
 }
 
@@ -135,7 +153,8 @@ void AnsiInterpreter::control(uint8_t byte) {
 void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) {
   const int row = std::max(1, seq.at(0));
   if (row > kRows) return;  // a row below the screen ignores the whole sequence
-  display::MoveTo(d_, row, std::max(1, seq.at(1)));
+  display::PlaceCursor(d_, row, std::max(1, seq.at(1)));
+  changed_ = true;
 }
 
 void AnsiInterpreter::CursorUp(const AnsiSequence& seq) { display::MoveTo(d_, d_.row - CountOf(seq), d_.column); }
@@ -212,7 +231,8 @@ void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
     const Rendition& r = kRenditionByValue.at[value];
     attr = static_cast<uint8_t>((attr & r.keep) | r.set);
   }
-  display::SetAttr(d_, attr);
+  display::SetColours(d_, attr);
+  changed_ = true;
 }
 
 void AnsiInterpreter::SetMode(const AnsiSequence& seq) { ChangeMode(seq, true); }

@@ -12,15 +12,12 @@
 
 namespace dorvane {
 
-class AnsiInterpreter : public AnsiParser::Handler {
+class AnsiInterpreter final : public AnsiParser::Handler {
  public:
   explicit AnsiInterpreter(VirtualDisplay& display) : d_(display) {}
 
   // Through the driver: sequences interpreted.
-  void write(std::string_view bytes) {
-    parser_.feed(bytes, *this);
-    ring();
-  }
+  void write(std::string_view bytes);
   // Without the driver: a teletype that draws ESC like any other byte.
   void write_plain(std::string_view bytes);
   // Forgets a half-read sequence.
@@ -82,6 +79,9 @@ class AnsiInterpreter : public AnsiParser::Handler {
   // The character drawn last, for a repeat right after it; -1 once anything
   // else came between.
   int last_drawn_ = -1;
+  // Drawn, placed or coloured since the write began, not yet told by the
+  // generation (display.h, PlaceCursor).
+  bool changed_ = false;
 };
 
 }  // namespace dorvane

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/console/ansi_parser_feed.h"
+
 namespace dorvane {
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
 
 // Bytes after ESC that open a control string (device control, operating
 // system command, start of string, privacy message, application command).
@@ -28,64 +28,7 @@ void AnsiParser::begin_sequence() {
   state_ = State::Parameters;
 }
 
-void AnsiParser::feed(std::string_view bytes, Handler& handler) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p < end) {
-    if (state_ != State::Ground) {
-      p = sequence_bytes(p, end, handler);
-      continue;
-    }
-    const uint8_t b = *p;
-    if (b == kEsc) {
-      if (const uint8_t* after = whole_sequence(p, end, handler)) {
-        p = after;
-        continue;
-      }
-      state_ = State::Escape;
-      ++p;
-      continue;
-    }
-    if (IsControl(b)) {
-      handler.control(b);
-      ++p;
-      continue;
-    }
-    const uint8_t* run = p++;
-    while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
-    handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
-  }
-}
-
-// The usual sequence, whole in this piece, numbers and ";" only, in one
-// pass with nothing kept between bytes. Anything else (a piece that ends
-// inside it, quotes, "=" or "?", too many values, a control byte, the
-// length limit) returns nullptr and is read by sequence_bytes from the ESC.
-const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, Handler& handler) {
-  if (end - p < 3 || p[1] != '[') return nullptr;
-  const uint8_t* q = p + 2;
-  const uint8_t* const limit = q + std::min(static_cast<size_t>(end - q), kMaxSequenceBytes);
-  int count = 1, value = 0;
-  for (; q < limit; ++q) {
-    const unsigned digit = *q - static_cast<unsigned>('0');
-    if (digit < 10) {
-      value = std::min(AnsiSequence::kLargest, value * 10 + static_cast<int>(digit));
-    } else if (*q == ';' && count < AnsiSequence::kMaxParameters) {
-      seq_.parameters[count++ - 1] = value;
-      value = 0;
-    } else {
-      break;
-    }
-  }
-  if (q == limit) return nullptr;
-  const uint8_t final = *q;
-  if (final < 0x30 || final == ';' || (final >= '<' && final <= '?')) return nullptr;
-  seq_.parameters[count - 1] = value;
-  seq_.count = count;
-  seq_.final = final;
-  handler.sequence(seq_);
-  return q + 1;
-}
+void AnsiParser::feed(std::string_view bytes, Handler& handler) { feed_to(bytes, handler); }
 
 const uint8_t* AnsiParser::sequence_bytes(const uint8_t* p, const uint8_t* end, Handler& handler) {
   if (state_ == State::Text || state_ == State::TextEscape) return text_bytes(p, end);

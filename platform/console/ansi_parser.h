@@ -44,6 +44,10 @@ class AnsiParser {
   static constexpr size_t kMaxSequenceBytes = 256;
 
   void feed(std::string_view bytes, Handler& handler);
+  // The same for a handler whose type is known when compiled, so that its
+  // calls are direct and may be inlined (ansi_parser_feed.h).
+  template <class Sink>
+  void feed_to(std::string_view bytes, Sink& sink);
   // True while a sequence has begun but not ended.
   bool in_sequence() const { return state_ != State::Ground; }
   void reset();
@@ -53,13 +57,15 @@ class AnsiParser {
  private:
   static constexpr uint32_t kControls = 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 13;
   static constexpr uint32_t kEndsRun = kControls | 1u << 27;  // and ESC
+  static constexpr uint8_t kEsc = 27;
   // Text: the body of a control string (ESC P, ESC ], ESC X, ESC ^ or
   // ESC _ up to ESC \ or BEL), swallowed; TextEscape: an ESC inside it.
   enum class State : uint8_t { Ground, Escape, Parameters, Quoted, Text, TextEscape };
   // Reads bytes of the sequence under way from p on; returns where ordinary
   // output resumes (the byte that ended it unfinished is read again there).
   const uint8_t* sequence_bytes(const uint8_t* p, const uint8_t* end, Handler& handler);
-  const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Handler& handler);
+  template <class Sink>
+  const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Sink& sink);
   const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
   void begin_sequence();
   void abandon() { state_ = State::Ground; }

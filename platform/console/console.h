@@ -25,7 +25,11 @@ class ScreenHistory;
 // Read freely; written only through the functions of platform/console/display.h,
 // which keep the cursor on the screen and bump the generation.
 struct VirtualDisplay {
-  std::array<std::array<Cell, kColumns>, kRows> cells{};
+  using Row = std::array<Cell, kColumns>;
+  // The rows as a ring: row r is slots[(top + r - 1) % kRows], so a scroll
+  // moves top and no cells.
+  std::array<Row, kRows> slots{};
+  int top = 0;
   int row = 1, column = 1;
   uint8_t attr = 0x07;       // colours for the next character drawn
   bool wrap = true;          // line wrap (ESC [ = 7 h / l)
@@ -35,10 +39,21 @@ struct VirtualDisplay {
   uint64_t generation = 0;           // bumped on every change, for redrawing
   ScreenHistory* history = nullptr;  // keeps the rows scrolled off and cleared, when set
 
-  const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }
-  Cell& at(int r, int c) { return cells[r - 1][c - 1]; }
+  // The cells of row r (1-based).
+  const Row& row_cells(int r) const { return slots[Slot(r)]; }
+  Row& row_cells(int r) { return slots[Slot(r)]; }
+  const Cell& at(int r, int c) const { return row_cells(r)[c - 1]; }
+  Cell& at(int r, int c) { return row_cells(r)[c - 1]; }
+  // Every row, top to bottom: a copy, to compare screens by.
+  std::array<Row, kRows> screen() const;
   // The characters of row r, 80 bytes.
   std::string row_text(int r) const;
+
+ private:
+  int Slot(int r) const {
+    const int slot = top + r - 1;
+    return slot < kRows ? slot : slot - kRows;
+  }
 };
 
 // Where the console's refresh draws: the user's terminal (host_screen.h).

@@ -3,6 +3,7 @@
 // wrap and scroll at once (no pending wrap), edges that stop the cursor.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/console/console.h"
@@ -13,6 +14,31 @@ namespace dorvane::display {
 // character in column 80 sends the cursor to column 1 of the next row at
 // once, scrolling on row 25; with it off the cursor stays in column 80.
 void Draw(VirtualDisplay& d, std::string_view bytes);
+// The same for a run that ends before column 80 (no wrap, no scroll), which
+// most runs do: stored in one go, without a call, and without the
+// generation's bump (see PlaceCursor).
+inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
+  const int n = static_cast<int>(bytes.size());
+  if (n == 0 || d.column + n > kColumns) return Draw(d, bytes);
+  Cell* cell = d.row_cells(d.row).data() + (d.column - 1);
+  const uint8_t attr = d.attr;
+  if (n <= 4 && d.column + 3 <= kColumns) {
+    // Four cells at once, those past the run kept as they were: a run of
+    // one to three between colours costs no guess at its length.
+    static_assert(sizeof(Cell) == 2);
+    const auto byte = [&](int i) { return uint64_t{static_cast<uint8_t>(bytes[std::min(i, n - 1)])}; };
+    const uint64_t drawn = byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48 |
+                           uint64_t{attr} * 0x0100010001000100u;
+    const uint64_t mine = n == 4 ? ~uint64_t{0} : (uint64_t{1} << (16 * n)) - 1;
+    uint64_t cells;
+    std::memcpy(&cells, static_cast<const void*>(cell), sizeof cells);
+    cells = (cells & ~mine) | (drawn & mine);
+    std::memcpy(static_cast<void*>(cell), &cells, sizeof cells);
+  } else {
+    for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
+  }
+  d.column += n;
+}
 void CarriageReturn(VirtualDisplay& d);
 // Down one row in the same column, scrolling on row 25.
 void LineFeed(VirtualDisplay& d);
@@ -57,6 +83,14 @@ inline void MoveTo(VirtualDisplay& d, int row, int column) {
   d.column = std::clamp(column, 1, kColumns);
   ++d.generation;
 }
+// MoveTo and SetAttr without the bump, for the interpreter, which bumps the
+// generation once at the end of a write: one bump for every character and
+// colour would chain each to the last through memory.
+inline void PlaceCursor(VirtualDisplay& d, int row, int column) {
+  d.row = std::clamp(row, 1, kRows);
+  d.column = std::clamp(column, 1, kColumns);
+}
+inline void SetColours(VirtualDisplay& d, uint8_t attr) { d.attr = attr; }
 // The cursor into the one save slot, and back; before any save it holds home.
 inline void SaveCursor(VirtualDisplay& d) {
   d.saved_row = d.row;
@@ -85,7 +119,7 @@ inline void ShowCursor(VirtualDisplay& d, bool shown) {
 }
 // Row r (1-based) replaced by cells, as a screen drawn whole puts its rows.
 inline void PutRow(VirtualDisplay& d, int r, const std::array<Cell, kColumns>& cells) {
-  d.cells[r - 1] = cells;
+  d.row_cells(r) = cells;
   ++d.generation;
 }
 // Marks d changed after other too: a screen shown in another's place (or

@@ -18,9 +18,10 @@ void ScreenHistory::push(const Row& row) {
   oldest_ = (oldest_ + 1) % capacity_;
 }
 
-void ScreenHistory::push_screen(const std::array<Row, kRows>& rows) {
-  auto last = std::find_if(rows.rbegin(), rows.rend(), [](const Row& r) { return !Blank(r); });
-  for (auto r = rows.begin(); r != last.base(); ++r) push(*r);
+void ScreenHistory::push_screen(const VirtualDisplay& d) {
+  int last = kRows;
+  while (last > 0 && Blank(d.row_cells(last))) --last;
+  for (int r = 1; r <= last; ++r) push(d.row_cells(r));
 }
 
 const ScreenHistory::Row& ScreenHistory::row(uint64_t n) const {

@@ -22,7 +22,7 @@ class ScreenHistory {
   void push(const Row& row);
   // The rows of a screen about to be cleared, down to its last row that
   // shows anything; a blank screen adds nothing.
-  void push_screen(const std::array<Row, kRows>& rows);
+  void push_screen(const VirtualDisplay& d);
 
   size_t size() const { return rows_.size(); }
   size_t capacity() const { return capacity_; }

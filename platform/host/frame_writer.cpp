@@ -112,7 +112,7 @@ void Writer::frame(const VirtualDisplay& d, bool bell) {
     }
   }
   for (int r = 0; r < size_.visible_rows; ++r) {
-    const auto& row = d.cells[r];
+    const auto& row = d.row_cells(r + 1);
     auto& shown = f_.cells[r];
     const bool bottom_right_scrolls = size_.skip_last_cell && r == size_.rows - 1;
     for (int c = 0; c < size_.visible_columns;) {

@@ -1,0 +1,106 @@
+#pragma once
+// The parser's reading loop, for the parser's own virtual Handler and for
+// the console's interpreter, which includes it so that its draws and
+// sequences are called directly.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/console/ansi_parser.h"
+
+namespace dorvane {
+
+// Eight bytes looked at in one word, for the long runs of text. The first
+// byte that matches is the lowest set byte of a mask on a little-endian
+// machine.
+namespace eight_bytes {
+
+constexpr bool kUsable = std::endian::native == std::endian::little;
+constexpr uint64_t kEach = 0x0101010101010101u;
+
+inline uint64_t Load(const uint8_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+// The high bit of the first byte below 32, among others.
+inline uint64_t BelowBlank(uint64_t x) { return (x - kEach * 0x20) & ~x & kEach * 0x80; }
+inline int FirstByte(uint64_t mask) { return std::countr_zero(mask) / 8; }
+
+}  // namespace eight_bytes
+
+template <class Sink>
+void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    if (state_ != State::Ground) {
+      p = sequence_bytes(p, end, handler);
+      continue;
+    }
+    const uint8_t b = *p;
+    if (b == kEsc) {
+      if (const uint8_t* after = whole_sequence(p, end, handler)) {
+        p = after;
+        continue;
+      }
+      state_ = State::Escape;
+      ++p;
+      continue;
+    }
+    if (IsControl(b)) {
+      handler.control(b);
+      ++p;
+      continue;
+    }
+    const uint8_t* run = p++;
+    if constexpr (eight_bytes::kUsable) {
+      while (end - p >= 8) {
+        const uint64_t low = eight_bytes::BelowBlank(eight_bytes::Load(p));
+        if (low == 0) {
+          p += 8;
+          continue;
+        }
+        p += eight_bytes::FirstByte(low);
+        if ((kEndsRun >> *p) & 1) break;
+        ++p;  // a control the driver draws
+      }
+    }
+    while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
+    handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
+  }
+}
+
+// The usual sequence, whole in this piece, numbers and ";" only, in one
+// pass with nothing kept between bytes. Anything else (a piece that ends
+// inside it, quotes, "=" or "?", too many values, a control byte, the
+// length limit) returns nullptr and is read by sequence_bytes from the ESC.
+template <class Sink>
+const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, Sink& handler) {
+  if (end - p < 3 || p[1] != '[') return nullptr;
+  const uint8_t* q = p + 2;
+  const uint8_t* const limit = q + std::min(static_cast<size_t>(end - q), kMaxSequenceBytes);
+  int count = 1, value = 0;
+  for (; q < limit; ++q) {
+    const unsigned digit = *q - static_cast<unsigned>('0');
+    if (digit < 10) {
+      value = std::min(AnsiSequence::kLargest, value * 10 + static_cast<int>(digit));
+    } else if (*q == ';' && count < AnsiSequence::kMaxParameters) {
+      seq_.parameters[count++ - 1] = value;
+      value = 0;
+    } else {
+      break;
+    }
+  }
+  if (q == limit) return nullptr;
+  const uint8_t final = *q;
+  if (final < 0x30 || final == ';' || (final >= '<' && final <= '?')) return nullptr;
+  seq_.parameters[count - 1] = value;
+  seq_.count = count;
+  seq_.final = final;
+  handler.sequence(seq_);
+  return q + 1;
+}
+
+}  // namespace dorvane
