@@ -1,7 +1,9 @@
 #pragma once
 // Everything the system reaches the outside world through: console and
 // display, keyboard, channels (files and the serial link) and program services.
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,8 @@ struct Platform {
   // once something may have come, and throws when nothing ever can.
   void idle(WakeOn wake = WakeOn::KeysAndLine);
   std::function<void(WakeOn)> idle_hook;
+  // A wait with a time limit: idle returns by then, whatever comes.
+  std::optional<std::chrono::steady_clock::time_point> wake_by;
   // Counts bytes received and draws when a frame is due: for loops that
   // keep receiving and never idle.
   void received(size_t bytes);

@@ -1,5 +1,6 @@
 #include "startup/command_options.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace dorvane {
@@ -17,6 +18,20 @@ constexpr OptionRow kOptions[] = {
     {"--version", "", false, [](CommandOptions& o, const char*) { o.version = true; }},
     {"--log", "", true, [](CommandOptions& o, const char* file) { o.log_path = file; }},
     {"--log-raw", "", true, [](CommandOptions& o, const char* file) { o.raw_log_path = file; }},
+    {"--book", "", false, [](CommandOptions& o, const char*) { o.book = true; }},
+    {"--board", "", true, [](CommandOptions& o, const char* name) { o.board = name; }},
+    {"--import", "", true, [](CommandOptions& o, const char* file) { o.import_path = file; }},
+    {"--login-script", "", true, [](CommandOptions& o, const char* file) { o.login_script = file; }},
+    {"--password-fd", "", true,
+     [](CommandOptions& o, const char* fd) {
+       std::string_view text = fd;
+       int n = 0;
+       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+       if (error != std::errc() || end != text.data() + text.size() || n < 3)
+         o.error = "--password-fd takes a descriptor number from 3 on";
+       else
+         o.password_fd = n;
+     }},
 };
 
 const OptionRow* FindOption(std::string_view word) {
@@ -47,6 +62,7 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
       value = argv[++i];
     }
     row->apply(options, value);
+    if (!options.error.empty()) break;
   }
   options.first_operand = i;
   return options;
