@@ -120,7 +120,7 @@ void DrawList(Session& s, View& v) {
   Line(s, kSearchRow, "0;37;40m", v.search.empty() ? "Type to search by name, address or comment." : "Search: " + v.search);
   Text problems;
   if (!v.book.problems.empty())
-    problems = v.path + " " + v.book.problems.front() +
+    problems = std::filesystem::path(v.path).filename().string() + " " + v.book.problems.front() +
                (v.book.problems.size() > 1 ? " (and " + std::to_string(v.book.problems.size() - 1) + " more)" : "");
   Line(s, kProblemRow, "1;33;40m", problems);
   Bar(s, "Enter calls  Ins adds  F2 edits  Del deletes  Esc leaves");
