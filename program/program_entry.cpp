@@ -85,6 +85,7 @@ int DorvaneMain(int argc, char** argv) {
         s.p.log.start_text_session(SessionHeading(options.first_operand < argc ? argv[options.first_operand] : ""));
       }
       if (!options.raw_log_path.empty()) s.p.log.open_raw(options.raw_log_path);
+      if (login && !login->password.empty()) s.p.log.keep_out(login->password);
     }
     // The login is played once: a start after a hand-over finds the board logged in.
     StartUp(s, first_start && login ? &*login : nullptr);
