@@ -300,7 +300,7 @@ void DeleteEntry(Session& s, View& v, size_t index) {
   std::string problem = SaveBook(v.path, changed);
   if (!problem.empty()) return v.tell("Not deleted: " + problem + ".", true);
   v.book.entries = changed.entries;
-  v.tell("\"" + name + "\" was deleted; its folder " + BoardFolder(name) + " stays.");
+  v.tell("\"" + name + "\" was deleted; its folder stays.");
 }
 
 // On the terminal as given back: one key, as typed.

@@ -119,6 +119,33 @@ wait_screen_gone "Stand-in- local"
 wait_screen "Old modem"
 keys Escape
 wait_screen "Stand-in- local"
+
+# Del asks first. Then a board whose line cannot be opened: its error
+# screen stays until a key, and the book comes back saying how it ended.
+keys Down Down
+keys DC
+wait_screen "Delete \"Old modem\" from the book? Y deletes"
+keys n
+wait_screen "\"Old modem\" stays in the book."
+keys IC
+wait_screen "New Board"
+keys Enter; type_text "Gone"; keys Enter
+keys Down Enter; type_text "/dev/no-such-line"; keys Enter
+keys F10
+wait_screen "\"Gone\" is in the book."
+keys End Enter
+wait_screen "Press a key for the board book." 20
+screen | grep -q "no-such-line" || fail "the error screen does not name the line"
+keys x
+wait_screen "the call ended with status 1."
+wait_screen "Board Book"
+keys Home DC
+wait_screen "Delete \"Sim\" from the book?"
+keys y
+wait_screen "\"Sim\" was deleted; its folder stays."
+wait_screen_gone "│ Sim "
+[[ -d $FOLDER ]] || fail "deleting the board took its folder"
+! grep -q '^\[Sim\]' "$BOOK" || fail "Sim is still in the book file"
 keys Escape
 wait_screen 'e2e$'
 pass
