@@ -51,9 +51,7 @@ std::optional<Text> Unescaped(std::string_view field, std::string* problem) {
       case 's': out += ' '; break;
       case '|': out += '|'; break;
       case '\\': out += '\\'; break;
-      default:
-        *problem = std::string("unknown escape \\") + field[i];
-        return std::nullopt;
+      default: *problem = std::string("unknown escape \\") + field[i]; return std::nullopt;
     }
   }
   return out;

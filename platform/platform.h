@@ -3,8 +3,8 @@
 // display, keyboard, channels (files and the serial link) and program services.
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/channels.h"

@@ -14,9 +14,9 @@ struct BoardEntry {
   std::string name;     // unique, and the board's folder name
   std::string address;  // any PORT dorvane takes
   std::string speed = "57600";
-  std::string sector;    // the sector file's name, up to six letters
-  std::string user;      // %u in the login script
-  std::string password;  // "ask", "command WORDS" (its first output line), or "" for none
+  std::string sector;              // the sector file's name, up to six letters
+  std::string user;                // %u in the login script
+  std::string password;            // "ask", "command WORDS" (its first output line), or "" for none
   std::vector<std::string> login;  // "SECONDS | WAIT | SEND", as in the file
   bool logs = false;
   std::string comment;

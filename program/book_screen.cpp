@@ -40,7 +40,9 @@ Text Fit(const Text& text, size_t width) {
   return t;
 }
 
-Text Centred(const Text& text, size_t width) { return Fit(Text((width - std::min(width, text.size())) / 2, ' ') + text, width); }
+Text Centred(const Text& text, size_t width) {
+  return Fit(Text((width - std::min(width, text.size())) / 2, ' ') + text, width);
+}
 
 Text Lower(Text s) {
   for (char& c : s)
@@ -54,8 +56,8 @@ void Line(Session& s, int row, const char* colour, const Text& text) {
 }
 
 void Bar(Session& s, const Text& text) {
-  s.Write(At(s.EscPrefix, kBarRow, 1) + BlueBar(s.EscPrefix) + At(s.EscPrefix, kBarRow, 3) + s.EscPrefix +
-          "1;37;44m" + text);
+  s.Write(At(s.EscPrefix, kBarRow, 1) + BlueBar(s.EscPrefix) + At(s.EscPrefix, kBarRow, 3) + s.EscPrefix + "1;37;44m" +
+          text);
 }
 
 void Frame(Session& s, const Text& heading) {
@@ -93,9 +95,8 @@ struct View {
 void DrawList(Session& s, View& v) {
   const Text& E = s.EscPrefix;
   Frame(s, "Board Book");
-  s.Write(At(E, kColumnsRow, 1) +
-          Framed(E, E + "1;30;47m" + " " + Fit("Board", 20) + " " + Fit("Address", 30) + " " + Fit("Last call", 16) +
-                        " " + "Calls" + " "));
+  s.Write(At(E, kColumnsRow, 1) + Framed(E, E + "1;30;47m" + " " + Fit("Board", 20) + " " + Fit("Address", 30) + " " +
+                                                Fit("Last call", 16) + " " + "Calls" + " "));
   s.Write(At(E, kColumnsRow + 1, 1) + Framed(E, MenuRule(E)));
   std::vector<size_t> list = v.shown();
   if (v.selected >= list.size()) v.selected = list.empty() ? 0 : list.size() - 1;
@@ -108,16 +109,20 @@ void DrawList(Session& s, View& v) {
     if (i < list.size()) {
       const BoardEntry& e = v.book.entries[list[i]];
       Text calls = std::to_string(e.calls);
-      row = " " + Fit(e.name, 20) + " " + Fit(e.address, 30) + " " + Fit(e.last_call.empty() ? "never" : e.last_call, 16) +
-            " " + Text(5 - std::min<size_t>(5, calls.size()), ' ') + calls.substr(0, 5) + " ";
+      row = " " + Fit(e.name, 20) + " " + Fit(e.address, 30) + " " +
+            Fit(e.last_call.empty() ? "never" : e.last_call, 16) + " " +
+            Text(5 - std::min<size_t>(5, calls.size()), ' ') + calls.substr(0, 5) + " ";
       if (i == v.selected) colour = E + "1;37;44m";
     } else if (i == 0) {
-      row = Fit(v.book.entries.empty() ? "  The book is empty: Ins adds a board." : "  No board holds \"" + v.search + "\".", 76);
+      row = Fit(
+          v.book.entries.empty() ? "  The book is empty: Ins adds a board." : "  No board holds \"" + v.search + "\".",
+          76);
     }
     s.Write(At(E, kFirstListRow + r, 1) + Framed(E, colour + row));
   }
   s.Write(At(E, kFirstListRow + kListRows, 1) + BottomEdge(E));
-  Line(s, kSearchRow, "0;37;40m", v.search.empty() ? "Type to search by name, address or comment." : "Search: " + v.search);
+  Line(s, kSearchRow, "0;37;40m",
+       v.search.empty() ? "Type to search by name, address or comment." : "Search: " + v.search);
   Text problems;
   if (!v.book.problems.empty())
     problems = std::filesystem::path(v.path).filename().string() + " " + v.book.problems.front() +
@@ -447,9 +452,9 @@ void RunBook(Session& s, View& v, const std::string& self) {
     } else if (key == kEnter && any) {
       BoardEntry entry = v.book.entries[list[v.selected]];
       s.p.console.refresh();
-      CallOutcome outcome = Call(self, v.path, entry, [&s](const std::function<void()>& run) {
-        s.p.process->with_terminal_given_back(run);
-      }, true);
+      CallOutcome outcome = Call(
+          self, v.path, entry, [&s](const std::function<void()>& run) { s.p.process->with_terminal_given_back(run); },
+          true);
       Book again = LoadBook(v.path);
       v.book = again;
       v.tell(outcome.told, outcome.error);
@@ -473,8 +478,10 @@ int BookMain(int argc, char** argv, const CommandOptions& options) {
     std::vector<std::string> problems;
     CallOutcome imported = Import(path, options.import_path, &problems);
     if (!options.book) {
-      for (const std::string& p : problems) std::fprintf(stderr, "dorvane: %s: %s\n", options.import_path.c_str(), p.c_str());
-      std::fprintf(imported.error ? stderr : stdout, "%s%s\n", imported.error ? "dorvane: " : "", imported.told.c_str());
+      for (const std::string& p : problems)
+        std::fprintf(stderr, "dorvane: %s: %s\n", options.import_path.c_str(), p.c_str());
+      std::fprintf(imported.error ? stderr : stdout, "%s%s\n", imported.error ? "dorvane: " : "",
+                   imported.told.c_str());
       return imported.error ? 1 : 0;
     }
     view.tell(imported.told + (problems.empty() ? "" : " " + options.import_path + " " + problems.front()),
@@ -488,7 +495,8 @@ int BookMain(int argc, char** argv, const CommandOptions& options) {
                    path.c_str());
       return 2;
     }
-    CallOutcome outcome = Call(self, path, *entry, [](const std::function<void()>& run) { run(); }, false);
+    CallOutcome outcome = Call(
+        self, path, *entry, [](const std::function<void()>& run) { run(); }, false);
     if (outcome.error) std::fprintf(stderr, "dorvane: %s\n", outcome.told.c_str());
     return outcome.error ? 1 : 0;
   }

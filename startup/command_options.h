@@ -12,11 +12,11 @@ struct CommandOptions {
   bool version = false;
   std::string log_path;      // --log FILE: readable text of what the board sent
   std::string raw_log_path;  // --log-raw FILE: the received bytes exactly
-  bool book = false;          // --book: the board book
-  std::string board;          // --board NAME: a call to one board of the book
-  std::string import_path;    // --import FILE (with --book): a dialing list into the book
-  std::string login_script;   // --login-script FILE: played after the connect
-  int password_fd = -1;       // --password-fd N: the password, one line, read at start
+  bool book = false;         // --book: the board book
+  std::string board;         // --board NAME: a call to one board of the book
+  std::string import_path;   // --import FILE (with --book): a dialing list into the book
+  std::string login_script;  // --login-script FILE: played after the connect
+  int password_fd = -1;      // --password-fd N: the password, one line, read at start
   int first_operand = 1;     // argv index of the port: the command tail starts here
   std::string error;         // an option that wants a value and has none
 };

@@ -76,8 +76,8 @@ TEST(BoardBook, ReadsEveryKeyOfAHandWrittenEntry) {
 struct BadBook {
   const char* name;
   const char* text;
-  const char* problem;       // the first problem told, in part
-  size_t entries;            // boards kept
+  const char* problem;  // the first problem told, in part
+  size_t entries;       // boards kept
 };
 void PrintTo(const BadBook& c, std::ostream* os) { *os << c.name; }
 
@@ -95,14 +95,18 @@ TEST_P(BadLines, AreToldByLineAndTheRestIsKept) {
 INSTANTIATE_TEST_SUITE_P(
     BoardBook, BadLines,
     ::testing::Values(
-        BadBook{"UnknownKey", "[A]\naddress = 1\ncolour = red\n[B]\naddress = 1\n", "line 3: unknown key \"colour\"", 2},
+        BadBook{"UnknownKey", "[A]\naddress = 1\ncolour = red\n[B]\naddress = 1\n", "line 3: unknown key \"colour\"",
+                2},
         BadBook{"KeyBeforeAnyBoard", "address = 1\n[A]\naddress = 1\n", "line 1: a key before the first [NAME]", 1},
         BadBook{"NotKeyValue", "[A]\naddress = 1\njust words\n", "line 3: \"just words\" is not KEY = VALUE", 1},
-        BadBook{"SameNameTwiceInOtherCase", "[A]\naddress = 1\n[a]\naddress = 1\n", "line 3: the name \"a\" is already", 1},
-        BadBook{"NoAddress", "[A]\nspeed = 2400\n[B]\naddress = 1\n", "line 1: \"A\" has no address; the board is left out", 1},
+        BadBook{"SameNameTwiceInOtherCase", "[A]\naddress = 1\n[a]\naddress = 1\n", "line 3: the name \"a\" is already",
+                1},
+        BadBook{"NoAddress", "[A]\nspeed = 2400\n[B]\naddress = 1\n",
+                "line 1: \"A\" has no address; the board is left out", 1},
         BadBook{"SlashInName", "[a/b]\naddress = 1\n[B]\naddress = 1\n", "line 1: the name \"a/b\" holds \"/\"", 1},
         BadBook{"DotDotName", "[..]\naddress = 1\n[B]\naddress = 1\n", "begins with a dot", 1},
-        BadBook{"LongSector", "[A]\naddress = 1\nsector = ALPHABET\n", "line 3: the sector file name \"ALPHABET\" is longer", 1},
+        BadBook{"LongSector", "[A]\naddress = 1\nsector = ALPHABET\n",
+                "line 3: the sector file name \"ALPHABET\" is longer", 1},
         BadBook{"SectorNotLetters", "[A]\naddress = 1\nsector = A.B\n", "is not letters", 1},
         BadBook{"SpeedNotANumber", "[A]\naddress = 1\nspeed = fast\n", "line 3: the speed \"fast\"", 1},
         BadBook{"PasswordInTheClear", "[A]\naddress = 1\npassword = hunter2\n", "line 3: the password is \"ask\"", 1},
@@ -185,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"SerialComPort", "[Gamma]\nAddress=COM2\nConnectionType=serial\n", "2", "Gamma"},
         ImportCase{"SerialDevice", "[Gamma]\nAddress=/dev/ttyUSB0\nConnectionType=Serial\n", "/dev/ttyUSB0", "Gamma"},
         ImportCase{"Ipv6InBrackets", "[Six]\nAddress=::1\nPort=23\n", "telnet://[::1]:23", "Six"},
-        ImportCase{"HostWithItsOwnPort", "[Own]\nAddress=own.example:2300\nPort=23\n", "telnet://own.example:2300", "Own"},
+        ImportCase{"HostWithItsOwnPort", "[Own]\nAddress=own.example:2300\nPort=23\n", "telnet://own.example:2300",
+                   "Own"},
         ImportCase{"NameMadeAFolderName", "[A/B: the best]\nAddress=ab\n", "telnet://ab", "A-B- the best"},
         ImportCase{"UnknownType", "[Modem]\nAddress=x\nConnectionType=rlogin\n", "", ""},
         ImportCase{"NoAddress", "[Empty]\nPort=23\n", "", ""},
@@ -214,17 +219,21 @@ TEST(BoardCall, TheSessionIsToldEveryOptionItTakes) {
   e.redial_delay = "30";
   auto all = [](const char*) { return true; };
   EXPECT_EQ(SessionArguments(e, true, all),
-            (std::vector<std::string>{"--name", "Alpha", "--modem-init", "ATZ", "--dial", "ATDT5551234", "--redial", "5",
-                                      "--redial-delay", "30", "--log", "DORVANE.LOG", "--login-script", "LOGIN.SCR",
-                                      "--password-fd", "3", "--", "/dev/ttyUSB0", "2400", "DORVANE.CFG"}));
+            (std::vector<std::string>{"--name",         "Alpha",      "--modem-init",   "ATZ", "--dial", "ATDT5551234",
+                                      "--redial",       "5",          "--redial-delay", "30",  "--log",  "DORVANE.LOG",
+                                      "--login-script", "LOGIN.SCR",  "--password-fd",  "3",   "--",     "/dev/ttyUSB0",
+                                      "2400",           "DORVANE.CFG"}));
   // A session without the dialing options is not handed words it would take for the port.
-  auto own = [](const char* option) { return std::string_view(option).rfind("--log", 0) == 0 || std::string_view(option) == "--password-fd"; };
+  auto own = [](const char* option) {
+    return std::string_view(option).rfind("--log", 0) == 0 || std::string_view(option) == "--password-fd";
+  };
   EXPECT_EQ(SessionArguments(e, false, own),
             (std::vector<std::string>{"--log", "DORVANE.LOG", "--login-script", "LOGIN.SCR", "--", "/dev/ttyUSB0",
                                       "2400", "DORVANE.CFG"}));
   BoardEntry plain;
   plain.address = "telnet://a";
-  EXPECT_EQ(SessionArguments(plain, false, all), (std::vector<std::string>{"--", "telnet://a", "57600", "DORVANE.CFG"}));
+  EXPECT_EQ(SessionArguments(plain, false, all),
+            (std::vector<std::string>{"--", "telnet://a", "57600", "DORVANE.CFG"}));
 }
 
 TEST(BoardCall, KnowsWhichOptionsThisSessionTakes) {
