@@ -70,7 +70,7 @@ const Key kKeys[] = {
     {"sector",
      [](BoardEntry& e, const std::string& v) {
        for (char c : v)
-         if (!std::isalnum(static_cast<unsigned char>(c))) return "the sector file name \"" + v + "\" is not letters";
+         if (!std::isalpha(static_cast<unsigned char>(c))) return "the sector file name \"" + v + "\" is not letters";
        if (v.size() > kLongestSector) return "the sector file name \"" + v + "\" is longer than six letters";
        return TakeText(e.sector, upper(v));
      }},

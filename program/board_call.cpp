@@ -51,6 +51,7 @@ std::vector<std::string> SessionArguments(const BoardEntry& entry, bool with_pas
     }
   };
   add("--name", entry.name);
+  add("--sector", entry.sector);
   add("--modem-init", entry.modem_init);
   add("--dial", entry.dial);
   add("--redial", entry.redial);

@@ -79,6 +79,7 @@ int DorvaneMain(int argc, char** argv) {
   bool logs_open = false;  // a start after a hand-over goes on in the same logs
   return RunOnHostTerminal(argc, argv, program, [&options, &logs_open, &login, argc, argv](Session& s) {
     const bool first_start = !std::exchange(logs_open, true);
+    s.DefaultSectorFileName = options.sector;
     if (first_start) {
       if (!options.log_path.empty()) {
         s.p.log.open_text(options.log_path);

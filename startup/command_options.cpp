@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/base/text.h"
+
 namespace dorvane {
 namespace {
 
@@ -21,6 +23,7 @@ constexpr OptionRow kOptions[] = {
     {"--book", "", false, [](CommandOptions& o, const char*) { o.book = true; }},
     {"--board", "", true, [](CommandOptions& o, const char* name) { o.board = name; }},
     {"--import", "", true, [](CommandOptions& o, const char* file) { o.import_path = file; }},
+    {"--sector", "", true, [](CommandOptions& o, const char* name) { o.sector = upper(name); }},
     {"--login-script", "", true, [](CommandOptions& o, const char* file) { o.login_script = file; }},
     {"--password-fd", "", true,
      [](CommandOptions& o, const char* fd) {

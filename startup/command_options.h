@@ -17,6 +17,7 @@ struct CommandOptions {
   std::string import_path;   // --import FILE (with --book): a dialing list into the book
   std::string login_script;  // --login-script FILE: played after the connect
   int password_fd = -1;      // --password-fd N: the password, one line, read at start
+  std::string sector;        // --sector NAME: what Enter alone at a board-name field takes
   int first_operand = 1;     // argv index of the port: the command tail starts here
   std::string error;         // an option that wants a value and has none
 };

@@ -31,6 +31,7 @@ const std::string& DorvaneUsage() {
       "Options, before PORT:\n"
       "  --log FILE                 append a readable text log of what the board sent to FILE\n"
       "  --log-raw FILE             append the received bytes exactly as they came to FILE\n"
+      "  --sector NAME              Enter alone at the board-name field (F3, F4, F5, Alt-F) takes NAME\n"
       "  --login-script FILE        play FILE's login steps after the connect (the book's LOGIN.SCR)\n"
       "  --password-fd N            read the login's password, one line, from descriptor N\n"
       "  -h, --help                 show this help and exit\n"

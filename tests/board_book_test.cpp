@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBook{"DotDotName", "[..]\naddress = 1\n[B]\naddress = 1\n", "begins with a dot", 1},
         BadBook{"LongSector", "[A]\naddress = 1\nsector = ALPHABET\n",
                 "line 3: the sector file name \"ALPHABET\" is longer", 1},
-        BadBook{"SectorNotLetters", "[A]\naddress = 1\nsector = A.B\n", "is not letters", 1},
+        BadBook{"SectorNotLetters", "[A]\naddress = 1\nsector = A1\n", "is not letters", 1},
         BadBook{"SpeedNotANumber", "[A]\naddress = 1\nspeed = fast\n", "line 3: the speed \"fast\"", 1},
         BadBook{"PasswordInTheClear", "[A]\naddress = 1\npassword = hunter2\n", "line 3: the password is \"ask\"", 1},
         BadBook{"LoginWithoutSend", "[A]\naddress = 1\nlogin = 10 | name?\n", "line 3: a login step is SECONDS", 1},
@@ -211,6 +211,7 @@ TEST(BoardCall, TheSessionIsToldEveryOptionItTakes) {
   e.name = "Alpha";
   e.address = "/dev/ttyUSB0";
   e.speed = "2400";
+  e.sector = "ALPHA";
   e.logs = true;
   e.login = {"30 | name? | %u\\r"};
   e.modem_init = "ATZ";
@@ -219,12 +220,13 @@ TEST(BoardCall, TheSessionIsToldEveryOptionItTakes) {
   e.redial_delay = "30";
   auto all = [](const char*) { return true; };
   EXPECT_EQ(SessionArguments(e, true, all),
-            (std::vector<std::string>{"--name",         "Alpha",      "--modem-init",   "ATZ", "--dial", "ATDT5551234",
-                                      "--redial",       "5",          "--redial-delay", "30",  "--log",  "DORVANE.LOG",
-                                      "--login-script", "LOGIN.SCR",  "--password-fd",  "3",   "--",     "/dev/ttyUSB0",
-                                      "2400",           "DORVANE.CFG"}));
+            (std::vector<std::string>{"--name", "Alpha",        "--sector",       "ALPHA",      "--modem-init",   "ATZ",
+                                      "--dial", "ATDT5551234",  "--redial",       "5",          "--redial-delay", "30",
+                                      "--log",  "DORVANE.LOG",  "--login-script", "LOGIN.SCR",  "--password-fd",  "3",
+                                      "--",     "/dev/ttyUSB0", "2400",           "DORVANE.CFG"}));
   // A session without the dialing options is not handed words it would take for the port.
   auto own = [](const char* option) {
+    if (std::string_view(option) == "--sector") return false;
     return std::string_view(option).rfind("--log", 0) == 0 || std::string_view(option) == "--password-fd";
   };
   EXPECT_EQ(SessionArguments(e, false, own),

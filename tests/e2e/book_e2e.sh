@@ -38,9 +38,9 @@ wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 wait_screen "(?=Help)?"
 [[ $(cat "$FOLDER/DORVANE.CFG") == "$(cat "$E2E_REPO/DORVANE.CFG")" ]] || fail "the folder's DORVANE.CFG is not the sample"
 
+# Enter alone at the board-name field takes the board's sector file name.
 keys F4
 wait_screen "Sector Information Filename:"
-type_text "simone"
 keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS." 60
 [[ -f $FOLDER/SIMONE.TMP && $(stat -c %s "$FOLDER/SIMONE.ZAX") == 147000 ]] ||
