@@ -33,6 +33,24 @@ wait_screen "\"Sim\" is in the book."
 wait_screen "never"
 grep -qx "address = $SLAVE" "$BOOK" || fail "the book file lacks the address: $(cat "$BOOK")"
 
+# A name in use is refused at F10; Esc leaves the edit with nothing written.
+cp "$BOOK" "$E2E_TMP/book.before"
+keys IC
+wait_screen "New Board"
+keys Enter; type_text "SIM"; keys Enter
+keys Down Enter; type_text "elsewhere:23"; keys Enter
+keys F10
+wait_screen "Not saved: the name \"SIM\" is already in the book."
+keys Escape
+wait_screen "No board was added."
+keys F2
+wait_screen "Board Sim"
+keys Down Down Down Enter; type_text "xyz"; keys Enter
+wait_screen "Sector file changed (F10 saves)."
+keys Escape
+wait_screen "\"Sim\" was not changed."
+cmp -s "$BOOK" "$E2E_TMP/book.before" || fail "Esc changed the book file: $(diff "$E2E_TMP/book.before" "$BOOK")"
+
 keys Enter
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 wait_screen "(?=Help)?"
