@@ -35,7 +35,7 @@ std::string WriteFile(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 bool SessionTakesOption(const char* option) {
-  char program[] = "dorvane", value[] = "1";
+  char program[] = "dorvane", value[] = "3";
   char* argv[] = {program, const_cast<char*>(option), value, nullptr};
   CommandOptions parsed = ParseCommandOptions(3, argv);
   return parsed.first_operand > 1;
@@ -174,7 +174,8 @@ CallEnd RunSession(const std::string& self, const std::string& folder, const std
   CallEnd end;
   int pass[2] = {-1, -1};
   if (password) {
-    if (pipe2(pass, O_CLOEXEC) < 0) return {1, std::string("cannot hand over the password: ") + std::strerror(errno)};
+    if (pipe2(pass, O_CLOEXEC) < 0)
+      return {false, 1, std::string("cannot hand over the password: ") + std::strerror(errno)};
     if (pass[0] == kPasswordFd) {  // a descriptor duplicated onto itself would stay close-on-exec
       int moved = fcntl(pass[0], F_DUPFD_CLOEXEC, kPasswordFd + 1);
       close(pass[0]);
@@ -185,7 +186,7 @@ CallEnd RunSession(const std::string& self, const std::string& folder, const std
     close(pass[1]);
     if (!written) {
       if (pass[0] >= 0) close(pass[0]);
-      return {1, "cannot hand over the password"};
+      return {false, 1, "cannot hand over the password"};
     }
   }
   Child child;
@@ -196,7 +197,8 @@ CallEnd RunSession(const std::string& self, const std::string& folder, const std
     if (pass[0] >= 0) close(pass[0]);
     if (error == 0) end.status = ReapChild(child);
   }
-  if (error != 0) return {1, "cannot start " + self + " in " + folder + ": " + std::strerror(error)};
+  if (error != 0) return {false, 1, "cannot start " + self + " in " + folder + ": " + std::strerror(error)};
+  end.started = true;
   end.notice = ChildEndText("the call", end.status);
   return end;
 }

@@ -41,6 +41,7 @@ std::optional<std::string> PasswordFromCommand(const std::string& command, std::
 std::string CallTime();
 
 struct CallEnd {
+  bool started = false;
   int status = 0;      // the session's wait status
   std::string notice;  // "" when it ended well
 };

@@ -385,7 +385,7 @@ CallOutcome Call(const std::string& self, const std::string& book_path, const Bo
       }
     }
     CallEnd end = RunSession(self, folder, SessionArguments(entry, password.has_value()), password);
-    started = end.status != 1 || end.notice.rfind("cannot", 0) != 0;
+    started = end.started;
     outcome = {end.notice.empty() ? "\"" + entry.name + "\" was called." : end.notice, !end.notice.empty()};
     if (started && end.status != 0 && key_after_error) {
       std::fprintf(stderr, "\r\nPress a key for the board book.");
