@@ -237,13 +237,22 @@ std::string BoardFolder(const std::string& name) { return BookDirectory() + "/bo
 
 Book LoadBook(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Book{};
+  if (!in) {
+    Book book;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      book.unreadable = true;
+      book.problems.push_back(std::string("cannot be read: ") + std::strerror(errno) + "; nothing is written over it");
+    }
+    return book;
+  }
   std::ostringstream text;
   text << in.rdbuf();
   return ParseBook(text.str());
 }
 
 std::string SaveBook(const std::string& path, const Book& book) {
+  if (book.unreadable) return path + " cannot be read, so it is not written over";
   std::error_code ec;
   std::filesystem::path target(path);
   std::filesystem::create_directories(target.parent_path(), ec);

@@ -29,6 +29,7 @@ struct BoardEntry {
 struct Book {
   std::vector<BoardEntry> entries;
   std::vector<std::string> problems;  // "line N: ..." for what was left out
+  bool unreadable = false;            // a file that is there but cannot be read is never written over
 };
 
 Book ParseBook(const std::string& text);
