@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "program/board_book.h"
@@ -313,8 +313,15 @@ TEST_F(Folder, ACallIsCountedInTheFileAsItIsNow) {
   Book book = LoadBook(path.string());
   ASSERT_EQ(book.entries.size(), 2u);
   EXPECT_EQ(book.entries[0].calls, 3);
-  EXPECT_TRUE(std::regex_match(book.entries[0].last_call, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")))
-      << book.entries[0].last_call;
+  // "YYYY-MM-DD HH:MM"
+  const std::string& when = book.entries[0].last_call;
+  ASSERT_EQ(when.size(), 16u) << when;
+  for (size_t k = 0; k < when.size(); ++k)
+    EXPECT_TRUE(k == 4 || k == 7 ? when[k] == '-'
+                : k == 10        ? when[k] == ' '
+                : k == 13        ? when[k] == ':'
+                                 : std::isdigit(static_cast<unsigned char>(when[k])))
+        << when;
   EXPECT_NE(CountCall(path.string(), "Gone").find("no longer in the book"), std::string::npos);
 }
 
