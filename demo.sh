@@ -14,6 +14,8 @@ building both the first time. It plays in build/demo/ (its DORVANE.CFG, the sect
 files of F4).
 
   --fast       the game answers at full speed (without it, at a pace one can follow)
+  --book       start in dorvane's board book, with the game as its board "Stand-in"
+               (the book and the board's folder in build/demo/book/); Enter calls it
   -h, --help   show this help and exit
 Every other option goes to gamesim, in any order: ./demo.sh --tame --seed 7 --fast
 (./build/bin/gamesim --help lists them).
@@ -24,10 +26,12 @@ EOF
 # characters a second, so that every step of F1 to F4 can be followed.
 pace=(--reply-delay-ms 300 --chunk 80 --chunk-delay-ms 20)
 game_options=()
+book=0
 for arg in "$@"; do
   case $arg in
     -h | --help) usage; exit 0 ;;
     --fast) pace=() ;;
+    --book) book=1 ;;
     *) game_options+=("$arg") ;;
   esac
 done
@@ -100,6 +104,19 @@ echo "Files go to $dir/. Press any key to start dorvane."
 read -rsn 1 || true
 
 status=0
-"$bin/dorvane" "$slave" 2400 DORVANE.CFG || status=$?
+if ((book)); then
+  # The game's line as the book's board; the pseudo-terminal is new each run.
+  export XDG_DATA_HOME=$PWD/book
+  entry=$XDG_DATA_HOME/dorvane/book.ini
+  mkdir -p "$(dirname "$entry")"
+  if grep -qx '\[Stand-in\]' "$entry" 2> /dev/null; then
+    sed -i "/^\[Stand-in\]\$/,/^\[/ s|^address = .*|address = $slave|" "$entry"
+  else
+    printf '[Stand-in]\naddress = %s\nspeed = 2400\nsector = ALPHA\ncomment = gamesim, the demo game\n' "$slave" >> "$entry"
+  fi
+  "$bin/dorvane" --book || status=$?
+else
+  "$bin/dorvane" "$slave" 2400 DORVANE.CFG || status=$?
+fi
 echo "dorvane ended; the game stand-in is stopped."
 exit "$status"

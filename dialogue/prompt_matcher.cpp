@@ -133,6 +133,12 @@ class Wait {
 
 void WaitForPrompt(Session& s) {
   Wait wait(s);
+  const auto limit = MatcherOf(s).TimeLimit;
+  struct WakeBy {
+    Platform& p;
+    ~WakeBy() { p.wake_by.reset(); }
+  } wake_by{s.p};
+  s.p.wake_by = limit;
   for (;;) {
     size_t lf = wait.NextLineFeed();
     if (lf != Text::npos) {
@@ -146,6 +152,10 @@ void WaitForPrompt(Session& s) {
     // Every line was examined and the unfinished one holds no entry: a line
     // that has hung up can bring nothing more.
     if (!received && LineGone(s)) AbandonOnHangUp(s);
+    if (limit && std::chrono::steady_clock::now() >= *limit) {
+      MatcherOf(s).MatchIndex = 0;
+      return;
+    }
     if (!key && !received) s.p.idle();
   }
 }

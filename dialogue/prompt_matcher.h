@@ -1,7 +1,9 @@
 #pragma once
 // Waiting for one of several texts from the game.
 #include <array>
+#include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "startup/shared/session.h"
@@ -15,11 +17,15 @@ struct PromptMatcherState {
   int PromptCount = 0;
   int MatchIndex = 0;
   Text LineBuffer;
+  // Set for a wait that gives up at that moment, with MatchIndex 0; the
+  // game's dialogues wait without one.
+  std::optional<std::chrono::steady_clock::time_point> TimeLimit;
 };
 inline PromptMatcherState& MatcherOf(Session& s) { return SubsystemState(s.prompt_matcher); }
 
 // Waits until an entry of PromptSet(1..PromptCount) arrives; sets MatchIndex
-// and MatchedText. Esc raises error 150 and never returns.
+// and MatchedText. Esc raises error 150 and never returns. With a TimeLimit
+// it also returns when that has passed, MatchIndex 0.
 void WaitForPrompt(Session& s);
 
 // Fills PromptSet with the texts in order, sets PromptCount, waits, and

@@ -56,6 +56,11 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   int timeout = keyboard ? keyboard->decode_timeout_ms() : -1;
   if (timeout_ms >= 0) timeout = timeout < 0 ? timeout_ms : std::min(timeout, timeout_ms);
   if (n == 0 && timeout < 0) timeout = 1000;  // nothing to watch: sleep, never spin
+  if (wake_by) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake_by - std::chrono::steady_clock::now()).count();
+    int limit = static_cast<int>(std::clamp<decltype(left)>(left, 0, 24 * 3600 * 1000));
+    timeout = timeout < 0 ? limit : std::min(timeout, limit);
+  }
 
   // A key typed, or a wait that the line cannot end: the frame is due now.
   const bool typed = keyboard && keyboard->typed() != typed_at_frame_;

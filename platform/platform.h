@@ -1,8 +1,10 @@
 #pragma once
 // Everything the system reaches the outside world through: console and
 // display, keyboard, channels (files and the serial link) and program services.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/call_status.h"
@@ -53,6 +55,8 @@ struct Platform {
   // timeout_ms: a time to wake at even when nothing came (-1: none).
   void idle(WakeOn wake = WakeOn::KeysAndLine, int timeout_ms = -1);
   std::function<void(WakeOn)> idle_hook;
+  // A wait with a time limit: idle returns by then, whatever comes.
+  std::optional<std::chrono::steady_clock::time_point> wake_by;
   // Counts bytes received and draws when a frame is due: for loops that
   // keep receiving and never idle.
   void received(size_t bytes);

@@ -16,6 +16,11 @@ void AskForBoardName(Session& s) {
   s.Write(E + "1;37;44m" + chr(221) + repeat_char(78, ' ') + E + "1;30;44m" + chr(222));
   s.Write(E + "3;3H" + E + "1;37;44mSector Information Filename:");
   EditField(s, 3, 32, 6);
+  TakeDefaultBoardName(s);
+}
+
+void TakeDefaultBoardName(Session& s) {
+  if (s.MatchedText.empty() && s.PendingKey == "\r") s.MatchedText = s.DefaultSectorFileName;
 }
 
 Text BoardNamePrompt(Session& s, bool list_before_test) {

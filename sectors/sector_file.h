@@ -44,6 +44,8 @@ Text BoardNamePrompt(Session& s, bool list_before_test);
 // The board name screen and its field alone (the Alt-F screen is the same):
 // the typed text in MatchedText, the key that ended the field in PendingKey.
 void AskForBoardName(Session& s);
+// After a board-name field: Enter alone there takes DefaultSectorFileName.
+void TakeDefaultBoardName(Session& s);
 
 // "ZAXCON BUILT FILE DOES NOT EXIST!" and its two lines of advice.
 void ShowMissingFileMessage(Session& s);

@@ -1,6 +1,9 @@
 #include "startup/command_options.h"
 
+#include <charconv>
 #include <string_view>
+
+#include "platform/base/text.h"
 
 namespace dorvane {
 namespace {
@@ -39,6 +42,21 @@ constexpr OptionRow kOptions[] = {
     {"--redial", "", true, [](CommandOptions& o, const char* n) { o.redials = Count(o, "--redial", n, 99); }},
     {"--redial-delay", "", true,
      [](CommandOptions& o, const char* n) { o.redial_delay_seconds = Count(o, "--redial-delay", n, 3600); }},
+    {"--book", "", false, [](CommandOptions& o, const char*) { o.book = true; }},
+    {"--board", "", true, [](CommandOptions& o, const char* name) { o.board = name; }},
+    {"--import", "", true, [](CommandOptions& o, const char* file) { o.import_path = file; }},
+    {"--sector", "", true, [](CommandOptions& o, const char* name) { o.sector = upper(name); }},
+    {"--login-script", "", true, [](CommandOptions& o, const char* file) { o.login_script = file; }},
+    {"--password-fd", "", true,
+     [](CommandOptions& o, const char* fd) {
+       std::string_view text = fd;
+       int n = 0;
+       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+       if (error != std::errc() || end != text.data() + text.size() || n < 3)
+         o.error = "--password-fd takes a descriptor number from 3 on";
+       else
+         o.password_fd = n;
+     }},
 };
 
 const OptionRow* FindOption(std::string_view word) {

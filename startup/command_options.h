@@ -20,6 +20,12 @@ struct CommandOptions {
   std::string dial;
   int redials = -1, redial_delay_seconds = -1;  // -1: not given
   bool asks_for_modem() const { return modem_init || !dial.empty() || redials >= 0 || redial_delay_seconds >= 0; }
+  bool book = false;         // --book: the board book
+  std::string board;         // --board NAME: a call to one board of the book
+  std::string import_path;   // --import FILE (with --book): a dialing list into the book
+  std::string login_script;  // --login-script FILE: played after the connect
+  int password_fd = -1;      // --password-fd N: the password, one line, read at start
+  std::string sector;        // --sector NAME: what Enter alone at a board-name field takes
   int first_operand = 1;     // argv index of the port: the command tail starts here
   std::string error;         // an option that wants a value and has none
 };

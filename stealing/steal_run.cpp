@@ -46,6 +46,7 @@ std::string ExistingSectorFile(const Text& path, const Text& typed_name) {
   s.Write("\r\r\n");
   s.Write(E + "2J" + E + "1;37;40m" + E + "1;1H" + "Name of .ZAX File :");
   EditField(s, 1, 22, 6);
+  TakeDefaultBoardName(s);
   Text path = SectorFilePath(s, s.MatchedText);
   s.FilesInUse[3] = path;
   const std::string on_disk = ExistingSectorFile(path, s.MatchedText);

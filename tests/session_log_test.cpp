@@ -97,6 +97,37 @@ TEST(SessionLog, AppendsTextAndRawBytesAsTheyArrive) {
   EXPECT_EQ(Contents(raw), bytes + "more");
 }
 
+// A password the board echoes never reaches either log, however the chunks
+// cut it; what only looked like its start is written once the next chunk shows.
+TEST(SessionLog, APasswordTheBoardEchoesIsLoggedAsAsterisks) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::string raw;  // what the raw log holds in the end
+  };
+  const Case cases[] = {
+      {"whole in one chunk", {"Password: pw42\r\n"}, "Password: ****\r\n"},
+      {"cut in three", {"Password: p", "w4", "2\r\nok"}, "Password: ****\r\nok"},
+      {"twice", {"pw42 pw4", "2"}, "**** ****"},
+      {"a start that goes otherwise", {"pw4", "x pw"}, "pw4x pw"},
+      {"held at the end, written at the close", {"say pw"}, "say pw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string text = dir.file("board.txt"), raw = dir.file("board.raw");
+    {
+      SessionLog log;
+      log.open_text(text);
+      log.open_raw(raw);
+      log.keep_out("pw42");
+      for (const std::string& chunk : c.chunks) log.received(chunk);
+    }
+    EXPECT_EQ(Contents(raw), c.raw);
+    EXPECT_EQ(Contents(text).find("pw42"), std::string::npos) << Contents(text);
+  }
+}
+
 // Each session in the text log begins on a line of its own, also after one
 // that ended inside a line; the raw log holds the board's bytes alone.
 TEST(SessionLog, EachSessionBeginsWithItsHeadingInTheTextLogOnly) {

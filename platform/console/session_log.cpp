@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/write_all.h"
 
@@ -73,6 +75,18 @@ void SessionLog::start_text_session(const std::string& heading) {
 }
 
 void SessionLog::received(std::string_view bytes) {
+  if (secret_.empty()) return write_received(bytes);
+  std::string text = held_ + std::string(bytes);
+  for (size_t at = text.find(secret_); at != std::string::npos; at = text.find(secret_, at + secret_.size()))
+    text.replace(at, secret_.size(), secret_.size(), '*');
+  size_t hold = std::min(text.size(), secret_.size() - 1);
+  while (hold > 0 && text.compare(text.size() - hold, hold, secret_, 0, hold) != 0) --hold;
+  held_ = text.substr(text.size() - hold);
+  text.resize(text.size() - hold);
+  write_received(text);
+}
+
+void SessionLog::write_received(std::string_view bytes) {
   if (raw_.fd >= 0) Write(raw_, bytes);
   if (text_.fd >= 0) Write(text_, text_of_.convert(bytes));
 }
@@ -88,6 +102,7 @@ std::string SessionLog::take_notice() {
 }
 
 void SessionLog::close() {
+  write_received(std::exchange(held_, std::string()));
   if (text_.fd >= 0) Write(text_, text_of_.finish());
   Close(text_);
   Close(raw_);

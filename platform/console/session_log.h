@@ -29,6 +29,10 @@ class SessionLog {
 
   // The bytes as they came off the line.
   void received(std::string_view bytes);
+  // A text that must never reach the logs (the password a login sends, in
+  // case the board echoes it): each time it comes it is logged as as many
+  // "*". The last few bytes that could begin it wait for the next chunk.
+  void keep_out(std::string secret) { secret_ = std::move(secret); }
   // The one line for the screen about a log that could not be opened or
   // written ("" when there is nothing new to tell). A failed log is closed
   // and the terminal goes on without it.
@@ -46,7 +50,10 @@ class SessionLog {
   static void Write(File& file, std::string_view bytes);
   static void Close(File& file);
 
+  void write_received(std::string_view bytes);
+
   File text_, raw_;
+  std::string secret_, held_;
   LogText text_of_;
 };
 

@@ -164,6 +164,17 @@ void SystemProcess::shell() {
   if (error != 0) raise_from_errno(error);
 }
 
+void SystemProcess::with_terminal_given_back(const std::function<void()>& run) {
+  if (suspend_) suspend_();
+  try {
+    run();
+  } catch (...) {
+    if (resume_) resume_();
+    throw;
+  }
+  if (resume_) resume_();
+}
+
 void SystemProcess::set_terminal_hooks(std::function<void()> suspend, std::function<void()> resume) {
   suspend_ = std::move(suspend);
   resume_ = std::move(resume);
@@ -213,6 +224,28 @@ int StartChild(const std::string& program, const std::vector<std::string>& argum
   envp.push_back(nullptr);
   pid_t pid = 0;
   int error = posix_spawn(&pid, program.c_str(), &actions, &attributes.attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return error;
+  child.pid = pid;
+  child.end_fd = ProcessDescriptor(pid);
+  return 0;
+}
+
+int StartChildIn(const std::string& folder, const std::string& program, const std::vector<std::string>& arguments,
+                 int extra_fd, Child& child) {
+  SpawnAttributes attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, extra_fd >= 0 ? 4 : STDERR_FILENO + 1);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes.attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return error;
   child.pid = pid;

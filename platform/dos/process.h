@@ -40,6 +40,9 @@ class Process {
   // exits. $SHELL, or /bin/sh (saying so on standard error) when that cannot
   // be started.
   virtual void shell() = 0;
+  // Runs run with the terminal given back, as the shell gets it, and takes
+  // the terminal again after.
+  virtual void with_terminal_given_back(const std::function<void()>& run) { run(); }
   // The command's first word names the program; everything after the first
   // blank, blanks included, is its one argument.
   [[noreturn]] void run(const std::string& command);
@@ -59,6 +62,7 @@ class SystemProcess : public Process {
   std::string command_tail() const override { return tail_; }
   std::string today() const override;
   void shell() override;
+  void with_terminal_given_back(const std::function<void()>& run) override;
   // Called around the shell: give the terminal back, take it again.
   void set_terminal_hooks(std::function<void()> suspend, std::function<void()> resume);
 
@@ -93,6 +97,10 @@ struct Child {
 // errno that kept it from starting.
 int StartChild(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, int output_fd, Child& child);
+// StartChild in the directory folder, with this process's standard input,
+// output and error, and extra_fd (when >= 0) as the child's descriptor 3.
+int StartChildIn(const std::string& folder, const std::string& program, const std::vector<std::string>& arguments,
+                 int extra_fd, Child& child);
 // Waits for the child to end (at once, once end_fd is readable) and returns
 // its wait status; the terminal's foreground comes back to this process.
 int ReapChild(Child& child);

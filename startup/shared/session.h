@@ -63,6 +63,9 @@ struct Session {
 
   // Sibling tools.
   Text SectorFileName;
+  // A call from the board book: the board's sector file name, which Enter
+  // alone at a board-name field takes.
+  Text DefaultSectorFileName;
   // How the last tool ended, when it ended badly, or how the dial ended:
   // shown under the main screen.
   Text HandOverNotice;
