@@ -74,7 +74,7 @@ class TransferBox {
   static constexpr int kTop = 9, kLeft = 13, kWidth = 56, kHeight = 7;
   TransferBox(Session& s, std::string title) : s_(s), title_(std::move(title)) {
     VirtualDisplay& o = s.p.console.open_overlay();
-    for (int r = 1; r <= kRows; ++r) display::PutRow(o, r, s.p.console.display().cells[r - 1]);
+    for (int r = 1; r <= kRows; ++r) display::PutRow(o, r, s.p.console.display().row_cells(r));
     display::ShowCursor(o, false);
   }
   ~TransferBox() { s_.p.console.close_overlay(); }
@@ -108,7 +108,7 @@ class TransferBox {
   }
   void row(int n, const std::string& cells, uint8_t attr) {
     VirtualDisplay& o = s_.p.console.open_overlay();
-    std::array<Cell, kColumns> r = o.cells[kTop + n - 1];
+    std::array<Cell, kColumns> r = o.row_cells(kTop + n);
     for (size_t i = 0; i < cells.size(); ++i) {
       uint8_t a = (n > 0 && n < kHeight - 1 && i > 0 && i + 1 < cells.size()) ? attr : 0x1E;
       r[kLeft - 1 + i] = Cell{static_cast<uint8_t>(cells[i]), a};
