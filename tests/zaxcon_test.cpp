@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,20 +60,21 @@ TEST(ZaxconRecords, TheLayoutDorvaneReads) {
   const std::string note = Pad("05-06-2020 kept", 60);
   struct Case {
     int sector;
-    std::string warps, port;
+    std::string head, warps, port;
   };
   const Case cases[] = {
-      // The warp into sector 4 (fighters) becomes one zero after the open warps.
-      {1, "   1    2 0   ", "       2450  81% - 1795  72%    730 100% "},
-      {2, "   2    1    3    9", "     0"},
-      {4, "   4    1", "     0"},
-      {9, "   9 0   ", "     0"},  // only a warp target: never visited
-      {5, "   5", "     0"},       // nothing known
+      // The warp into sector 4 (fighters) becomes one zero after the open
+      // warps, and 4 is named behind it, where no display reads.
+      {1, "  ", "   1    2 0       4", "       2450  81% - 1795  72%    730 100% "},
+      {2, "  ", "   2    1    3    9", "     0"},
+      {4, "F ", "   4    1", "     0"},
+      {9, "  ", "   9 0   ", "     0"},  // only a warp target: never visited
+      {5, "  ", "   5", "     0"},       // nothing known
   };
   for (const Case& c : cases) {
     std::string r = zaxcon::RecordFor(map, c.sector, note);
     ASSERT_EQ(r.size(), 147u);
-    EXPECT_EQ(r.substr(0, 2), "  ");
+    EXPECT_EQ(r.substr(0, 2), c.head) << c.sector;
     EXPECT_EQ(r.substr(2, 40), Pad(c.warps, 40)) << c.sector;
     EXPECT_EQ(r.substr(42, 45), Pad(c.port, 45)) << c.sector;
     EXPECT_EQ(r.substr(87), note);
@@ -86,6 +88,7 @@ TEST(ZaxconRecords, TheLayoutDorvaneReads) {
   EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kOrganics)), "S");
   EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kEquipment)), "B");
   EXPECT_EQ(WarpSlot(one.WarpField, 2), "0   ");
+  EXPECT_EQ(KnownWarpsOf(one), (std::vector<int>{2, 4}));
   EXPECT_EQ(mid(zaxcon::RecordFor(map, 9, "").substr(2, 40), 6, 1), "0");  // the never-visited test
 }
 
@@ -331,13 +334,13 @@ TEST_F(ZaxconFiles, TheWrittenFileByteForByte) {
   std::ostringstream out;
   ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
   struct Known {
-    std::string warps, port, note;
+    std::string warps, port, note, head = "";
   };
   const std::map<int, Known> known = {
-      {1, {"   1    2 0", "       2450  81% - 1795  72%    730 100%", "01-01-1999 kept"}},
+      {1, {"   1    2 0       4", "       2450  81% - 1795  72%    730 100%", "01-01-1999 kept"}},
       {2, {"   2    1    3    9", "     0", ""}},
       {3, {"   3    2", "     0", ""}},
-      {4, {"   4    1", "     0", ""}},
+      {4, {"   4    1", "     0", "", "F"}},
       {9, {"   9 0", "     0", ""}},
   };
   const std::string zax = ReadAll(dir_ / "ALPHA.ZAX");
@@ -345,7 +348,7 @@ TEST_F(ZaxconFiles, TheWrittenFileByteForByte) {
   for (int n = 1; n <= 1000; ++n) {
     std::string number = std::to_string(n);
     Known k = known.count(n) ? known.at(n) : Known{std::string(4 - number.size(), ' ') + number, "     0", ""};
-    ASSERT_EQ(zax.substr((n - 1) * 147, 147), "  " + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60)) << n;
+    ASSERT_EQ(zax.substr((n - 1) * 147, 147), Pad(k.head, 2) + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60)) << n;
   }
 }
 
@@ -548,8 +551,12 @@ TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
     for (int w : u[n].warps)
       (u[w].fighters > 0 ? blocked : open) += " " + std::string(4 - std::to_string(w).size(), ' ') + std::to_string(w);
     std::string slots = open.empty() ? blocked : open;
-    if (!blocked.empty()) slots += " 0   ";
+    if (!blocked.empty()) slots += " 0   " + (open.empty() ? "" : blocked);
     ASSERT_EQ(rtrim(mid(r.WarpField, 5)), rtrim(slots)) << "sector " << n;
+    ASSERT_EQ(IsHeldByFighters(r), u[n].fighters > 0) << n;
+    std::vector<int> warps(u[n].warps.begin(), u[n].warps.end());
+    std::sort(warps.begin(), warps.end());
+    ASSERT_EQ(KnownWarpsOf(r), warps) << n;
     if (!u[n].has_port) {
       ASSERT_TRUE(HasNoPortInformation(r.PortField)) << n;
       continue;

@@ -41,7 +41,9 @@ std::string WarpField(const SectorMap& map, int n) {
   // Open warps first; the viewer stops at a zero, so one zero at the end
   // stands for every warp into a sector that fighters block. A zero in
   // slot 1 would read as a record without information, hiding the port:
-  // when every warp is blocked, the slots name the blocked sectors.
+  // when every warp is blocked, the slots name the blocked sectors. Behind
+  // the zero, where no display reads, the blocked sectors are named for
+  // the courses (up to slot 7).
   std::vector<int> open, blocked;
   for (int w : s.warps) (w >= 1 && w <= kSectors && map.sector[w].fighters ? blocked : open).push_back(w);
   const std::vector<int>& listed = open.empty() ? blocked : open;
@@ -51,7 +53,11 @@ std::string WarpField(const SectorMap& map, int n) {
     field += " " + Slot(w);
     ++slots;
   }
-  if (!blocked.empty() && slots < kWarpSlots) field += " " + Slot(0);
+  if (!blocked.empty() && slots < kWarpSlots) {
+    field += " " + Slot(0);
+    if (!open.empty())
+      for (int w : blocked) field += " " + Slot(w);
+  }
   return Fit(field, kWarpWidth);
 }
 
@@ -110,7 +116,8 @@ Changes Compare(const std::string& old, const std::string& now, bool replaced) {
 }  // namespace
 
 std::string RecordFor(const SectorMap& map, int n, std::string_view old_note) {
-  return RecordBytes({Text(kHeadWidth, ' '), WarpField(map, n), PortField(map.sector[n]), Text(old_note)});
+  Text head = map.sector[n].fighters ? Text(1, kFightersMark) : Text();
+  return RecordBytes({head, WarpField(map, n), PortField(map.sector[n]), Text(old_note)});
 }
 
 Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
