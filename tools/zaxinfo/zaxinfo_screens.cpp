@@ -9,6 +9,7 @@
 #include "platform/base/run_time_error.h"
 #include "sectors/viewer.h"
 #include "terminal/key_wait.h"
+#include "tools/zaxinfo/zaxinfo_courses.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
 #include "tools/zaxset/zaxset_host.h"
 
@@ -16,7 +17,7 @@ namespace dorvane {
 namespace {
 
 constexpr char kRuleChar = static_cast<char>(196);
-constexpr int kMenuBarRow = 9, kNoticeRow = 11, kPromptRow = 24;
+constexpr int kMenuBarRow = 10, kNoticeRow = 12, kMessageRow = 13, kPromptRow = 24;
 constexpr int kFirstListRow = 5, kListRows = 18, kPagerBarRow = 23;
 
 const Text kEsc = "\x1b", kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(scan::kPgDn),
@@ -101,6 +102,8 @@ std::vector<ListLine> RouteLines(const SectorBook& book, const std::vector<Trade
 struct Browser {
   Text path;
   SectorBook book;
+  SectorChart chart{{}};
+  Text message;  // what the last choice could not do, shown once under the menu
   std::vector<TradeRoute> routes;
   size_t ports = 0, known = 0;
   Text notice, leave_text;
@@ -122,10 +125,74 @@ void DrawMenu(Session& s, const Browser& b) {
   s.Write(At(s, 7, 1) +
           Framed(s, E + "0;30;47m" +
                         Fit("     [1] - Look up a sector       [2] - Every port       [3] - Trade routes", 76)));
-  s.Write(At(s, 8, 1) + BottomEdge(s));
-  s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44m" + "Press 1, 2 or 3.   " +
+  s.Write(At(s, 8, 1) + Framed(s, E + "0;30;47m" + Fit("     [4] - Course to a sector     [5] - Nearest port", 76)));
+  s.Write(At(s, 9, 1) + BottomEdge(s));
+  s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44m" + "Press 1 to 5.   " +
           b.leave_text);
   if (!b.notice.empty()) s.Write(At(s, kNoticeRow, 1) + E + "1;33;40m" + Fit(b.notice, 79));
+  if (!b.message.empty()) s.Write(At(s, kMessageRow, 1) + E + "1;31;40m" + Fit(b.message, 79));
+}
+
+// A field on the menu's bar after its label; nullopt after Esc.
+std::optional<Text> AskOnBar(Session& s, const Text& label, int width) {
+  s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + s.EscPrefix + "1;37;44m" + label);
+  EditField(s, kMenuBarRow, 4 + static_cast<int>(label.size()), width);
+  bool escaped = s.PendingKey == kEsc;
+  s.PendingKey.clear();  // no main loop here to send it to the game
+  if (escaped) return std::nullopt;
+  return s.MatchedText;
+}
+
+// A sector typed on the bar; a message for the menu when it is none.
+std::optional<int> AskSector(Session& s, Browser& b, const Text& label) {
+  std::optional<Text> typed = AskOnBar(s, label, 4);
+  if (!typed) return std::nullopt;
+  std::optional<int> n = SectorFrom(*typed);
+  if (!n) b.message = "\"" + ltrim(rtrim(*typed)) + "\" is no sector from 1 to 1000.";
+  return n;
+}
+
+// One key of `choices` pressed on the bar; nullopt after Esc.
+std::optional<char> AskKey(Session& s, const Text& label, const Text& choices) {
+  s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + s.EscPrefix + "1;37;44m" + label);
+  for (;;) {
+    Text key = upper(WaitForKey(s));
+    if (key == kEsc) return std::nullopt;
+    if (key.size() == 1 && choices.find(key[0]) != Text::npos) return key[0];
+  }
+}
+
+void ShowCourse(Session& s, Browser& b, const Course& c, const Text& heading) {
+  if (c.end != CourseEnd::Found) {
+    b.message = heading;
+    return;
+  }
+  std::vector<ListLine> lines;
+  for (const CourseLine& line : CourseSteps(b.chart, c)) lines.push_back({line.text, line.marked});
+  if (Text warning = CourseWarning(c); !warning.empty()) lines.push_back({warning, true});
+  ShowPages(s, heading, "Step  Sector   Port               (red: fighters or a bust)", lines);
+}
+
+void AskCourse(Session& s, Browser& b) {
+  std::optional<int> from = AskSector(s, b, "Course from sector:");
+  if (!from) return;
+  std::optional<int> to = AskSector(s, b, "Course from sector " + std::to_string(*from) + " to sector:");
+  if (!to) return;
+  Course c = FindCourse(b.chart, *from, *to);
+  ShowCourse(s, b, c, CourseHeading(c, *from, std::to_string(*to)));
+}
+
+void AskNearestPort(Session& s, Browser& b) {
+  std::optional<int> from = AskSector(s, b, "Nearest port from sector:");
+  if (!from) return;
+  std::optional<char> way = AskKey(s, "From " + std::to_string(*from) + ", a port that   B: buys   S: sells", "BS");
+  if (!way) return;
+  const bool buys = *way == 'B';
+  std::optional<char> c = AskKey(
+      s, Text(buys ? "Buys" : "Sells") + " which?   1: Fuel Ore   2: Organics   3: Equipment", "123");
+  if (!c) return;
+  Course course = NearestPort(b.chart, *from, *c - '0', buys);
+  ShowCourse(s, b, course, NearestHeading(course, *from, *c - '0', buys));
 }
 
 // Sectors shown as F5 shows them, until a number outside 1 to 1000.
@@ -167,6 +234,7 @@ void BrowseSectorFile(Session& s, const Text& path, const Text& leave_text) {
     return ShowMessage(s, "Cannot read " + path + " (error " + std::to_string(e.number()) + ").");
   }
   b.routes = FindTradeRoutes(b.book);
+  b.chart = SectorChart(b.book.records);
   b.ports = PortSectors(b.book).size();
   for (long n = kFirstSector; n <= kLastSector; ++n) b.known += !HasNoInformation(b.book[n]);
   b.notice = BookNotice(b.book);
@@ -174,9 +242,12 @@ void BrowseSectorFile(Session& s, const Text& path, const Text& leave_text) {
   const Text name = path.substr(path.rfind('/') + 1);
   for (;;) {
     DrawMenu(s, b);
+    b.message.clear();
     Text key = WaitForKey(s);
     if (key == kEsc) return;
     if (key == "1") LookUpSectors(s, b);
+    if (key == "4") AskCourse(s, b);
+    if (key == "5") AskNearestPort(s, b);
     if (key == "2")
       ShowPages(s, "Ports in " + name + ": " + std::to_string(b.ports) + " (red: a bust was recorded)",
                 "Sector   Fuel Ore         Organics         Equipment        Last bust", PortLines(b.book));

@@ -1,0 +1,126 @@
+#include "tools/zaxinfo/zaxinfo_script.h"
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+#include "platform/base/run_time_error.h"
+#include "platform/dos/files.h"
+#include "platform/platform.h"
+#include "tools/zaxinfo/zaxinfo_courses.h"
+
+namespace dorvane {
+namespace {
+
+constexpr int kFound = 0, kNone = 1, kBadInput = 2;
+
+struct Request {
+  const char* option;
+  size_t operands;  // the file last among them
+  const char* usage;
+};
+constexpr Request kRequests[] = {
+    {"--course", 3, "--course FROM TO FILE"},
+    {"--nearest", 4, "--nearest SECTOR buys|sells COMMODITY FILE"},
+};
+
+int PrintCourse(std::ostream& out, const SectorChart& chart, const Course& c, const Text& heading) {
+  out << heading << "\n";
+  if (c.end != CourseEnd::Found) return kNone;
+  for (const CourseLine& line : CourseSteps(chart, c)) out << line.text << "\n";
+  if (Text warning = CourseWarning(c); !warning.empty()) out << warning << "\n";
+  return kFound;
+}
+
+int Answer(const Request& r, const std::vector<std::string>& operands, const SectorChart& chart, std::ostream& out,
+           std::ostream& err) {
+  auto sector = [&](const std::string& typed) {
+    std::optional<int> n = SectorFrom(typed);
+    if (!n) err << "zaxinfo: \"" << typed << "\" is no sector from 1 to 1000.\n";
+    return n;
+  };
+  if (Text(r.option) == "--course") {
+    std::optional<int> from = sector(operands[0]), to = sector(operands[1]);
+    if (!from || !to) return kBadInput;
+    Course c = FindCourse(chart, *from, *to);
+    return PrintCourse(out, chart, c, CourseHeading(c, *from, std::to_string(*to)));
+  }
+  std::optional<int> from = sector(operands[0]);
+  if (!from) return kBadInput;
+  Text direction = upper(operands[1]);
+  if (direction != "BUYS" && direction != "SELLS") {
+    err << "zaxinfo: \"" << operands[1] << "\" is neither buys nor sells.\n";
+    return kBadInput;
+  }
+  std::optional<int> c = CommodityFrom(operands[2]);
+  if (!c) {
+    err << "zaxinfo: \"" << operands[2] << "\" is no commodity (ore, organics, equipment).\n";
+    return kBadInput;
+  }
+  bool buys = direction == "BUYS";
+  Course course = NearestPort(chart, *from, *c, buys);
+  return PrintCourse(out, chart, course, NearestHeading(course, *from, *c, buys));
+}
+
+bool IsRegularFile(const Text& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, Text& notice) {
+  if (!IsRegularFile(path)) {
+    message = path + " was not found.";
+    return std::nullopt;
+  }
+  SectorBook book;
+  try {
+    book = ReadSectorBook(s, path);
+  } catch (const RunTimeError& e) {
+    message = "Cannot read " + path + " (error " + std::to_string(e.number()) + ").";
+    return std::nullopt;
+  }
+  long known = 0;
+  for (long n = kFirstSector; n <= kLastSector; ++n) known += !HasNoInformation(book[n]);
+  if (book.whole_records == 0 || book.partial_bytes > 0) {
+    message = path + " is cut short or of another layout: its " +
+              std::to_string(book.whole_records * kSectorRecordLength + book.partial_bytes) +
+              " bytes are no whole number of 147-byte sector records.";
+    return std::nullopt;
+  }
+  if (known == 0 || book.unexpected * 2 > book.whole_records) {
+    message = path + " holds no sector this program can read" +
+              (book.unexpected > 0 ? " (" + std::to_string(book.unexpected) + " damaged records)." : ".");
+    return std::nullopt;
+  }
+  notice = BookNotice(book);
+  return book;
+}
+
+std::optional<int> AnswerScriptRequest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return std::nullopt;
+  for (const Request& r : kRequests) {
+    if (args[0] != r.option) continue;
+    if (args.size() != r.operands + 1) {
+      err << "Usage: zaxinfo " << r.usage << "\n";
+      return kBadInput;
+    }
+    std::vector<std::string> operands(args.begin() + 1, args.end());
+    Text path = operands.back();
+    if (Text on_disk = existing_file(path); !on_disk.empty()) path = on_disk;
+    Platform p;
+    Session s{p};
+    Text message, notice;
+    std::optional<SectorBook> book = LoadBook(s, path, message, notice);
+    if (!book) {
+      err << "zaxinfo: " << message << "\n";
+      return kBadInput;
+    }
+    if (!notice.empty()) err << "zaxinfo: " << path << ": " << notice << "\n";
+    return Answer(r, operands, SectorChart(book->records), out, err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace dorvane

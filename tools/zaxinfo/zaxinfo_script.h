@@ -1,0 +1,23 @@
+#pragma once
+// zaxinfo's answers for scripts: a course, the nearest port, a map, what
+// changed, printed as plain text. Exit status 0 found, 1 none, 2 bad input.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "startup/shared/session.h"
+#include "tools/zaxinfo/zaxinfo_book.h"
+
+namespace dorvane {
+
+// The file at path read for a script, or a message naming it: not there,
+// unreadable, cut short, of another layout, or without one known sector.
+// What it lacks short of that goes to `notice` ("" when whole).
+std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, Text& notice);
+
+// The answer when args (argv without the program) asks for one; nullopt
+// when it asks for the screens.
+std::optional<int> AnswerScriptRequest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace dorvane
