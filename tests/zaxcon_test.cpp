@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "sectors/download.h"
+#include "sectors/sector_changes.h"
 #include "sectors/sector_file.h"
 #include "sectors/viewer.h"
 #include "sim/game.h"
@@ -323,7 +324,7 @@ TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
                            "ZAXCON: since the last download 4 sectors added, 1 port added, 0 ports changed.\n"),
             std::string::npos)
       << out.str();
-  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.OLD", "ALPHA.TMP", "ALPHA.ZAX"}));
 }
 
 // Every byte of a compiled file: the records that the capture tells about,
@@ -376,6 +377,62 @@ TEST_F(ZaxconFiles, TheSummarySaysWhatChangedSinceTheLastDownload) {
       << second.str();
 }
 
+// Three downloads: the second finds a warp, a sector and its port, an
+// amount moved, and a bust recorded meanwhile; the third finds nothing new.
+TEST_F(ZaxconFiles, TheChangeListAndTheFileItReplaces) {
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream first;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, first)) << first.str();
+  const std::string first_zax = ReadAll(dir_ / "ALPHA.ZAX");
+  Rig rig;
+  ASSERT_TRUE(RecordBust(rig.s, base_ + ".ZAX", 1));  // as the steal run records one
+
+  std::string warps = kWarps;
+  warps.replace(warps.find("WARPS 4"), 7, "WARPS 5");
+  warps.replace(warps.find("   1    2    4"), 14, "   1    2    4    3");
+  warps.insert(warps.find("END WARPS"), "   9    2\r\n");
+  Write("ALPHA.TMP", Capture(warps,
+                             "PORTS 2\r\n   1 2 B 2000  81 S 1795  72 B  730 100\r\n"
+                             "   9 1 B  100  50 B  100  50 S  100  50\r\nEND PORTS\r\n",
+                             kGazetteer));
+  std::ostringstream second;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, second)) << second.str();
+  const std::string bust = rig.p.process->today();
+  const std::vector<std::string> lines = {
+      "New warp 1 -> 3.",
+      "Port in 1: Fuel Ore 2450 81% -> 2000 81%.",
+      "Bust in 1 on " + bust + ".",
+      "Sector 9 first known, warps to 2.",
+      "Port in 9 found, class 1 (BBS).",
+  };
+  std::string listed;
+  for (const std::string& line : lines) listed += "  " + line + "\n";
+  EXPECT_NE(second.str().find("ZAXCON: since the last download 1 sector added, 1 port added, 1 port changed.\n" +
+                              listed + "ZAXCON: 1000 records"),
+            std::string::npos)
+      << second.str();
+
+  // The file replaced is kept as it was, so the list reads again from the
+  // two, all but the bust, which it already holds.
+  std::string kept = ReadAll(dir_ / "ALPHA.OLD"), busted = first_zax;
+  busted.replace(87, 10, bust);
+  EXPECT_EQ(kept, busted);
+  std::vector<std::string> again;
+  for (const SectorChange& c : ChangesBetween(RecordsOfBytes(kept), RecordsOfBytes(ReadAll(dir_ / "ALPHA.ZAX"))))
+    again.push_back(c.text);
+  std::vector<std::string> without_bust = lines;
+  without_bust.erase(without_bust.begin() + 2);
+  EXPECT_EQ(again, without_bust);
+
+  std::ostringstream third;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, third)) << third.str();
+  EXPECT_NE(third.str().find("ZAXCON: since the last download 0 sectors added, 0 ports added, 0 ports changed.\n"
+                             "ZAXCON: 1000 records"),
+            std::string::npos)
+      << third.str();
+  EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX").substr(87, 10), bust);  // the bust date stays in the file
+}
+
 // F5 on the compiled file: a visited sector whose warps all lead into
 // fighters shows its port and the sectors its warps lead to.
 TEST_F(ZaxconFiles, EveryWarpBlockedStillShowsThePortInTheViewer) {
@@ -419,7 +476,7 @@ TEST_F(ZaxconFiles, TheSectorFileInOtherLettersIsTheOneReplaced) {
   Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
   std::ostringstream out;
   ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
-  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "alpha.zax"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "alpha.old", "alpha.zax"}));
   std::string zax = ReadAll(dir_ / "alpha.zax");
   ASSERT_EQ(zax.size(), 147u * 1000);
   EXPECT_EQ(zax.substr(147 + 87, 10), "12-22-2026");

@@ -145,6 +145,28 @@ TEST_F(ZaxinfoCourses, BadInputIsToldAndNeverAnswered) {
   EXPECT_EQ(short_file.err, "zaxinfo: " + (dir_ / "SHORT.ZAX").string() + ": Not shown: records 3-1000 missing.\n");
 }
 
+// The file against the one zaxcon kept: a class changed, a warp gone (not
+// news), a bust recorded, a port lost (not news either).
+TEST_F(ZaxinfoCourses, ChangesSinceTheKeptFile) {
+  const std::string file = Universe();
+  Answer none = Ask({"--changes", file});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "No earlier download to compare with: " + (dir_ / "ALPHA.OLD").string() +
+                          " is made when zaxcon replaces " + file + ".\n");
+  std::string old = Record("", 1, {2, 0, 3}, "BSB") + Record("", 2, {1, 4, 7}, "SSS") + Record("F", 3, {4}, "SSS") +
+                    Record("", 4, {2}, "BBS") + Record("", 5, {6}, "SSB") + Record("", 6, {0}, "") +
+                    Record("", 7, {1}, "BBB", "01-01-2020");
+  Write("ALPHA.OLD", old);
+  Answer a = Ask({"--changes", file});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.out,
+            "Port in 2: class 7 (SSS) -> 5 (SBS).\n"
+            "New warp 4 -> 5.\n"
+            "Bust in 5 on 12-20-2026.\n");
+  Write("ALPHA.OLD", "short");
+  EXPECT_EQ(Ask({"--changes", file}).status, 2);
+}
+
 TEST_F(ZaxinfoCourses, TheMenuFindsACourseAndTheNearestPort) {
   const std::string file = Universe();
   Rig r;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "sectors/sector_changes.h"
 #include "sectors/sector_record.h"
 #include "tools/config_file.h"
 #include "tools/zaxcon/zaxcon.h"
@@ -101,6 +102,9 @@ bool HasPort(const SectorRecord& r) { return !HasNoInformation(r) && !HasNoPortI
 Changes Compare(const std::string& old, const std::string& now, bool replaced) {
   Changes c;
   c.replaced = replaced;
+  if (replaced)
+    for (const SectorChange& change : ChangesBetween(RecordsOfBytes(old), RecordsOfBytes(now)))
+      c.lines.push_back(change.text);
   for (int n = 1; n <= kSectors; ++n) {
     SectorRecord before = OldRecord(old, n), after = OldRecord(now, n);
     c.sectors_added += !HasNoInformation(after) && HasNoInformation(before);
@@ -120,6 +124,11 @@ std::string RecordFor(const SectorMap& map, int n, std::string_view old_note) {
   return RecordBytes({head, WarpField(map, n), PortField(map.sector[n]), Text(old_note)});
 }
 
+std::string OldFilePath(const std::string& zax_path) {
+  std::string base = zax_path.size() >= 4 ? zax_path.substr(0, zax_path.size() - 4) : zax_path;
+  return base + (zax_path.size() >= 4 && zax_path.substr(zax_path.size() - 4) == ".zax" ? ".old" : ".OLD");
+}
+
 Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
   struct stat st;
   const bool replaced = stat(zax_path.c_str(), &st) == 0;
@@ -127,13 +136,26 @@ Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
   std::string bytes;
   bytes.reserve(kRecordLength * kSectors);
   for (int n = 1; n <= kSectors; ++n) bytes += RecordFor(map, n, OldRecord(old, n).NoteField);
+  // What the last download knew: the file replaced, with the bust dates it
+  // had when it was compiled, which the file kept then still holds; busts
+  // recorded since are news.
+  std::string known;
+  if (replaced) {
+    const std::string earlier = ReadOldFile(OldFilePath(zax_path));
+    for (int n = 1; n <= kSectors; ++n) {
+      SectorRecord r = OldRecord(old, n);
+      r.NoteField = OldRecord(earlier, n).NoteField;
+      known += RecordBytes(r);
+    }
+  }
   // A symbolic link is written through to its target, and the link stays.
   try {
+    if (replaced) WriteFileAtomically(OldFilePath(zax_path), old);
     WriteFileAtomically(zax_path, bytes);
   } catch (const ConfigFileError& e) {
     throw std::runtime_error(e.what());
   }
-  return Compare(old, bytes, replaced);
+  return Compare(known, bytes, replaced);
 }
 
 }  // namespace dorvane::zaxcon

@@ -11,6 +11,7 @@
 #include "terminal/key_wait.h"
 #include "tools/zaxinfo/zaxinfo_courses.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
+#include "tools/zaxinfo/zaxinfo_script.h"
 #include "tools/zaxset/zaxset_host.h"
 
 namespace dorvane {
@@ -125,9 +126,9 @@ void DrawMenu(Session& s, const Browser& b) {
   s.Write(At(s, 7, 1) +
           Framed(s, E + "0;30;47m" +
                         Fit("     [1] - Look up a sector       [2] - Every port       [3] - Trade routes", 76)));
-  s.Write(At(s, 8, 1) + Framed(s, E + "0;30;47m" + Fit("     [4] - Course to a sector     [5] - Nearest port", 76)));
+  s.Write(At(s, 8, 1) + Framed(s, E + "0;30;47m" + Fit("     [4] - Course to a sector     [5] - Nearest port     [7] - Changes", 76)));
   s.Write(At(s, 9, 1) + BottomEdge(s));
-  s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44m" + "Press 1 to 5.   " +
+  s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44m" + "Press 1 to 7.   " +
           b.leave_text);
   if (!b.notice.empty()) s.Write(At(s, kNoticeRow, 1) + E + "1;33;40m" + Fit(b.notice, 79));
   if (!b.message.empty()) s.Write(At(s, kMessageRow, 1) + E + "1;31;40m" + Fit(b.message, 79));
@@ -171,6 +172,18 @@ void ShowCourse(Session& s, Browser& b, const Course& c, const Text& heading) {
   for (const CourseLine& line : CourseSteps(b.chart, c)) lines.push_back({line.text, line.marked});
   if (Text warning = CourseWarning(c); !warning.empty()) lines.push_back({warning, true});
   ShowPages(s, heading, "Step  Sector   Port               (red: fighters or a bust)", lines);
+}
+
+void ShowChanges(Session& s, Browser& b) {
+  Text message;
+  std::optional<std::vector<SectorChange>> changes = ChangesSinceLastDownload(s, b.path, message);
+  if (!changes || !message.empty()) {
+    b.message = message;
+    return;
+  }
+  std::vector<ListLine> lines;
+  for (const SectorChange& c : *changes) lines.push_back({c.text, c.kind == SectorChange::NewBust});
+  ShowPages(s, "Since the download before: " + std::to_string(lines.size()) + " changes (red: busts)", "", lines);
 }
 
 void AskCourse(Session& s, Browser& b) {
@@ -248,6 +261,7 @@ void BrowseSectorFile(Session& s, const Text& path, const Text& leave_text) {
     if (key == "1") LookUpSectors(s, b);
     if (key == "4") AskCourse(s, b);
     if (key == "5") AskNearestPort(s, b);
+    if (key == "7") ShowChanges(s, b);
     if (key == "2")
       ShowPages(s, "Ports in " + name + ": " + std::to_string(b.ports) + " (red: a bust was recorded)",
                 "Sector   Fuel Ore         Organics         Equipment        Last bust", PortLines(b.book));

@@ -7,6 +7,8 @@
 #include "platform/base/run_time_error.h"
 #include "platform/dos/files.h"
 #include "platform/platform.h"
+#include "sectors/sector_changes.h"
+#include "tools/zaxcon/zaxcon.h"
 #include "tools/zaxinfo/zaxinfo_courses.h"
 
 namespace dorvane {
@@ -22,6 +24,7 @@ struct Request {
 constexpr Request kRequests[] = {
     {"--course", 3, "--course FROM TO FILE"},
     {"--nearest", 4, "--nearest SECTOR buys|sells COMMODITY FILE"},
+    {"--changes", 1, "--changes FILE"},
 };
 
 int PrintCourse(std::ostream& out, const SectorChart& chart, const Course& c, const Text& heading) {
@@ -34,6 +37,19 @@ int PrintCourse(std::ostream& out, const SectorChart& chart, const Course& c, co
 
 int Answer(const Request& r, const std::vector<std::string>& operands, const SectorChart& chart, std::ostream& out,
            std::ostream& err) {
+  if (Text(r.option) == "--changes") {
+    Platform p;
+    Session s{p};
+    Text message;
+    std::optional<std::vector<SectorChange>> lines = ChangesSinceLastDownload(s, operands[0], message);
+    if (!lines) {
+      err << "zaxinfo: " << message << "\n";
+      return kBadInput;
+    }
+    if (!message.empty()) out << message << "\n";
+    for (const SectorChange& line : *lines) out << line.text << "\n";
+    return lines->empty() ? kNone : kFound;
+  }
   auto sector = [&](const std::string& typed) {
     std::optional<int> n = SectorFrom(typed);
     if (!n) err << "zaxinfo: \"" << typed << "\" is no sector from 1 to 1000.\n";
@@ -96,6 +112,20 @@ std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, 
   }
   notice = BookNotice(book);
   return book;
+}
+
+std::optional<std::vector<SectorChange>> ChangesSinceLastDownload(Session& s, const Text& path, Text& message) {
+  Text old_path = zaxcon::OldFilePath(path);
+  if (Text on_disk = existing_file(old_path); !on_disk.empty()) old_path = on_disk;
+  if (!IsRegularFile(old_path)) {
+    message = "No earlier download to compare with: " + old_path + " is made when zaxcon replaces " + path + ".";
+    return std::vector<SectorChange>{};
+  }
+  Text notice;
+  std::optional<SectorBook> now = LoadBook(s, path, message, notice), before;
+  if (now) before = LoadBook(s, old_path, message, notice);
+  if (!before) return std::nullopt;
+  return ChangesBetween(before->records, now->records);
 }
 
 std::optional<int> AnswerScriptRequest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sectors/sector_changes.h"
 #include "startup/shared/session.h"
 #include "tools/zaxinfo/zaxinfo_book.h"
 
@@ -15,6 +16,11 @@ namespace dorvane {
 // unreadable, cut short, of another layout, or without one known sector.
 // What it lacks short of that goes to `notice` ("" when whole).
 std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, Text& notice);
+
+// What changed since the download before: the file against the one kept
+// beside it by the last compile (NAME.OLD). No list and `message` set when
+// there is none yet; nullopt with `message` when a file cannot be read.
+std::optional<std::vector<SectorChange>> ChangesSinceLastDownload(Session& s, const Text& path, Text& message);
 
 // The answer when args (argv without the program) asks for one; nullopt
 // when it asks for the screens.
