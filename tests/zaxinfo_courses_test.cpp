@@ -186,7 +186,7 @@ TEST_F(ZaxinfoCourses, TheMenuFindsACourseAndTheNearestPort) {
     push("\x1b" "4" "1\r" "7\r");
   });
   r.later([&] {
-    refused = rtrim(r.p.console.display().row_text(13));
+    refused = rtrim(r.p.console.display().row_text(14));
     push("\x1b");
   });
   EXPECT_EQ(r.run([&] { BrowseSectorFile(r.s, file, "Esc leaves."); }).ending, Ending::Returned);

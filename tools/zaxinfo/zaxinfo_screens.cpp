@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "dialogue/field_editor.h"
 #include "platform/base/extended_keys.h"
@@ -10,6 +11,7 @@
 #include "sectors/viewer.h"
 #include "terminal/key_wait.h"
 #include "tools/zaxinfo/zaxinfo_courses.h"
+#include "tools/zaxinfo/zaxinfo_map.h"
 #include "tools/zaxinfo/zaxinfo_routes.h"
 #include "tools/zaxinfo/zaxinfo_script.h"
 #include "tools/zaxset/zaxset_host.h"
@@ -18,7 +20,7 @@ namespace dorvane {
 namespace {
 
 constexpr char kRuleChar = static_cast<char>(196);
-constexpr int kMenuBarRow = 10, kNoticeRow = 12, kMessageRow = 13, kPromptRow = 24;
+constexpr int kMenuBarRow = 11, kNoticeRow = 13, kMessageRow = 14, kPromptRow = 24;
 constexpr int kFirstListRow = 5, kListRows = 18, kPagerBarRow = 23;
 
 const Text kEsc = "\x1b", kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(scan::kPgDn),
@@ -39,9 +41,17 @@ struct ListLine {
   bool marked = false;  // a bust was recorded: shown in red
 };
 
-void ShowPages(Session& s, const Text& heading, const Text& column_heads, const std::vector<ListLine>& lines) {
+// A key a page offers beside paging, and what it does: a line to show.
+struct PageKey {
+  Text key, label;  // "M", "M: map"
+  std::function<Text()> act;
+};
+
+void ShowPages(Session& s, const Text& heading, const Text& column_heads, const std::vector<ListLine>& lines,
+               const PageKey& extra = {}) {
   const Text& E = s.EscPrefix;
   size_t pages = std::max<size_t>(1, (lines.size() + kListRows - 1) / kListRows), page = 0;
+  Text said;  // what the extra key did
   for (;;) {
     ClearWithTitle(s);
     s.Write(At(s, 2, 1) + E + "1;35;40m" + Fit(heading, 79));
@@ -56,10 +66,15 @@ void ShowPages(Session& s, const Text& heading, const Text& column_heads, const 
     }
     s.Write(At(s, kPagerBarRow, 1) + BlueBar(s) + At(s, kPagerBarRow, 3) + E + "1;37;44m" + "Page " +
             std::to_string(page + 1) + " of " + std::to_string(pages) +
-            "    PgDn/Enter: next    PgUp: back    Esc: menu");
+            "    PgDn/Enter: next    PgUp: back    Esc: menu" + (extra.act ? "    " + extra.label : ""));
+    if (!said.empty()) s.Write(At(s, kPromptRow, 1) + E + "1;33;40m" + Fit(said, 79));
     for (;;) {
-      Text key = WaitForKey(s);
+      Text key = upper(WaitForKey(s));
       if (key == kEsc) return;
+      if (extra.act && key == extra.key) {
+        said = extra.act();
+        break;
+      }
       if ((key == kPgDn || key == kDown || key == "\r" || key == " ") && page + 1 < pages) {
         ++page;
         break;
@@ -126,8 +141,10 @@ void DrawMenu(Session& s, const Browser& b) {
   s.Write(At(s, 7, 1) +
           Framed(s, E + "0;30;47m" +
                         Fit("     [1] - Look up a sector       [2] - Every port       [3] - Trade routes", 76)));
-  s.Write(At(s, 8, 1) + Framed(s, E + "0;30;47m" + Fit("     [4] - Course to a sector     [5] - Nearest port     [7] - Changes", 76)));
-  s.Write(At(s, 9, 1) + BottomEdge(s));
+  s.Write(At(s, 8, 1) +
+          Framed(s, E + "0;30;47m" + Fit("     [4] - Course to a sector     [5] - Nearest port     [6] - Map", 76)));
+  s.Write(At(s, 9, 1) + Framed(s, E + "0;30;47m" + Fit("     [7] - What changed since the download before", 76)));
+  s.Write(At(s, 10, 1) + BottomEdge(s));
   s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44m" + "Press 1 to 7.   " +
           b.leave_text);
   if (!b.notice.empty()) s.Write(At(s, kNoticeRow, 1) + E + "1;33;40m" + Fit(b.notice, 79));
@@ -163,6 +180,12 @@ std::optional<char> AskKey(Session& s, const Text& label, const Text& choices) {
   }
 }
 
+// Draws the map into the data path and opens it, or says where it is.
+Text DrawAndOpen(const Browser& b, const MapGraph& map, const Text& what) {
+  MapFiles files = DrawMap(b.chart, map, MapBase(b.path, what));
+  return MapReport(files, files.error.empty() && OpenOnDesktop(files.svg));
+}
+
 void ShowCourse(Session& s, Browser& b, const Course& c, const Text& heading) {
   if (c.end != CourseEnd::Found) {
     b.message = heading;
@@ -171,7 +194,27 @@ void ShowCourse(Session& s, Browser& b, const Course& c, const Text& heading) {
   std::vector<ListLine> lines;
   for (const CourseLine& line : CourseSteps(b.chart, c)) lines.push_back({line.text, line.marked});
   if (Text warning = CourseWarning(c); !warning.empty()) lines.push_back({warning, true});
-  ShowPages(s, heading, "Step  Sector   Port               (red: fighters or a bust)", lines);
+  const Text what = std::to_string(c.sectors.front()) + "-TO-" + std::to_string(c.sectors.back());
+  ShowPages(s, heading, "Step  Sector   Port               (red: fighters or a bust)", lines,
+            {"M", "M: map", [&] { return DrawAndOpen(b, CourseMap(b.chart, c, BoardOf(b.path)), what); }});
+}
+
+void AskMap(Session& s, Browser& b) {
+  std::optional<int> center = AskSector(s, b, "Map around sector:");
+  if (!center) return;
+  std::optional<Text> typed = AskOnBar(s, "Map around sector " + std::to_string(*center) + ", warps (1 to 9):", 1);
+  if (!typed) return;
+  std::optional<int> depth = SectorFrom(*typed);
+  if (!depth) {
+    b.message = "\"" + ltrim(rtrim(*typed)) + "\" is no number of warps from 1 to 9.";
+    return;
+  }
+  if (!b.chart[*center].known) {
+    b.message = "Sector " + std::to_string(*center) + " is unknown: the file holds nothing about it.";
+    return;
+  }
+  b.message = DrawAndOpen(b, NeighbourhoodMap(b.chart, *center, *depth, BoardOf(b.path)),
+                          std::to_string(*center) + "-" + std::to_string(*depth));
 }
 
 void ShowChanges(Session& s, Browser& b) {
@@ -261,6 +304,7 @@ void BrowseSectorFile(Session& s, const Text& path, const Text& leave_text) {
     if (key == "1") LookUpSectors(s, b);
     if (key == "4") AskCourse(s, b);
     if (key == "5") AskNearestPort(s, b);
+    if (key == "6") AskMap(s, b);
     if (key == "7") ShowChanges(s, b);
     if (key == "2")
       ShowPages(s, "Ports in " + name + ": " + std::to_string(b.ports) + " (red: a bust was recorded)",

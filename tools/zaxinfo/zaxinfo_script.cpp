@@ -10,6 +10,7 @@
 #include "sectors/sector_changes.h"
 #include "tools/zaxcon/zaxcon.h"
 #include "tools/zaxinfo/zaxinfo_courses.h"
+#include "tools/zaxinfo/zaxinfo_map.h"
 
 namespace dorvane {
 namespace {
@@ -25,7 +26,21 @@ constexpr Request kRequests[] = {
     {"--course", 3, "--course FROM TO FILE"},
     {"--nearest", 4, "--nearest SECTOR buys|sells COMMODITY FILE"},
     {"--changes", 1, "--changes FILE"},
+    {"--map", 3, "--map SECTOR WARPS FILE"},
+    {"--course-map", 3, "--course-map FROM TO FILE"},
 };
+
+constexpr int kDeepestMap = 9;
+
+int PrintMap(std::ostream& out, std::ostream& err, const SectorChart& chart, const MapGraph& map, const Text& base) {
+  MapFiles files = DrawMap(chart, map, base);
+  if (!files.error.empty()) {
+    err << "zaxinfo: " << MapReport(files, false) << "\n";
+    return kBadInput;
+  }
+  out << files.dot << "\n" << files.svg << "\n" << files.png << "\n";
+  return kFound;
+}
 
 int PrintCourse(std::ostream& out, const SectorChart& chart, const Course& c, const Text& heading) {
   out << heading << "\n";
@@ -55,11 +70,30 @@ int Answer(const Request& r, const std::vector<std::string>& operands, const Sec
     if (!n) err << "zaxinfo: \"" << typed << "\" is no sector from 1 to 1000.\n";
     return n;
   };
-  if (Text(r.option) == "--course") {
+  const Text& file = operands.back();
+  if (Text(r.option) == "--course" || Text(r.option) == "--course-map") {
     std::optional<int> from = sector(operands[0]), to = sector(operands[1]);
     if (!from || !to) return kBadInput;
     Course c = FindCourse(chart, *from, *to);
-    return PrintCourse(out, chart, c, CourseHeading(c, *from, std::to_string(*to)));
+    if (Text(r.option) == "--course" || c.end != CourseEnd::Found)
+      return PrintCourse(out, chart, c, CourseHeading(c, *from, std::to_string(*to)));
+    return PrintMap(out, err, chart, CourseMap(chart, c, BoardOf(file)),
+                    MapBase(file, std::to_string(*from) + "-TO-" + std::to_string(*to)));
+  }
+  if (Text(r.option) == "--map") {
+    std::optional<int> center = sector(operands[0]);
+    if (!center) return kBadInput;
+    std::optional<int> depth = SectorFrom(operands[1]);
+    if (!depth || *depth > kDeepestMap) {
+      err << "zaxinfo: \"" << operands[1] << "\" is no number of warps from 1 to " << kDeepestMap << ".\n";
+      return kBadInput;
+    }
+    if (!chart[*center].known) {
+      out << "Sector " << *center << " is unknown: the file holds nothing about it.\n";
+      return kNone;
+    }
+    return PrintMap(out, err, chart, NeighbourhoodMap(chart, *center, *depth, BoardOf(file)),
+                    MapBase(file, std::to_string(*center) + "-" + std::to_string(*depth)));
   }
   std::optional<int> from = sector(operands[0]);
   if (!from) return kBadInput;
@@ -148,6 +182,7 @@ std::optional<int> AnswerScriptRequest(const std::vector<std::string>& args, std
       return kBadInput;
     }
     if (!notice.empty()) err << "zaxinfo: " << path << ": " << notice << "\n";
+    operands.back() = path;
     return Answer(r, operands, SectorChart(book->records), out, err);
   }
   return std::nullopt;
