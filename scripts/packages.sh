@@ -10,11 +10,11 @@
 # inetutils-telnetd and socat for the tests' real telnet server, socat
 # accepting on 127.0.0.1 and starting telnetd per connection, as inetd would;
 # lintian, which the Debian package test runs on the package cpack makes).
+# graphviz: zaxinfo's maps are laid out by its dot program (the map tests run it).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev
                   groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper
                   inetutils-telnetd socat lintian graphviz)
-# graphviz: zaxinfo's maps are laid out by its dot program (the map tests run it).
 # For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
 # the peer for start-up, idle, steady-rate, key echo and memory figures.
 DORVANE_BENCH_PACKAGES=(picocom)
