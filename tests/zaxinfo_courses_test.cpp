@@ -121,17 +121,15 @@ TEST_F(ZaxinfoCourses, BadInputIsToldAndNeverAnswered) {
       {{"--course", "1", file}, "Usage: zaxinfo --course FROM TO FILE\n"},
       {{"--nearest", "1", "steals", "ore", file}, "zaxinfo: \"steals\" is neither buys nor sells.\n"},
       {{"--nearest", "1", "buys", "gold", file}, "zaxinfo: \"gold\" is no commodity (ore, organics, equipment).\n"},
-      {{"--course", "1", "2", (dir_ / "NONE.ZAX").string()}, "zaxinfo: " + (dir_ / "NONE.ZAX").string() +
-                                                               " was not found.\n"},
-      {{"--course", "1", "2", Write("CUT.ZAX", sound.substr(0, 200))},
-       "zaxinfo: " + (dir_ / "CUT.ZAX").string() +
-           " is cut short or of another layout: its 200 bytes are no whole number of 147-byte sector records.\n"},
+      {{"--course", "1", "2", (dir_ / "NONE.ZAX").string()},
+       "zaxinfo: File " + (dir_ / "NONE.ZAX").string() + " was not found.\n"},
+      {{"--course", "1", "2", Write("CUT.ZAX", sound.substr(0, 100))},
+       "zaxinfo: " + (dir_ / "CUT.ZAX").string() + " holds no whole 147-byte sector record (100 bytes).\n"},
       {{"--course", "1", "2", Write("EMPTY.ZAX", "")},
-       "zaxinfo: " + (dir_ / "EMPTY.ZAX").string() +
-           " is cut short or of another layout: its 0 bytes are no whole number of 147-byte sector records.\n"},
+       "zaxinfo: " + (dir_ / "EMPTY.ZAX").string() + " holds no whole 147-byte sector record (0 bytes).\n"},
       {{"--course", "1", "2", Write("TEXT.ZAX", text_file)},
        "zaxinfo: " + (dir_ / "TEXT.ZAX").string() + " holds no sector this program can read (3 damaged records).\n"},
-      {{"--course", "1", "2", dir_.string()}, "zaxinfo: " + dir_.string() + " was not found.\n"},
+      {{"--course", "1", "2", dir_.string()}, "zaxinfo: File " + dir_.string() + " was not found.\n"},
   };
   for (const Case& c : cases) {
     Answer a = Ask(c.args);
@@ -139,10 +137,12 @@ TEST_F(ZaxinfoCourses, BadInputIsToldAndNeverAnswered) {
     EXPECT_EQ(a.out, "") << c.err;
     EXPECT_EQ(a.err, c.err);
   }
-  // Whole records, fewer than 1000: the course is answered, what is missing told.
-  Answer short_file = Ask({"--course", "2", "1", Write("SHORT.ZAX", sound)});
+  // Fewer records, the last cut off: the course over what is whole, what is missing told.
+  Answer short_file = Ask({"--course", "2", "1", Write("SHORT.ZAX", sound + sound.substr(0, 20))});
   EXPECT_EQ(short_file.status, 0);
-  EXPECT_EQ(short_file.err, "zaxinfo: " + (dir_ / "SHORT.ZAX").string() + ": Not shown: records 3-1000 missing.\n");
+  EXPECT_EQ(short_file.out, "Course from 2 to 1: 1 warp.\n   0       2   class 5 (SBS)\n   1       1   class 2 (BSB)\n");
+  EXPECT_EQ(short_file.err,
+            "zaxinfo: " + (dir_ / "SHORT.ZAX").string() + ": Not shown: records 3-1000 missing (3 cut off).\n");
 }
 
 // The file against the one zaxcon kept: a class changed, a warp gone (not

@@ -7,7 +7,6 @@
 
 #include "dialogue/field_editor.h"
 #include "platform/base/extended_keys.h"
-#include "platform/base/run_time_error.h"
 #include "sectors/viewer.h"
 #include "terminal/key_wait.h"
 #include "tools/zaxinfo/zaxinfo_courses.h"
@@ -272,28 +271,22 @@ void ShowMessage(Session& s, const Text& message) {
   WaitForKey(s);
 }
 
-bool IsFile(const Text& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
 void BrowseSectorFile(Session& s, const Text& path, const Text& leave_text) {
-  if (!IsFile(path)) return ShowMessage(s, "File " + path + " was not found.");
   Browser b;
   b.path = path;
   b.leave_text = leave_text;
-  try {
-    b.book = ReadSectorBook(s, path);
-  } catch (const RunTimeError& e) {
-    return ShowMessage(s, "Cannot read " + path + " (error " + std::to_string(e.number()) + ").");
-  }
+  Text message, notice;
+  std::optional<SectorBook> book = LoadBook(s, path, message, notice);
+  if (!book) return ShowMessage(s, message);
+  b.book = std::move(*book);
   b.routes = FindTradeRoutes(b.book);
   b.chart = SectorChart(b.book.records);
   b.ports = PortSectors(b.book).size();
   for (long n = kFirstSector; n <= kLastSector; ++n) b.known += !HasNoInformation(b.book[n]);
-  b.notice = BookNotice(b.book);
+  b.notice = notice;
 
   const Text name = path.substr(path.rfind('/') + 1);
   for (;;) {

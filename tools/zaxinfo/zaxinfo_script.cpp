@@ -121,7 +121,7 @@ bool IsRegularFile(const Text& path) {
 
 std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, Text& notice) {
   if (!IsRegularFile(path)) {
-    message = path + " was not found.";
+    message = "File " + path + " was not found.";
     return std::nullopt;
   }
   SectorBook book;
@@ -133,12 +133,11 @@ std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, 
   }
   long known = 0;
   for (long n = kFirstSector; n <= kLastSector; ++n) known += !HasNoInformation(book[n]);
-  if (book.whole_records == 0 || book.partial_bytes > 0) {
-    message = path + " is cut short or of another layout: its " +
-              std::to_string(book.whole_records * kSectorRecordLength + book.partial_bytes) +
-              " bytes are no whole number of 147-byte sector records.";
+  if (book.whole_records == 0) {
+    message = path + " holds no whole 147-byte sector record (" + std::to_string(book.partial_bytes) + " bytes).";
     return std::nullopt;
   }
+  // Records of another length read across their bounds: most are damaged.
   if (known == 0 || book.unexpected * 2 > book.whole_records) {
     message = path + " holds no sector this program can read" +
               (book.unexpected > 0 ? " (" + std::to_string(book.unexpected) + " damaged records)." : ".");

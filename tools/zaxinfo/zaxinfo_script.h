@@ -12,9 +12,10 @@
 
 namespace dorvane {
 
-// The file at path read for a script, or a message naming it: not there,
-// unreadable, cut short, of another layout, or without one known sector.
-// What it lacks short of that goes to `notice` ("" when whole).
+// The file at path read, or a message naming it: not there, unreadable,
+// without one whole record, of another layout (most records damaged), or
+// without one known sector. What it lacks short of that (records cut off
+// or missing, a few damaged) goes to `notice` ("" when whole).
 std::optional<SectorBook> LoadBook(Session& s, const Text& path, Text& message, Text& notice);
 
 // What changed since the download before: the file against the one kept
