@@ -1,7 +1,5 @@
 #include "tools/zaxinfo/zaxinfo_screens.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 
