@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -203,6 +204,42 @@ TEST_F(ZaxinfoMapFiles, WithoutGraphvizOneMessageAndTheGraphKept) {
             "is in " + (dir_ / "ALPHA-1-1.dot").string() + ".");
   EXPECT_EQ(ReadDot(Read(dir_ / "ALPHA-1-1.dot")).nodes, (std::set<int>{1, 2}));
   EXPECT_FALSE(fs::exists(dir_ / "ALPHA-1-1.svg"));
+}
+
+// xdg-open where there is a display, nothing where there is none; a viewer
+// standing in for the desktop's tells what it was given.
+TEST_F(ZaxinfoMapFiles, OpenedOnADesktopOnly) {
+  fs::create_directories(dir_ / "bin");
+  const fs::path opened = dir_ / "opened";
+  {
+    std::ofstream viewer(dir_ / "bin" / "xdg-open");
+    viewer << "#!/bin/sh\necho \"$1\" > " << opened.string() << ".part && mv " << opened.string() << ".part "
+           << opened.string() << "\n";
+  }
+  fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  ::setenv("PATH", ((dir_ / "bin").string() + ":" + saved[0].value.value_or("/usr/bin:/bin")).c_str(), 1);
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  const bool without_display = OpenOnDesktop("/maps/ALPHA-1-2.svg");
+  ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  const bool with_display = OpenOnDesktop("/maps/ALPHA-1-2.svg");
+  for (const Saved& s : saved)
+    if (s.value) ::setenv(s.name, s.value->c_str(), 1);
+    else ::unsetenv(s.name);
+  EXPECT_FALSE(without_display);
+  EXPECT_TRUE(with_display);
+  // The viewer runs on by itself; its file appears when it is done.
+  for (int i = 0; i < 3000 && !fs::exists(opened); ++i) ::usleep(10 * 1000);
+  EXPECT_EQ(Read(opened), "/maps/ALPHA-1-2.svg\n");
 }
 
 }  // namespace
