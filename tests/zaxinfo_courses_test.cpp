@@ -167,7 +167,7 @@ TEST_F(ZaxinfoCourses, ChangesSinceTheKeptFile) {
   EXPECT_EQ(Ask({"--changes", file}).status, 2);
 }
 
-TEST_F(ZaxinfoCourses, TheMenuFindsACourseAndTheNearestPort) {
+TEST_F(ZaxinfoCourses, TheMenuFindsACourseTheNearestPortAndDrawsAMap) {
   const std::string file = Universe();
   Rig r;
   PrepareToolSession(r.s);
@@ -187,6 +187,11 @@ TEST_F(ZaxinfoCourses, TheMenuFindsACourseAndTheNearestPort) {
   });
   r.later([&] {
     refused = rtrim(r.p.console.display().row_text(14));
+    push("6" "4\r" "2\r");
+  });
+  std::string map_drawn;
+  r.later([&] {
+    for (int row = 14; row <= 17; ++row) map_drawn += r.p.console.display().row_text(row).substr(0, 79);
     push("\x1b");
   });
   EXPECT_EQ(r.run([&] { BrowseSectorFile(r.s, file, "Esc leaves."); }).ending, Ending::Returned);
@@ -200,6 +205,9 @@ TEST_F(ZaxinfoCourses, TheMenuFindsACourseAndTheNearestPort) {
   EXPECT_EQ(nearest_page,
             "The nearest port that sells Organics is 5, 1 warp from 4.\n   1       5   class 4 (SSB)      bust 12-20-2026");
   EXPECT_EQ(refused, "No course from 1 to 7 by the warps the file knows.");
+  const std::string base = (dir_ / "ALPHA-4-2").string();
+  EXPECT_EQ(map_drawn.substr(0, map_drawn.find(".png") + 4), "Map drawn: " + base + ".svg and " + base + ".png");
+  EXPECT_TRUE(fs::exists(base + ".png"));
 }
 
 }  // namespace

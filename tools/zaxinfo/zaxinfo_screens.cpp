@@ -29,6 +29,12 @@ Text RightAligned(const Text& text, size_t width) {
 
 void WriteRule(Session& s) { s.Write(s.EscPrefix + "1;30;40m" + repeat_char(80, kRuleChar)); }
 
+// text on `rows` rows from `row`, 79 columns each, so a long path still shows whole.
+void WriteWrapped(Session& s, int row, int rows, const Text& colour, const Text& text) {
+  for (int i = 0; i < rows && static_cast<size_t>(i) * 79 < text.size(); ++i)
+    s.Write(At(s, row + i, 1) + s.EscPrefix + colour + Fit(text.substr(static_cast<size_t>(i) * 79), 79));
+}
+
 void ClearWithTitle(Session& s) { s.Write(s.EscPrefix + "0;37;40m" + s.EscPrefix + "2J" + At(s, 1, 1) + s.TitleBar); }
 
 // ---- Paged lists ----
@@ -64,11 +70,11 @@ void ShowPages(Session& s, const Text& heading, const Text& column_heads, const 
     s.Write(At(s, kPagerBarRow, 1) + BlueBar(s) + At(s, kPagerBarRow, 3) + E + "1;37;44m" + "Page " +
             std::to_string(page + 1) + " of " + std::to_string(pages) +
             "    PgDn/Enter: next    PgUp: back    Esc: menu" + (extra.act ? "    " + extra.label : ""));
-    if (!said.empty()) s.Write(At(s, kPromptRow, 1) + E + "1;33;40m" + Fit(said, 79));
+    WriteWrapped(s, kPromptRow, 2, "1;33;40m", said);
     for (;;) {
-      Text key = upper(WaitForKey(s));
+      Text key = WaitForKey(s);
       if (key == kEsc) return;
-      if (extra.act && key == extra.key) {
+      if (extra.act && key.size() == 1 && upper(key) == extra.key) {
         said = extra.act();
         break;
       }
@@ -145,7 +151,7 @@ void DrawMenu(Session& s, const Browser& b) {
   s.Write(At(s, kMenuBarRow, 1) + BlueBar(s) + At(s, kMenuBarRow, 3) + E + "1;37;44m" + "Press 1 to 7.   " +
           b.leave_text);
   if (!b.notice.empty()) s.Write(At(s, kNoticeRow, 1) + E + "1;33;40m" + Fit(b.notice, 79));
-  if (!b.message.empty()) s.Write(At(s, kMessageRow, 1) + E + "1;31;40m" + Fit(b.message, 79));
+  WriteWrapped(s, kMessageRow, 4, "1;31;40m", b.message);
 }
 
 // A field on the menu's bar after its label; nullopt after Esc.
