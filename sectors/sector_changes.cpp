@@ -16,9 +16,7 @@ bool HasPort(const SectorRecord& r) {
   return !HasNoInformation(r) && !HasNoPortInformation(r.PortField) && r.PortField.find_first_not_of(' ') != Text::npos;
 }
 
-Text ClassText(const Text& port) {
-  return std::to_string(PortClass(port)) + " (" + PortPattern(port) + ")";
-}
+Text ClassText(const Text& port) { return std::to_string(PortClass(port)) + " (" + PortPattern(port) + ")"; }
 
 const char* const kCommodityNames[] = {"", "Fuel Ore", "Organics", "Equipment"};
 
@@ -60,11 +58,12 @@ std::vector<SectorChange> ChangesBetween(const std::vector<SectorRecord>& before
       std::vector<int> was_warps = KnownWarpsOf(was);
       for (int w : now_warps)
         if (!std::binary_search(was_warps.begin(), was_warps.end(), w))
-          changes.push_back({SectorChange::NewWarp, n, "New warp " + std::to_string(n) + " -> " + std::to_string(w) + "."});
+          changes.push_back(
+              {SectorChange::NewWarp, n, "New warp " + std::to_string(n) + " -> " + std::to_string(w) + "."});
     }
     if (HasPort(now) && !HasPort(was)) {
-      changes.push_back({SectorChange::NewPort, n, "Port in " + std::to_string(n) + " found, class " +
-                                                       ClassText(now.PortField) + "."});
+      changes.push_back({SectorChange::NewPort, n,
+                         "Port in " + std::to_string(n) + " found, class " + ClassText(now.PortField) + "."});
     } else if (HasPort(now)) {
       Text what;
       if (PortClass(was.PortField) != PortClass(now.PortField))
@@ -73,7 +72,8 @@ std::vector<SectorChange> ChangesBetween(const std::vector<SectorRecord>& before
         Text a = Trading(was.PortField, c), b = Trading(now.PortField, c);
         if (a != b) what += (what.empty() ? "" : ", ") + Text(kCommodityNames[c]) + " " + a + " -> " + b;
       }
-      if (!what.empty()) changes.push_back({SectorChange::PortChanged, n, "Port in " + std::to_string(n) + ": " + what + "."});
+      if (!what.empty())
+        changes.push_back({SectorChange::PortChanged, n, "Port in " + std::to_string(n) + ": " + what + "."});
     }
     Text bust = BustDateOf(now);
     if (!bust.empty() && bust != BustDateOf(was))

@@ -79,9 +79,7 @@ SectorChart::SectorChart(const std::vector<SectorRecord>& records) : sectors_(kL
   }
 }
 
-const ChartSector& SectorChart::operator[](long n) const {
-  return sectors_[InRange(n) ? static_cast<size_t>(n) : 0];
-}
+const ChartSector& SectorChart::operator[](long n) const { return sectors_[InRange(n) ? static_cast<size_t>(n) : 0]; }
 
 bool SectorChart::leads_to(int from, int to) const {
   const std::vector<int>& w = (*this)[from].warps;

@@ -10,11 +10,11 @@
 namespace dorvane {
 
 struct ChartSector {
-  bool known = false;     // the file holds information about it
-  bool fighters = false;  // fighters were seen there
+  bool known = false;      // the file holds information about it
+  bool fighters = false;   // fighters were seen there
   std::vector<int> warps;  // every sector its warps lead to, ascending
-  Text port;              // PortField when the port has trading data, else empty
-  Text bust;              // the last bust's date, or empty
+  Text port;               // PortField when the port has trading data, else empty
+  Text bust;               // the last bust's date, or empty
 };
 
 class SectorChart {

@@ -53,9 +53,9 @@ std::string Shown(const Course& c) {
 // the only way to 8. 9 is named by 8 but unknown. 10 leads to 11 past a
 // zero slot (fighters there), and 11 is the only way on to 12.
 const std::map<int, Sector> kUniverse = {
-    {1, {"2 3", "BSB"}},      {2, {"1 4", "SBB"}},   {3, {"1 4", "BBS"}},      {4, {"2 3 5", "SSB"}},
-    {5, {"6", ""}},           {6, {"1 7", "BSS"}},   {7, {"6 8", "SSS", true}}, {8, {"7 9", "BBB"}},
-    {10, {"1 0 11", "BSB"}},  {11, {"12", "", true}}, {12, {"10", "SBS"}},
+    {1, {"2 3", "BSB"}},     {2, {"1 4", "SBB"}},    {3, {"1 4", "BBS"}},       {4, {"2 3 5", "SSB"}},
+    {5, {"6", ""}},          {6, {"1 7", "BSS"}},    {7, {"6 8", "SSS", true}}, {8, {"7 9", "BBB"}},
+    {10, {"1 0 11", "BSB"}}, {11, {"12", "", true}}, {12, {"10", "SBS"}},
 };
 
 TEST(SectorCourses, ShortestCourses) {
@@ -65,16 +65,16 @@ TEST(SectorCourses, ShortestCourses) {
     const char* course;
   } cases[] = {
       {1, 1, "found 1"},
-      {1, 4, "found 1 2 4"},                  // tie with 1 3 4: the lower sector first
-      {4, 6, "found 4 5 6"},                  // 4 -> 5 one way
-      {6, 4, "found 6 1 2 4"},                // and not back the same way
+      {1, 4, "found 1 2 4"},    // tie with 1 3 4: the lower sector first
+      {4, 6, "found 4 5 6"},    // 4 -> 5 one way
+      {6, 4, "found 6 1 2 4"},  // and not back the same way
       {5, 4, "found 5 6 1 2 4"},
       {1, 8, "found 1 2 4 5 6 7 8 (fighters)"},  // no way round 7
-      {6, 7, "found 6 7 (fighters)"},          // the end itself holds fighters
-      {10, 12, "found 10 11 12 (fighters)"},   // the warp behind the zero slot
-      {1, 9, "unknown end"},                  // named by 8's warps, nothing known
+      {6, 7, "found 6 7 (fighters)"},            // the end itself holds fighters
+      {10, 12, "found 10 11 12 (fighters)"},     // the warp behind the zero slot
+      {1, 9, "unknown end"},                     // named by 8's warps, nothing known
       {9, 1, "unknown start"},
-      {1, 10, "no course"},                   // nothing leads into 10
+      {1, 10, "no course"},  // nothing leads into 10
       {0, 1, "unknown start"},
       {1, 1001, "unknown end"},
   };
@@ -83,11 +83,8 @@ TEST(SectorCourses, ShortestCourses) {
 
 TEST(SectorCourses, FightersAreGoneRoundWhenThereIsAWay) {
   // 1 -> 2 (fighters) -> 4 is shorter than 1 -> 3 -> 5 -> 4.
-  const SectorChart chart = ChartOf({{1, {"2 3", "BSB"}},
-                                     {2, {"4", "SBB", true}},
-                                     {3, {"5", "SBB"}},
-                                     {5, {"4", "SBB"}},
-                                     {4, {"1", "SSS"}}});
+  const SectorChart chart =
+      ChartOf({{1, {"2 3", "BSB"}}, {2, {"4", "SBB", true}}, {3, {"5", "SBB"}}, {5, {"4", "SBB"}}, {4, {"1", "SSS"}}});
   EXPECT_EQ(Shown(FindCourse(chart, 1, 4)), "found 1 3 5 4");
 }
 
@@ -98,14 +95,13 @@ TEST(SectorCourses, NearestPortThatBuysOrSells) {
     bool buys;
     const char* course;
   } cases[] = {
-      {1, kFuelOre, true, "found 1"},          // the start's own port
-      {1, kFuelOre, false, "found 1 2"},       // 2 and 4 sell it: 2 is nearer
-      {1, kEquipment, false, "found 1 3"},     // 3 alone at one warp
-      {5, kOrganics, true, "found 5 6 1 2"},   // 5 has no port; 6 sells Organics
-      {6, kEquipment, true, "found 6 1"},
-      {2, kOrganics, false, "found 2 1"},
-      {6, kFuelOre, false, "found 6 1 2"},     // 7 sells too but holds fighters
-      {10, kOrganics, true, "found 10 1 2"},   // 12, behind fighters, is no nearer
+      {1, kFuelOre, true, "found 1"},         // the start's own port
+      {1, kFuelOre, false, "found 1 2"},      // 2 and 4 sell it: 2 is nearer
+      {1, kEquipment, false, "found 1 3"},    // 3 alone at one warp
+      {5, kOrganics, true, "found 5 6 1 2"},  // 5 has no port; 6 sells Organics
+      {6, kEquipment, true, "found 6 1"},    {2, kOrganics, false, "found 2 1"},
+      {6, kFuelOre, false, "found 6 1 2"},    // 7 sells too but holds fighters
+      {10, kOrganics, true, "found 10 1 2"},  // 12, behind fighters, is no nearer
       {9, kFuelOre, true, "unknown start"},
   };
   for (const Case& c : cases)

@@ -349,7 +349,8 @@ TEST_F(ZaxconFiles, TheWrittenFileByteForByte) {
   for (int n = 1; n <= 1000; ++n) {
     std::string number = std::to_string(n);
     Known k = known.count(n) ? known.at(n) : Known{std::string(4 - number.size(), ' ') + number, "     0", ""};
-    ASSERT_EQ(zax.substr((n - 1) * 147, 147), Pad(k.head, 2) + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60)) << n;
+    ASSERT_EQ(zax.substr((n - 1) * 147, 147), Pad(k.head, 2) + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60))
+        << n;
   }
 }
 

@@ -20,7 +20,9 @@ std::string Pad(std::string s, size_t width) {
   s.resize(width, ' ');
   return s;
 }
-std::string Slot(int n) { return n == 0 ? "0   " : Pad(std::string(4 - std::to_string(n).size(), ' ') + std::to_string(n), 4); }
+std::string Slot(int n) {
+  return n == 0 ? "0   " : Pad(std::string(4 - std::to_string(n).size(), ' ') + std::to_string(n), 4);
+}
 
 // head, the sector and its slots, a port's letters ("" none), a bust date.
 std::string Record(const std::string& head, int n, const std::vector<int>& slots, const std::string& port,
@@ -49,10 +51,9 @@ class ZaxinfoCourses : public ::testing::Test {
   // 1 <-> 2 <-> 4, 1 -> 3 (fighters) -> 4, 4 -> 5 one way, 5 has a bust
   // and leads only to 6, unknown; 7 reached by nothing. Records 1 to 1000, as zaxcon writes them.
   std::string Universe() {
-    std::string bytes = Record("", 1, {2, 0, 3}, "BSB") + Record("", 2, {1, 4}, "SBS") +
-                        Record("F", 3, {4}, "SSS") + Record("", 4, {2, 5}, "BBS") +
-                        Record("", 5, {6}, "SSB", "12-20-2026") + Record("", 6, {0}, "") +
-                        Record("", 7, {1}, "BBB");
+    std::string bytes = Record("", 1, {2, 0, 3}, "BSB") + Record("", 2, {1, 4}, "SBS") + Record("F", 3, {4}, "SSS") +
+                        Record("", 4, {2, 5}, "BBS") + Record("", 5, {6}, "SSB", "12-20-2026") +
+                        Record("", 6, {0}, "") + Record("", 7, {1}, "BBB");
     for (int n = 8; n <= 1000; ++n) bytes += Record("", n, {}, "");
     return Write("ALPHA.ZAX", bytes);
   }
@@ -76,20 +77,23 @@ TEST_F(ZaxinfoCourses, CommandLineAnswers) {
     int status;
     std::string out;
   } cases[] = {
-      {{"--course", "1", "5"}, 0,
+      {{"--course", "1", "5"},
+       0,
        "Course from 1 to 5: 3 warps.\n"
        "   0       1   class 2 (BSB)\n"
        "   1       2   class 5 (SBS)\n"
        "   2       4   class 1 (BBS)\n"
        "   3       5   class 4 (SSB)      bust 12-20-2026\n"},
-      {{"--course", "1", "3"}, 0,
+      {{"--course", "1", "3"},
+       0,
        "Course from 1 to 3: 1 warp.\n"
        "   0       1   class 2 (BSB)\n"
        "   1       3   class 7 (SSS)      fighters\n"
        "No way round fighters: the course passes a sector they hold.\n"},
       {{"--course", "5", "7"}, 1, "No course from 5 to 7 by the warps the file knows.\n"},
       {{"--course", "1", "6"}, 1, "Sector 6 is unknown: the file holds nothing about it.\n"},
-      {{"--nearest", "1", "sells", "equipment"}, 0,
+      {{"--nearest", "1", "sells", "equipment"},
+       0,
        "The nearest port that sells Equipment is 2, 1 warp from 1.\n"
        "   0       1   class 2 (BSB)\n"
        "   1       2   class 5 (SBS)\n"},
@@ -140,7 +144,8 @@ TEST_F(ZaxinfoCourses, BadInputIsToldAndNeverAnswered) {
   // Fewer records, the last cut off: the course over what is whole, what is missing told.
   Answer short_file = Ask({"--course", "2", "1", Write("SHORT.ZAX", sound + sound.substr(0, 20))});
   EXPECT_EQ(short_file.status, 0);
-  EXPECT_EQ(short_file.out, "Course from 2 to 1: 1 warp.\n   0       2   class 5 (SBS)\n   1       1   class 2 (BSB)\n");
+  EXPECT_EQ(short_file.out,
+            "Course from 2 to 1: 1 warp.\n   0       2   class 5 (SBS)\n   1       1   class 2 (BSB)\n");
   EXPECT_EQ(short_file.err,
             "zaxinfo: " + (dir_ / "SHORT.ZAX").string() + ": Not shown: records 3-1000 missing (3 cut off).\n");
 }
@@ -179,15 +184,27 @@ TEST_F(ZaxinfoCourses, TheMenuFindsACourseTheNearestPortAndDrawsAMap) {
   r.later([&] {
     course_page = rtrim(r.p.console.display().row_text(2)) + "\n";
     for (int row = 5; row <= 9; ++row) course_page += rtrim(r.p.console.display().row_text(row)) + "\n";
-    push("\x1b" "5" "4\r" "s" "2");
+    push(
+        "\x1b"
+        "5"
+        "4\r"
+        "s"
+        "2");
   });
   r.later([&] {
     nearest_page = rtrim(r.p.console.display().row_text(2)) + "\n" + rtrim(r.p.console.display().row_text(6));
-    push("\x1b" "4" "1\r" "7\r");
+    push(
+        "\x1b"
+        "4"
+        "1\r"
+        "7\r");
   });
   r.later([&] {
     refused = rtrim(r.p.console.display().row_text(14));
-    push("6" "4\r" "2\r");
+    push(
+        "6"
+        "4\r"
+        "2\r");
   });
   std::string map_drawn;
   r.later([&] {
@@ -202,8 +219,9 @@ TEST_F(ZaxinfoCourses, TheMenuFindsACourseTheNearestPortAndDrawsAMap) {
             "   2       4   class 1 (BBS)\n"
             "   3       5   class 4 (SSB)      bust 12-20-2026\n"
             "\n");
-  EXPECT_EQ(nearest_page,
-            "The nearest port that sells Organics is 5, 1 warp from 4.\n   1       5   class 4 (SSB)      bust 12-20-2026");
+  EXPECT_EQ(
+      nearest_page,
+      "The nearest port that sells Organics is 5, 1 warp from 4.\n   1       5   class 4 (SSB)      bust 12-20-2026");
   EXPECT_EQ(refused, "No course from 1 to 7 by the warps the file knows.");
   const std::string base = (dir_ / "ALPHA-4-2").string();
   EXPECT_EQ(map_drawn.substr(0, map_drawn.find(".png") + 4), "Map drawn: " + base + ".svg and " + base + ".png");

@@ -84,8 +84,10 @@ Graph Expected(const gamesim::Universe& u, int center, int depth) {
     for (int b : u[a].warps) {
       if (!g.nodes.count(b)) continue;
       bool back = u.adjacent(b, a);
-      if (!back) g.edges.insert({a, b, false});
-      else g.edges.insert({std::min(a, b), std::max(a, b), true});
+      if (!back)
+        g.edges.insert({a, b, false});
+      else
+        g.edges.insert({std::min(a, b), std::max(a, b), true});
     }
   return g;
 }
@@ -142,12 +144,13 @@ TEST(ZaxinfoMap, WhatEachNodeAndEdgeShows) {
   auto node = [&](int n) { return g.node_attrs[n]; };
   auto edge = [&](int a, int b) { return g.edge_attrs[{a, b}]; };
   const std::vector<std::pair<std::string, std::string>> present = {
-      {node(1), "label=\"1\\nBSB\""},      {node(1), "penwidth=3"},  // the center
-      {node(2), "fillcolor=\"#bebada\""},  {node(3), "shape=octagon"}, {node(3), "fighters"},
-      {node(4), "bust 12-22-2026"},        {node(4), "color=red"},   {node(5), "label=\"5\\n?\""},
-      {edge(1, 2), "penwidth=4"},          {edge(2, 3), "style=dashed"},
+      {node(1), "label=\"1\\nBSB\""},     {node(1), "penwidth=3"},  // the center
+      {node(2), "fillcolor=\"#bebada\""}, {node(3), "shape=octagon"},   {node(3), "fighters"},
+      {node(4), "bust 12-22-2026"},       {node(4), "color=red"},       {node(5), "label=\"5\\n?\""},
+      {edge(1, 2), "penwidth=4"},         {edge(2, 3), "style=dashed"},
   };
-  for (const auto& [attrs, want] : present) EXPECT_NE(attrs.find(want), std::string::npos) << attrs << " lacks " << want;
+  for (const auto& [attrs, want] : present)
+    EXPECT_NE(attrs.find(want), std::string::npos) << attrs << " lacks " << want;
   const std::vector<std::pair<std::string, std::string>> absent = {
       {node(2), "penwidth"}, {edge(3, 4), "penwidth"}, {edge(3, 4), "dashed"}, {node(2), "red"}};
   for (const auto& [attrs, unwanted] : absent) EXPECT_EQ(attrs.find(unwanted), std::string::npos) << attrs;
@@ -201,7 +204,8 @@ TEST_F(ZaxinfoMapFiles, WithoutGraphvizOneMessageAndTheGraphKept) {
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(MapReport(files, false),
             "Graphviz is not installed (no dot on PATH): install the graphviz package to draw maps. The map's graph "
-            "is in " + (dir_ / "ALPHA-1-1.dot").string() + ".");
+            "is in " +
+                (dir_ / "ALPHA-1-1.dot").string() + ".");
   EXPECT_EQ(ReadDot(Read(dir_ / "ALPHA-1-1.dot")).nodes, (std::set<int>{1, 2}));
   EXPECT_FALSE(fs::exists(dir_ / "ALPHA-1-1.svg"));
 }
@@ -233,8 +237,10 @@ TEST_F(ZaxinfoMapFiles, OpenedOnADesktopOnly) {
   ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
   const bool with_display = OpenOnDesktop("/maps/ALPHA-1-2.svg");
   for (const Saved& s : saved)
-    if (s.value) ::setenv(s.name, s.value->c_str(), 1);
-    else ::unsetenv(s.name);
+    if (s.value)
+      ::setenv(s.name, s.value->c_str(), 1);
+    else
+      ::unsetenv(s.name);
   EXPECT_FALSE(without_display);
   EXPECT_TRUE(with_display);
   // The viewer runs on by itself; its file appears when it is done.

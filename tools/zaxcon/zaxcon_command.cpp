@@ -69,9 +69,9 @@ void Report(std::ostream& out, const std::string& zax_path, const SectorMap& map
   if (changes.replaced) {
     out << "ZAXCON: since the last download " << Count(changes.sectors_added, "sector") << " added, "
         << Count(changes.ports_added, "port") << " added, " << Count(changes.ports_changed, "port") << " changed.\n";
-  for (size_t i = 0; i < changes.lines.size() && i < kChangeLinesShown; ++i) out << "  " << changes.lines[i] << "\n";
-  if (changes.lines.size() > kChangeLinesShown)
-    out << "  ... and " << changes.lines.size() - kChangeLinesShown << " more (zaxinfo lists them all).\n";
+    for (size_t i = 0; i < changes.lines.size() && i < kChangeLinesShown; ++i) out << "  " << changes.lines[i] << "\n";
+    if (changes.lines.size() > kChangeLinesShown)
+      out << "  ... and " << changes.lines.size() - kChangeLinesShown << " more (zaxinfo lists them all).\n";
   } else {
     out << "ZAXCON: a new sector file.\n";
   }

@@ -27,8 +27,11 @@ std::optional<int> CommodityFrom(const Text& typed) {
   Text t = upper(ltrim(rtrim(typed)));
   if (t == "1" || t == "2" || t == "3") return t[0] - '0';
   if (t.size() < 3) return std::nullopt;
-  for (auto [name, c] : {std::pair<const char*, int>{"FUEL", kFuelOre}, {"ORE", kFuelOre}, {"FUEL ORE", kFuelOre},
-                         {"ORGANICS", kOrganics}, {"EQUIPMENT", kEquipment}})
+  for (auto [name, c] : {std::pair<const char*, int>{"FUEL", kFuelOre},
+                         {"ORE", kFuelOre},
+                         {"FUEL ORE", kFuelOre},
+                         {"ORGANICS", kOrganics},
+                         {"EQUIPMENT", kEquipment}})
     if (Text(name).rfind(t, 0) == 0) return c;
   return std::nullopt;
 }
@@ -79,8 +82,7 @@ Text CourseWarning(const Course& c) {
 
 Text NearestHeading(const Course& course, int from, int c, bool buys) {
   const Text trade = Text(buys ? "buys " : "sells ") + CommodityName(c);
-  if (course.end == CourseEnd::NoCourse)
-    return "No port within reach of " + std::to_string(from) + " " + trade + ".";
+  if (course.end == CourseEnd::NoCourse) return "No port within reach of " + std::to_string(from) + " " + trade + ".";
   if (course.end != CourseEnd::Found) return CourseHeading(course, from, "");
   size_t warps = course.sectors.size() - 1;
   if (warps == 0) return "The port in " + std::to_string(from) + " itself " + trade + ".";

@@ -34,7 +34,7 @@ Text DotOf(const SectorChart& chart, const MapGraph& map);
 
 struct MapFiles {
   Text dot, svg, png;  // dot empty when it could not be written
-  Text error;  // "" when both pictures were drawn
+  Text error;          // "" when both pictures were drawn
 };
 // Writes base.dot and runs dot for base.svg and base.png.
 MapFiles DrawMap(const SectorChart& chart, const MapGraph& map, const Text& base);

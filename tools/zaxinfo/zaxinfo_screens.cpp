@@ -247,8 +247,8 @@ void AskNearestPort(Session& s, Browser& b) {
   std::optional<char> way = AskKey(s, "From " + std::to_string(*from) + ", a port that   B: buys   S: sells", "BS");
   if (!way) return;
   const bool buys = *way == 'B';
-  std::optional<char> c = AskKey(
-      s, Text(buys ? "Buys" : "Sells") + " which?   1: Fuel Ore   2: Organics   3: Equipment", "123");
+  std::optional<char> c =
+      AskKey(s, Text(buys ? "Buys" : "Sells") + " which?   1: Fuel Ore   2: Organics   3: Equipment", "123");
   if (!c) return;
   Course course = NearestPort(b.chart, *from, *c - '0', buys);
   ShowCourse(s, b, course, NearestHeading(course, *from, *c - '0', buys));
@@ -274,7 +274,6 @@ void ShowMessage(Session& s, const Text& message) {
   s.Write(At(s, 5, 1) + s.EscPrefix + "0;37;40m" + "Nothing was read. Press any key.");
   WaitForKey(s);
 }
-
 
 }  // namespace
 
