@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -35,17 +34,22 @@ struct Graph {
 // The DOT read back: "  12 [...]" a node, "  12 -> 13 [dir=both...]" an edge.
 Graph ReadDot(const std::string& dot) {
   Graph g;
-  static const std::regex node(R"(^  (\d+) \[(.*)\];$)"), edge(R"(^  (\d+) -> (\d+) \[(.*)\];$)");
   std::istringstream in(dot);
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, edge)) {
-      int a = std::stoi(m[1]), b = std::stoi(m[2]);
-      g.edges.insert({a, b, m[3].str().find("dir=both") != std::string::npos});
-      g.edge_attrs[{a, b}] = m[3];
-    } else if (std::regex_match(line, m, node)) {
-      g.nodes.insert(std::stoi(m[1]));
-      g.node_attrs[std::stoi(m[1])] = m[2];
+    std::istringstream words(line);
+    std::string first, second, third;
+    words >> first >> second >> third;
+    if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) continue;
+    const size_t open = line.find('['), close = line.rfind("];");
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string attrs = line.substr(open + 1, close - open - 1);
+    if (second == "->") {
+      int a = std::stoi(first), b = std::stoi(third);
+      g.edges.insert({a, b, attrs.find("dir=both") != std::string::npos});
+      g.edge_attrs[{a, b}] = attrs;
+    } else {
+      g.nodes.insert(std::stoi(first));
+      g.node_attrs[std::stoi(first)] = attrs;
     }
   }
   return g;
@@ -187,9 +191,10 @@ TEST_F(ZaxinfoMapFiles, DotDrawsTheGraphAsWritten) {
   // Graphviz names every node and edge it drew in the SVG's titles.
   std::string svg = Read(files.svg);
   std::set<std::string> titles;
-  static const std::regex title("<title>([^<]*)</title>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), title); it != std::sregex_iterator(); ++it)
-    titles.insert((*it)[1]);
+  for (size_t at = svg.find("<title>"); at != std::string::npos; at = svg.find("<title>", at + 1)) {
+    const size_t from = at + 7;
+    titles.insert(svg.substr(from, svg.find("</title>", from) - from));
+  }
   EXPECT_EQ(titles, (std::set<std::string>{"sectors", "1", "2", "3", "4", "5", "1&#45;&gt;2", "2&#45;&gt;3",
                                            "3&#45;&gt;4", "4&#45;&gt;5"}));
   EXPECT_EQ(MapReport(files, false), "Map drawn: " + files.svg + " and " + files.png + ".");
