@@ -10,7 +10,8 @@ command -v dot > /dev/null || fail "no Graphviz dot (the graphviz package)"
 demo=$E2E_TMP/demo
 
 start_shell
-type_text "DEMO_BIN=$E2E_BIN DEMO_DIR=$demo $E2E_REPO/demo.sh --tame --fast"
+# Its own universe, so that demo_e2e, run beside it, sees only its own game.
+type_text "DEMO_BIN=$E2E_BIN DEMO_DIR=$demo $E2E_REPO/demo.sh --tame --seed 11 --fast"
 keys Enter
 wait_screen "Press any key to start dorvane."
 keys x
