@@ -1,6 +1,8 @@
 // The sector record's layout and the readings of its fields.
 #include "sectors/sector_record.h"
 
+#include <algorithm>
+
 namespace dorvane {
 namespace {
 // Positions of commodity c inside PortField.
@@ -56,5 +58,32 @@ Text DirectionLetter(char direction) { return direction == ' ' ? "B" : "S"; }
 Text AmountText(const Text& PortField, int c) { return mid(PortField, AmountPosition(c), 4); }
 
 Text PercentageText(const Text& PortField, int c) { return mid(PortField, PercentagePosition(c), 4); }
+
+std::vector<int> KnownWarpsOf(const SectorRecord& record) {
+  std::vector<int> warps;
+  for (int k = 1; k <= kKnownWarpSlots; ++k) {
+    Text slot = ltrim(rtrim(WarpSlot(record.WarpField, k)));
+    if (slot.empty() && k <= kWarpSlots) break;
+    if (slot.empty() || !std::all_of(slot.begin(), slot.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    int n = std::stoi(slot);
+    if (n >= kFirstSector && n <= kLastSector) warps.push_back(n);
+  }
+  std::sort(warps.begin(), warps.end());
+  warps.erase(std::unique(warps.begin(), warps.end()), warps.end());
+  return warps;
+}
+
+bool IsHeldByFighters(const SectorRecord& record) { return left(record.HeadField, 1) == Text(1, kFightersMark); }
+
+Text BustDateOf(const SectorRecord& record) {
+  Text date = left(record.NoteField, kDateWidth);
+  if (date.size() != static_cast<size_t>(kDateWidth)) return "";
+  for (size_t i = 0; i < date.size(); ++i) {
+    bool hyphen_place = i == 2 || i == 5;
+    bool digit = date[i] >= '0' && date[i] <= '9';
+    if (hyphen_place ? date[i] != '-' : !digit) return "";
+  }
+  return date;
+}
 
 }  // namespace dorvane

@@ -4,6 +4,7 @@
 // go through this, so the file has one layout.
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/number.h"
 #include "platform/base/text.h"
@@ -25,6 +26,11 @@ constexpr std::array<long, 4> kSectorFieldWidths = {kHeadWidth, kWarpWidth, kPor
 
 constexpr int kFirstSector = 1, kLastSector = 1000;
 constexpr int kWarpSlots = 6;
+// Behind the first zero slot the compiler names the warps into sectors that
+// fighters hold, which no display reads; a seventh slot lies in positions 36 to 39.
+constexpr int kKnownWarpSlots = 7;
+// HeadField's first character when fighters were seen in the sector.
+constexpr char kFightersMark = 'F';
 constexpr int kDateWidth = 10;
 
 // Commodities as the port data numbers them.
@@ -63,5 +69,13 @@ char DirectionChar(const Text& PortField, int c);
 Text DirectionLetter(char direction);  // a blank "B", anything else "S"
 Text AmountText(const Text& PortField, int c);
 Text PercentageText(const Text& PortField, int c);
+
+// Every sector the record's warps lead to, open or held by fighters: the
+// numbers 1 to 1000 of slots 1 to 7, zeros skipped, ascending, once each.
+std::vector<int> KnownWarpsOf(const SectorRecord& record);
+// The compiler saw fighters in the sector.
+bool IsHeldByFighters(const SectorRecord& record);
+// NoteField's first ten characters when they hold a bust date (MM-DD-YYYY).
+Text BustDateOf(const SectorRecord& record);
 
 }  // namespace dorvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "sectors/download.h"
+#include "sectors/sector_changes.h"
 #include "sectors/sector_file.h"
 #include "sectors/viewer.h"
 #include "sim/game.h"
@@ -60,20 +62,21 @@ TEST(ZaxconRecords, TheLayoutDorvaneReads) {
   const std::string note = Pad("05-06-2020 kept", 60);
   struct Case {
     int sector;
-    std::string warps, port;
+    std::string head, warps, port;
   };
   const Case cases[] = {
-      // The warp into sector 4 (fighters) becomes one zero after the open warps.
-      {1, "   1    2 0   ", "       2450  81% - 1795  72%    730 100% "},
-      {2, "   2    1    3    9", "     0"},
-      {4, "   4    1", "     0"},
-      {9, "   9 0   ", "     0"},  // only a warp target: never visited
-      {5, "   5", "     0"},       // nothing known
+      // The warp into sector 4 (fighters) becomes one zero after the open
+      // warps, and 4 is named behind it, where no display reads.
+      {1, "  ", "   1    2 0       4", "       2450  81% - 1795  72%    730 100% "},
+      {2, "  ", "   2    1    3    9", "     0"},
+      {4, "F ", "   4    1", "     0"},
+      {9, "  ", "   9 0   ", "     0"},  // only a warp target: never visited
+      {5, "  ", "   5", "     0"},       // nothing known
   };
   for (const Case& c : cases) {
     std::string r = zaxcon::RecordFor(map, c.sector, note);
     ASSERT_EQ(r.size(), 147u);
-    EXPECT_EQ(r.substr(0, 2), "  ");
+    EXPECT_EQ(r.substr(0, 2), c.head) << c.sector;
     EXPECT_EQ(r.substr(2, 40), Pad(c.warps, 40)) << c.sector;
     EXPECT_EQ(r.substr(42, 45), Pad(c.port, 45)) << c.sector;
     EXPECT_EQ(r.substr(87), note);
@@ -87,6 +90,7 @@ TEST(ZaxconRecords, TheLayoutDorvaneReads) {
   EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kOrganics)), "S");
   EXPECT_EQ(DirectionLetter(DirectionChar(one.PortField, kEquipment)), "B");
   EXPECT_EQ(WarpSlot(one.WarpField, 2), "0   ");
+  EXPECT_EQ(KnownWarpsOf(one), (std::vector<int>{2, 4}));
   EXPECT_EQ(mid(zaxcon::RecordFor(map, 9, "").substr(2, 40), 6, 1), "0");  // the never-visited test
 }
 
@@ -316,7 +320,7 @@ TEST_F(ZaxconFiles, KeepsBustDatesAndWritesAThousandRecords) {
                            "ZAXCON: since the last download 4 sectors added, 1 port added, 0 ports changed.\n"),
             std::string::npos)
       << out.str();
-  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "ALPHA.ZAX"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.OLD", "ALPHA.TMP", "ALPHA.ZAX"}));
 }
 
 // Every byte of a compiled file: the records that the capture tells about,
@@ -327,13 +331,13 @@ TEST_F(ZaxconFiles, TheWrittenFileByteForByte) {
   std::ostringstream out;
   ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
   struct Known {
-    std::string warps, port, note;
+    std::string warps, port, note, head = "";
   };
   const std::map<int, Known> known = {
-      {1, {"   1    2 0", "       2450  81% - 1795  72%    730 100%", "01-01-1999 kept"}},
+      {1, {"   1    2 0       4", "       2450  81% - 1795  72%    730 100%", "01-01-1999 kept"}},
       {2, {"   2    1    3    9", "     0", ""}},
       {3, {"   3    2", "     0", ""}},
-      {4, {"   4    1", "     0", ""}},
+      {4, {"   4    1", "     0", "", "F"}},
       {9, {"   9 0", "     0", ""}},
   };
   const std::string zax = ReadAll(dir_ / "ALPHA.ZAX");
@@ -341,7 +345,8 @@ TEST_F(ZaxconFiles, TheWrittenFileByteForByte) {
   for (int n = 1; n <= 1000; ++n) {
     std::string number = std::to_string(n);
     Known k = known.count(n) ? known.at(n) : Known{std::string(4 - number.size(), ' ') + number, "     0", ""};
-    ASSERT_EQ(zax.substr((n - 1) * 147, 147), "  " + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60)) << n;
+    ASSERT_EQ(zax.substr((n - 1) * 147, 147), Pad(k.head, 2) + Pad(k.warps, 40) + Pad(k.port, 45) + Pad(k.note, 60))
+        << n;
   }
 }
 
@@ -367,6 +372,62 @@ TEST_F(ZaxconFiles, TheSummarySaysWhatChangedSinceTheLastDownload) {
                               "ZAXCON: since the last download 1 sector added, 1 port added, 1 port changed.\n"),
             std::string::npos)
       << second.str();
+}
+
+// Three downloads: the second finds a warp, a sector and its port, an
+// amount moved, and a bust recorded meanwhile; the third finds nothing new.
+TEST_F(ZaxconFiles, TheChangeListAndTheFileItReplaces) {
+  Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
+  std::ostringstream first;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, first)) << first.str();
+  const std::string first_zax = ReadAll(dir_ / "ALPHA.ZAX");
+  Rig rig;
+  ASSERT_TRUE(RecordBust(rig.s, base_ + ".ZAX", 1));  // as the steal run records one
+
+  std::string warps = kWarps;
+  warps.replace(warps.find("WARPS 4"), 7, "WARPS 5");
+  warps.replace(warps.find("   1    2    4"), 14, "   1    2    4    3");
+  warps.insert(warps.find("END WARPS"), "   9    2\r\n");
+  Write("ALPHA.TMP", Capture(warps,
+                             "PORTS 2\r\n   1 2 B 2000  81 S 1795  72 B  730 100\r\n"
+                             "   9 1 B  100  50 B  100  50 S  100  50\r\nEND PORTS\r\n",
+                             kGazetteer));
+  std::ostringstream second;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, second)) << second.str();
+  const std::string bust = rig.p.process->today();
+  const std::vector<std::string> lines = {
+      "New warp 1 -> 3.",
+      "Port in 1: Fuel Ore 2450 81% -> 2000 81%.",
+      "Bust in 1 on " + bust + ".",
+      "Sector 9 first known, warps to 2.",
+      "Port in 9 found, class 1 (BBS).",
+  };
+  std::string listed;
+  for (const std::string& line : lines) listed += "  " + line + "\n";
+  EXPECT_NE(second.str().find("ZAXCON: since the last download 1 sector added, 1 port added, 1 port changed.\n" +
+                              listed + "ZAXCON: 1000 records"),
+            std::string::npos)
+      << second.str();
+
+  // The file replaced is kept as it was, so the list reads again from the
+  // two, all but the bust, which it already holds.
+  std::string kept = ReadAll(dir_ / "ALPHA.OLD"), busted = first_zax;
+  busted.replace(87, 10, bust);
+  EXPECT_EQ(kept, busted);
+  std::vector<std::string> again;
+  for (const SectorChange& c : ChangesBetween(RecordsOfBytes(kept), RecordsOfBytes(ReadAll(dir_ / "ALPHA.ZAX"))))
+    again.push_back(c.text);
+  std::vector<std::string> without_bust = lines;
+  without_bust.erase(without_bust.begin() + 2);
+  EXPECT_EQ(again, without_bust);
+
+  std::ostringstream third;
+  ASSERT_TRUE(zaxcon::CompileCapture(base_, third)) << third.str();
+  EXPECT_NE(third.str().find("ZAXCON: since the last download 0 sectors added, 0 ports added, 0 ports changed.\n"
+                             "ZAXCON: 1000 records"),
+            std::string::npos)
+      << third.str();
+  EXPECT_EQ(ReadAll(dir_ / "ALPHA.ZAX").substr(87, 10), bust);  // the bust date stays in the file
 }
 
 // F5 on the compiled file: a visited sector whose warps all lead into
@@ -412,7 +473,7 @@ TEST_F(ZaxconFiles, TheSectorFileInOtherLettersIsTheOneReplaced) {
   Write("ALPHA.TMP", Capture(kWarps, kPorts, kGazetteer));
   std::ostringstream out;
   ASSERT_TRUE(zaxcon::CompileCapture(base_, out)) << out.str();
-  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "alpha.zax"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALPHA.TMP", "alpha.old", "alpha.zax"}));
   std::string zax = ReadAll(dir_ / "alpha.zax");
   ASSERT_EQ(zax.size(), 147u * 1000);
   EXPECT_EQ(zax.substr(147 + 87, 10), "12-22-2026");
@@ -544,8 +605,12 @@ TEST_F(ZaxconFiles, DownloadFromTheGameCompilesToItsUniverse) {
     for (int w : u[n].warps)
       (u[w].fighters > 0 ? blocked : open) += " " + std::string(4 - std::to_string(w).size(), ' ') + std::to_string(w);
     std::string slots = open.empty() ? blocked : open;
-    if (!blocked.empty()) slots += " 0   ";
+    if (!blocked.empty()) slots += " 0   " + (open.empty() ? "" : blocked);
     ASSERT_EQ(rtrim(mid(r.WarpField, 5)), rtrim(slots)) << "sector " << n;
+    ASSERT_EQ(IsHeldByFighters(r), u[n].fighters > 0) << n;
+    std::vector<int> warps(u[n].warps.begin(), u[n].warps.end());
+    std::sort(warps.begin(), warps.end());
+    ASSERT_EQ(KnownWarpsOf(r), warps) << n;
     if (!u[n].has_port) {
       ASSERT_TRUE(HasNoPortInformation(r.PortField)) << n;
       continue;

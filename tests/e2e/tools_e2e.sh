@@ -34,7 +34,7 @@ keys 3
 wait_screen "Trade routes in ALPHA.ZAX: 2"
 grep -qE '^ +1  <=>  2 +Fuel Ore/Organics +900 +12-22-2026' <<< "$(screen)" || fail "no route 1 <=> 2"
 keys Escape
-wait_screen "Press 1, 2 or 3.   Esc returns to dorvane."
+wait_screen "Esc returns to dorvane."
 keys Escape
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 

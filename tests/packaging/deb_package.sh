@@ -12,6 +12,7 @@ deb=$(ls "$tmp"/dorvane_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 # File transfer runs lrzsz's programs; without them it says so and goes on.
 [[ $(dpkg-deb -f "$deb" Recommends) == *lrzsz* ]] || fail "the package does not recommend lrzsz"
+[[ $(dpkg-deb -f "$deb" Recommends) == *graphviz* ]] || fail "the package does not recommend graphviz"
 dpkg-deb -x "$deb" "$tmp/root"
 # Every shared library a packaged program loads comes from a package that
 # Depends names.

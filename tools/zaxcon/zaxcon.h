@@ -80,11 +80,21 @@ struct Changes {
   int sectors_added = 0;  // known now, without information before
   int ports_added = 0;    // a port where there was no port information
   int ports_changed = 0;  // a port listed before with other directions, amounts or percentages
+  // New warps, ports found or changed, busts since the last download, a line
+  // each. zaxinfo shows the same from the file kept (OldFilePath), its busts
+  // those recorded since this compile.
+  std::vector<std::string> lines;
 };
 
+// Where the file a compile replaces is kept, as it was: NAME.OLD beside
+// NAME.ZAX (in the letters' case of the extension). Its bust dates are the
+// ones the next compile finds in place: busts recorded after are news.
+std::string OldFilePath(const std::string& zax_path);
+
 // Records 1 to 1000 into zax_path through a temporary file renamed over it;
-// existing NoteFields are kept. Throws std::runtime_error naming the file;
-// the old file is then untouched.
+// existing NoteFields are kept, and the file replaced is kept as
+// OldFilePath. Throws std::runtime_error naming the file; the old file is
+// then untouched.
 Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map);
 
 // The two halves of "::" + dorvane's command line + " " + the capture's path

@@ -20,6 +20,8 @@ namespace dorvane::zaxcon {
 namespace {
 
 constexpr size_t kReadPiece = 64 * 1024;
+// Lines of the change list the summary shows; the screen holds the rest of it.
+constexpr size_t kChangeLinesShown = 12;
 
 constexpr const char* kUsage =
     "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
@@ -64,11 +66,15 @@ void Report(std::ostream& out, const std::string& zax_path, const SectorMap& map
       << ", " << blocked << " blocked by fighters.\n";
   out << "ZAXCON: " << Count(map.skipped_lines, "line") << " inside the listings skipped"
       << " (messages the game sent meanwhile).\n";
-  if (changes.replaced)
+  if (changes.replaced) {
     out << "ZAXCON: since the last download " << Count(changes.sectors_added, "sector") << " added, "
         << Count(changes.ports_added, "port") << " added, " << Count(changes.ports_changed, "port") << " changed.\n";
-  else
+    for (size_t i = 0; i < changes.lines.size() && i < kChangeLinesShown; ++i) out << "  " << changes.lines[i] << "\n";
+    if (changes.lines.size() > kChangeLinesShown)
+      out << "  ... and " << changes.lines.size() - kChangeLinesShown << " more (zaxinfo lists them all).\n";
+  } else {
     out << "ZAXCON: a new sector file.\n";
+  }
   out << "ZAXCON: " << kSectors << " records written to " << zax_path << "\n";
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "sectors/sector_changes.h"
 #include "sectors/sector_record.h"
 #include "tools/config_file.h"
 #include "tools/zaxcon/zaxcon.h"
@@ -41,7 +42,9 @@ std::string WarpField(const SectorMap& map, int n) {
   // Open warps first; the viewer stops at a zero, so one zero at the end
   // stands for every warp into a sector that fighters block. A zero in
   // slot 1 would read as a record without information, hiding the port:
-  // when every warp is blocked, the slots name the blocked sectors.
+  // when every warp is blocked, the slots name the blocked sectors. Behind
+  // the zero, where no display reads, the blocked sectors are named for
+  // the courses (up to slot 7).
   std::vector<int> open, blocked;
   for (int w : s.warps) (w >= 1 && w <= kSectors && map.sector[w].fighters ? blocked : open).push_back(w);
   const std::vector<int>& listed = open.empty() ? blocked : open;
@@ -51,7 +54,11 @@ std::string WarpField(const SectorMap& map, int n) {
     field += " " + Slot(w);
     ++slots;
   }
-  if (!blocked.empty() && slots < kWarpSlots) field += " " + Slot(0);
+  if (!blocked.empty() && slots < kWarpSlots) {
+    field += " " + Slot(0);
+    if (!open.empty())
+      for (int w : blocked) field += " " + Slot(w);
+  }
   return Fit(field, kWarpWidth);
 }
 
@@ -95,6 +102,9 @@ bool HasPort(const SectorRecord& r) { return !HasNoInformation(r) && !HasNoPortI
 Changes Compare(const std::string& old, const std::string& now, bool replaced) {
   Changes c;
   c.replaced = replaced;
+  if (replaced)
+    for (const SectorChange& change : ChangesBetween(RecordsOfBytes(old), RecordsOfBytes(now)))
+      c.lines.push_back(change.text);
   for (int n = 1; n <= kSectors; ++n) {
     SectorRecord before = OldRecord(old, n), after = OldRecord(now, n);
     c.sectors_added += !HasNoInformation(after) && HasNoInformation(before);
@@ -110,7 +120,13 @@ Changes Compare(const std::string& old, const std::string& now, bool replaced) {
 }  // namespace
 
 std::string RecordFor(const SectorMap& map, int n, std::string_view old_note) {
-  return RecordBytes({Text(kHeadWidth, ' '), WarpField(map, n), PortField(map.sector[n]), Text(old_note)});
+  Text head = map.sector[n].fighters ? Text(1, kFightersMark) : Text();
+  return RecordBytes({head, WarpField(map, n), PortField(map.sector[n]), Text(old_note)});
+}
+
+std::string OldFilePath(const std::string& zax_path) {
+  std::string base = zax_path.size() >= 4 ? zax_path.substr(0, zax_path.size() - 4) : zax_path;
+  return base + (zax_path.size() >= 4 && zax_path.substr(zax_path.size() - 4) == ".zax" ? ".old" : ".OLD");
 }
 
 Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
@@ -120,13 +136,26 @@ Changes WriteSectorFile(const std::string& zax_path, const SectorMap& map) {
   std::string bytes;
   bytes.reserve(kRecordLength * kSectors);
   for (int n = 1; n <= kSectors; ++n) bytes += RecordFor(map, n, OldRecord(old, n).NoteField);
+  // What the last download knew: the file replaced, with the bust dates it
+  // had when it was compiled, which the file kept then still holds; busts
+  // recorded since are news.
+  std::string known;
+  if (replaced) {
+    const std::string earlier = ReadOldFile(OldFilePath(zax_path));
+    for (int n = 1; n <= kSectors; ++n) {
+      SectorRecord r = OldRecord(old, n);
+      r.NoteField = OldRecord(earlier, n).NoteField;
+      known += RecordBytes(r);
+    }
+  }
   // A symbolic link is written through to its target, and the link stays.
   try {
+    if (replaced) WriteFileAtomically(OldFilePath(zax_path), old);
     WriteFileAtomically(zax_path, bytes);
   } catch (const ConfigFileError& e) {
     throw std::runtime_error(e.what());
   }
-  return Compare(old, bytes, replaced);
+  return Compare(known, bytes, replaced);
 }
 
 }  // namespace dorvane::zaxcon

@@ -55,16 +55,6 @@ bool HoldsUnexpectedBytes(const SectorRecord& record) {
   return false;
 }
 
-Text BustDateOf(const SectorRecord& record) {
-  Text date = left(record.NoteField, kDateWidth);
-  if (date.size() != static_cast<size_t>(kDateWidth)) return "";
-  for (size_t i = 0; i < date.size(); ++i) {
-    bool hyphen_place = i == 2 || i == 5;
-    if (hyphen_place ? date[i] != '-' : !IsDigit(date[i])) return "";
-  }
-  return date;
-}
-
 SectorBook ReadSectorBook(Session& s, const Text& path) {
   SectorBook book;
   book.records.assign(kLastSector + 1, BlankSectorRecord());

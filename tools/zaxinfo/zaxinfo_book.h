@@ -36,8 +36,6 @@ bool HoldsUnexpectedBytes(const SectorRecord& record);
 // The warps as readers take them: the numbers of the slots up to the first
 // empty or zero one.
 std::vector<long> WarpsOf(const SectorRecord& record);
-// NoteField's first ten characters when they hold a bust date (MM-DD-YYYY).
-Text BustDateOf(const SectorRecord& record);
 
 // One line telling what the file lacks or holds that cannot be shown;
 // empty when it is whole and sound.

@@ -1,11 +1,13 @@
 #include "tools/zaxinfo/zaxinfo_command.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "startup/program_info.h"
 #include "tools/zaxinfo/zaxinfo_screens.h"
+#include "tools/zaxinfo/zaxinfo_script.h"
 #include "tools/zaxset/zaxset_host.h"
 
 namespace dorvane {
@@ -15,11 +17,22 @@ constexpr const char* kExtension = ".ZAX";
 
 constexpr const char* kUsage =
     "Usage: zaxinfo PATH/NAME[.ZAX]\n"
+    "       zaxinfo --course FROM TO FILE\n"
+    "       zaxinfo --nearest SECTOR buys|sells COMMODITY FILE\n"
+    "       zaxinfo --changes FILE\n"
+    "       zaxinfo --map SECTOR WARPS FILE | --course-map FROM TO FILE\n"
     "Browses a sector file built by zaxcon: a sector and its neighbours, every port, and the\n"
     "pair-port trade routes. The name is found whatever the case of its letters.\n"
     "\n"
     "dorvane's Alt-F key starts it as zaxinfo ::COMMAND-LINE PATH/NAME; leaving it returns to\n"
     "dorvane. Started by hand that way, it starts dorvane with that command line when it ends.\n"
+    "\n"
+    "The other forms print for scripts: the shortest course by known warps, the\n"
+    "course to the nearest port that buys or sells ore, organics or equipment, what\n"
+    "changed since the download before (FILE against the NAME.OLD zaxcon keeps), a map\n"
+    "of the sectors within WARPS warps or of a course, drawn by Graphviz into NAME-*.svg\n"
+    "and .png beside FILE (their names printed).\n"
+    "Exit status: 0 found, 1 none, 2 bad input, an unreadable file or no Graphviz.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -50,6 +63,9 @@ std::optional<InfoStart> ParseInfoCommandLine(const Text& tail, const std::funct
 
 int ZaxinfoMain(int argc, char** argv) {
   if (std::optional<int> answered = AnswerInfoRequest(argc, argv, "zaxinfo", kUsage)) return *answered;
+  if (std::optional<int> answered =
+          AnswerScriptRequest(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *answered;
   RecordedDorvaneArguments();  // whether dorvane started us, settled while it is still our parent
   Text tail = SystemProcess(argc, argv).command_tail();
   std::optional<InfoStart> start = ParseInfoCommandLine(tail, IsFile);
