@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,44 @@ inline std::string Format(const char* fmt, double a, double b = 0, double c = 0)
   char buf[256];
   std::snprintf(buf, sizeof buf, fmt, a, b, c);
   return buf;
+}
+
+// One figure over several runs: the median is judged, min and max are shown
+// beside it, as one run on a busy machine can be far off either way.
+struct Spread {
+  std::vector<double> runs;
+  void add(double x) { runs.push_back(x); }
+  bool empty() const { return runs.empty(); }
+  double min() const { return *std::min_element(runs.begin(), runs.end()); }
+  double max() const { return *std::max_element(runs.begin(), runs.end()); }
+  double median() const {
+    std::vector<double> v = runs;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  // "median (min to max)", each number in fmt.
+  std::string text(const char* fmt) const {
+    return Format(fmt, median()) + " (" + Format(fmt, min()) + " to " + Format(fmt, max()) + ")";
+  }
+};
+
+// The verdict on the median, and how many runs met the target when they do
+// not all agree: a verdict that depends on the run says so.
+inline std::string Verdict(bool median_met, const std::vector<bool>& each_met) {
+  const auto met = static_cast<double>(std::count(each_met.begin(), each_met.end(), true));
+  std::string verdict = median_met ? "met" : "**missed**";
+  if (met > 0 && met < static_cast<double>(each_met.size()))
+    verdict += Format(", met in %.0f of %.0f runs", met, static_cast<double>(each_met.size()));
+  return verdict;
+}
+
+// A row whose verdict was made by Verdict.
+inline void JudgedRow(const std::string& what, const std::string& ours, const std::string& peer, const std::string& ratio,
+                const std::string& target, const std::string& verdict) {
+  std::printf("| %s | %s | %s | %s | %s | %s |\n", what.c_str(), ours.c_str(), peer.c_str(), ratio.c_str(),
+              target.c_str(), verdict.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace bench

@@ -10,6 +10,8 @@ namespace {
 
 // A keyboard without a descriptor (a test's queue) is looked at this often.
 constexpr int kKeyLookMs = 50;
+// What one read of a pseudo-terminal hands over at most.
+constexpr size_t kFullTerminalRead = 4095;
 
 int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
   int ready;
@@ -35,7 +37,22 @@ void Platform::end_frame() {
 void Platform::received(size_t bytes) {
   received_this_frame_ += bytes;
   if (keyboard && keyboard->typed() != typed_at_frame_) frames.hurry();
-  if (console.refresh_pending() && frames.wait_ms(FramePacer::Clock::now()) == 0) draw();
+  if (!console.refresh_pending()) return;
+  const auto now = FramePacer::Clock::now();
+  if (frames.wait_ms(now) > 0) return;
+  // Due, but more is waiting (a pseudo-terminal hands over a few KB a
+  // read): that is read first and drawn with this frame. A flood, or a line
+  // that never pauses, is drawn all the same once the frame is late.
+  if (link && received_this_frame_ < kBusyLine && !frames.late(now)) {
+    if (link->waiting() > 0) return;
+    // A read that a pseudo-terminal filled: it refills a moment later with
+    // what the board wrote meanwhile, which is given that moment.
+    if (bytes >= kFullTerminalRead && link->fd() >= 0) {
+      pollfd more{link->fd(), POLLIN, 0};
+      if (Poll(&more, 1, 1) > 0) return;
+    }
+  }
+  draw();
 }
 
 void Platform::idle(WakeOn wake) {
@@ -72,13 +89,16 @@ void Platform::idle(WakeOn wake) {
       // Something came (more of the stream, or a key): it is drawn with the
       // rest; or the key decoder's wait ended first.
       if (Poll(fds, line_by_frames ? keys_only : n, first) != 0 || first < collect) return;
+      // The frame is due: what the line brought meanwhile is read first and
+      // drawn with this frame (received() draws it, or the next wait does
+      // once the line is empty), not held for the next one.
+      if (line_by_frames) return;
     }
     if (pending) {
       draw();
     } else {
       end_frame();  // nothing to draw: the frame ends all the same
     }
-    if (line_by_frames) return;  // what the line brought meanwhile is read now
   }
   Poll(fds, n, timeout);
 }

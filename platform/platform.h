@@ -49,8 +49,9 @@ struct Platform {
   // once something may have come, and throws when nothing ever can.
   void idle(WakeOn wake = WakeOn::KeysAndLine);
   std::function<void(WakeOn)> idle_hook;
-  // Counts bytes received and draws when a frame is due: for loops that
-  // keep receiving and never idle.
+  // Counts bytes received and draws when a frame is due and the line has
+  // nothing more waiting (or the frame is late): for loops that keep
+  // receiving and never idle.
   void received(size_t bytes);
   FramePacer frames;
   // Half what a pseudo-terminal holds: well above what a steady board sends
