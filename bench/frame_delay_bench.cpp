@@ -160,7 +160,8 @@ RunFigures Measure(Program program, const std::string& bin, double rate, double 
     last_output = now;
     const std::optional<size_t> latest = screen.latest_piece();
     if (!latest || *latest >= sent) continue;
-    for (; shown <= *latest; ++shown) delays.push_back(std::chrono::duration<double, std::milli>(now - written[shown]).count());
+    for (; shown <= *latest; ++shown)
+      delays.push_back(std::chrono::duration<double, std::milli>(now - written[shown]).count());
   }
   if (shown < pieces || delays.empty()) return figures;
   const double mb = static_cast<double>(pieces * kPieceBytes) / bench::kMB;
@@ -183,9 +184,9 @@ struct Spreads {
 };
 
 void DelayRow(const std::string& bin, double rate, int runs, double seconds) {
-  const std::string what = Format("Line to screen delay at %.4g KB/s in 1 KB pieces, read back through libvterm",
-                                  rate / 1e3) +
-                           Format(" (%.0f runs of %.0f s)", runs, seconds);
+  const std::string what =
+      Format("Line to screen delay at %.4g KB/s in 1 KB pieces, read back through libvterm", rate / 1e3) +
+      Format(" (%.0f runs of %.0f s)", runs, seconds);
   const std::string target = "p99 <= 20 ms, p50 <= 10 ms";
   Spreads ours, theirs;
   std::vector<bool> each_met;
@@ -210,8 +211,9 @@ void DelayRow(const std::string& bin, double rate, int runs, double seconds) {
            " frames/s; " + s.cpu.text("%.4f") + " cpu s/MB";
   };
   const std::string peer = theirs.p50.empty() ? std::string("picocom not run") : "picocom " + text(theirs);
-  const std::string ratio =
-      theirs.p50.empty() ? std::string("-") : Format("p99 %+.1f ms on picocom's", ours.p99.median() - theirs.p99.median());
+  const std::string ratio = theirs.p50.empty()
+                                ? std::string("-")
+                                : Format("p99 %+.1f ms on picocom's", ours.p99.median() - theirs.p99.median());
   bench::JudgedRow(what, text(ours), peer, ratio, target,
                    bench::Verdict(ours.p99.median() <= 20 && ours.p50.median() <= 10, each_met));
 }
