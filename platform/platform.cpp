@@ -76,29 +76,40 @@ void Platform::idle(WakeOn wake) {
   // A key typed, or a wait that the line cannot end: the frame is due now.
   const bool typed = keyboard && keyboard->typed() != typed_at_frame_;
   if (wake == WakeOn::Keys || typed) frames.hurry();
-  const bool pending = console.refresh_pending();
+  bool pending = console.refresh_pending();
   // The terminal's wait on a line that brought bytes in this frame or the
   // last: keys at once, the line when the frame is due. Not after a key (its
   // echo is read at once), nor for a flood.
-  const size_t received = std::max(received_this_frame_, received_last_frame_);
-  const bool line_by_frames = wake == WakeOn::KeysAndLineAtFrames && received > 0 && received < kBusyLine && !typed;
-  if (pending || line_by_frames) {
-    const int collect = frames.wait_ms(FramePacer::Clock::now());
-    if (collect > 0) {
-      const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
-      // Something came (more of the stream, or a key): it is drawn with the
-      // rest; or the key decoder's wait ended first.
-      if (Poll(fds, line_by_frames ? keys_only : n, first) != 0 || first < collect) return;
-      // The frame is due: what the line brought meanwhile is read first and
-      // drawn with this frame (received() draws it, or the next wait does
-      // once the line is empty), not held for the next one.
-      if (line_by_frames) return;
-    }
+  auto line_by_frames = [&] {
+    const size_t received = std::max(received_this_frame_, received_last_frame_);
+    return wake == WakeOn::KeysAndLineAtFrames && received > 0 && received < kBusyLine && !typed;
+  };
+  bool by_frames = line_by_frames();
+  int collect = frames.wait_ms(FramePacer::Clock::now());
+  if ((pending || by_frames) && collect == 0) {
+    // Due: drawn with everything the caller has read.
     if (pending) {
       draw();
     } else {
       end_frame();  // nothing to draw: the frame ends all the same
     }
+    pending = false;
+    by_frames = line_by_frames();  // a frame that brought nothing: the line has gone quiet
+    collect = frames.wait_ms(FramePacer::Clock::now());
+  }
+  const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
+  if (by_frames) {
+    // Keys at once; what the line brings meanwhile is read when the frame
+    // is due, first, and drawn with it (received(), or the next wait once
+    // the line is empty), not held for the frame after.
+    Poll(fds, keys_only, first);
+    return;
+  }
+  if (pending) {
+    // Something came (more of the stream, or a key): it is drawn with the
+    // rest; or the key decoder's wait ended first.
+    if (Poll(fds, n, first) != 0 || first < collect) return;
+    draw();
   }
   Poll(fds, n, timeout);
 }
