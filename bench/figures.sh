@@ -134,7 +134,8 @@ What the figures mean:
   input made as it is read: time to the first MB and to all 10 in the same wait (9 waits);
   linear cost is a ratio of 10.
 
-Timing on a shared machine is noisy: every timed figure is the median of repeated runs, and the console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
+Timing on a shared machine is noisy: every timed figure is the median of repeated runs, and the
+console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
 
 printf '%s\n' "$section"
 if grep -q '^## Performance$' "$readme"; then
