@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,32 @@ inline double CpuSeconds(pid_t pid) {
 // CPU time of a process's waited-for children (cutime + cstime), in seconds.
 inline double ChildrenCpuSeconds(pid_t pid) { return TickPair(pid, 16); }
 
+// Runs argv, waits for it and writes the CPU time it used (user plus system,
+// from its resource usage: microseconds, not clock ticks) into `file`, in
+// seconds. For a program that ends before its CPU could be read otherwise.
+inline int RunCounted(const char* file, char** argv) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return 127;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f\n", seconds(usage.ru_utime) + seconds(usage.ru_stime));
+  std::ofstream(file) << text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// The CPU seconds RunCounted wrote, 0 before it has.
+inline double CountedCpuSeconds(const std::string& file) {
+  std::ifstream in(file);
+  double seconds = 0;
+  return in >> seconds ? seconds : 0;
+}
+
 // Runs a shell command; its standard output, trailing line end removed.
 inline std::string Run(const std::string& command) {
   std::string out;
@@ -186,6 +214,55 @@ inline std::string Format(const char* fmt, double a, double b = 0, double c = 0)
   char buf[256];
   std::snprintf(buf, sizeof buf, fmt, a, b, c);
   return buf;
+}
+
+// True when the command line asks for --help, once `usage` is printed.
+inline bool AnswersHelp(int argc, char** argv, const char* usage) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::fputs(usage, stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
+// One figure over several runs: the median is judged, min and max are shown
+// beside it, as one run on a busy machine can be far off either way.
+struct Spread {
+  std::vector<double> runs;
+  void add(double x) { runs.push_back(x); }
+  bool empty() const { return runs.empty(); }
+  double min() const { return *std::min_element(runs.begin(), runs.end()); }
+  double max() const { return *std::max_element(runs.begin(), runs.end()); }
+  double median() const {
+    std::vector<double> v = runs;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  // "median (min to max)", each number in fmt.
+  std::string text(const char* fmt) const {
+    return Format(fmt, median()) + " (" + Format(fmt, min()) + " to " + Format(fmt, max()) + ")";
+  }
+};
+
+// The verdict on the median, and how many runs met the target when they do
+// not all agree: a verdict that depends on the run says so.
+inline std::string Verdict(bool median_met, const std::vector<bool>& each_met) {
+  const auto met = static_cast<double>(std::count(each_met.begin(), each_met.end(), true));
+  std::string verdict = median_met ? "met" : "**missed**";
+  if (met > 0 && met < static_cast<double>(each_met.size()))
+    verdict += Format(", met in %.0f of %.0f runs", met, static_cast<double>(each_met.size()));
+  return verdict;
+}
+
+// A row whose verdict was made by Verdict.
+inline void JudgedRow(const std::string& what, const std::string& ours, const std::string& peer,
+                      const std::string& ratio, const std::string& target, const std::string& verdict) {
+  std::printf("| %s | %s | %s | %s | %s | %s |\n", what.c_str(), ours.c_str(), peer.c_str(), ratio.c_str(),
+              target.c_str(), verdict.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace bench

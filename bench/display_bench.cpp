@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "platform/console/console.h"
 
 namespace {
@@ -39,7 +40,11 @@ std::string Stream(size_t at_least) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (bench::AnswersHelp(
+          argc, argv,
+          "usage: display_bench\n  the console interpreter on 4 MiB of colour ANSI text in the chunk sizes a serial link delivers\n"))
+    return 0;
   const std::string stream = Stream(4u << 20);
   double best = 1e30;
   uint64_t check = 0;

@@ -6,7 +6,8 @@
 #   bench/figures.sh [BUILD_DIR] [STREAM_FILE]
 #
 # BUILD_DIR defaults to build/; STREAM_FILE (a capture of your own) replaces
-# the generated 10 MiB stream of colour ANSI screens. Takes about four minutes.
+# the generated 10 MiB stream of colour ANSI screens. Every row runs each
+# side at least five times and judges the median. Takes about twenty minutes.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build}")
@@ -18,23 +19,48 @@ DORVANE_PACKAGES+=("${DORVANE_BENCH_PACKAGES[@]}")
 ensure_packages
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$repo" -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target dorvane gamesim bare_start peers_bench reaction_bench matcher_bench history_bench zaxcon_bench > /dev/null
+cmake --build "$build" --target dorvane gamesim bare_start peers_bench frame_delay_bench reaction_bench hostile_bench \
+  matcher_bench history_bench zaxcon_bench > /dev/null
 bin=$build/bin
 
+# "median (min to max)" of the numbers on standard input, one a line, each in printf format $1.
+spread() {
+  sort -g | awk -v f="$1" '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf f " (" f " to " f ")\n", m, v[1], v[NR] }'
+}
+
 rows=$("$bin/peers_bench" ${stream:+"$stream"} --bin "$bin")
+rows+=$'\n'$("$bin/frame_delay_bench" --bin "$bin")
 rows+=$'\n'$("$bin/reaction_bench" "$bin" || true)
+rows+=$'\n'$("$bin/hostile_bench" --bin "$bin")
 rows+=$'\n'$("$bin/matcher_bench" | grep '^| ')
 rows+=$'\n'$("$bin/history_bench" | grep '^| ')
-# zaxcon's own line: "zaxcon: S s per compile of a N-byte capture (...); peak memory K kB"
-zaxcon=$("$bin/zaxcon_bench" --big 1024 || true)
-if [[ $zaxcon =~ zaxcon:\ ([0-9.]+)\ s\ per\ compile\ of\ a\ ([0-9]+)-byte.*peak\ memory\ ([0-9]+)\ kB ]]; then
-  rows+=$'\n'"| zaxcon, 1000-sector capture (${BASH_REMATCH[2]} bytes) | ${BASH_REMATCH[1]} s, peak ${BASH_REMATCH[3]} kB | - | 20 000 sectors: not measured, zaxcon takes sectors 1 to 1000 only | linear growth | left |"
+# zaxcon's own lines, five runs: "zaxcon: S s per compile of a N-byte capture (...); peak memory
+# K kB" and "... compile of a 1024 MiB capture; peak memory K kB".
+small_s=() small_kb=() big_kb=() bytes=
+for _ in 1 2 3 4 5; do
+  zaxcon=$("$bin/zaxcon_bench" --big 1024 || true)
+  if [[ $zaxcon =~ zaxcon:\ ([0-9.]+)\ s\ per\ compile\ of\ a\ ([0-9]+)-byte.*peak\ memory\ ([0-9]+)\ kB ]]; then
+    small_s+=("${BASH_REMATCH[1]}") bytes=${BASH_REMATCH[2]} small_kb+=("${BASH_REMATCH[3]}")
+  fi
+  if [[ $zaxcon =~ compile\ of\ a\ 1024\ MiB\ capture\;\ peak\ memory\ ([0-9]+)\ kB ]]; then
+    big_kb+=("${BASH_REMATCH[1]}")
+  fi
+done
+if ((${#small_s[@]} >= 3)); then
+  rows+=$'\n'"| zaxcon, 1000-sector capture ($bytes bytes, ${#small_s[@]} runs) | $(printf '%s\n' "${small_s[@]}" | spread %.4f) s, peak $(printf '%s\n' "${small_kb[@]}" | spread %.0f) kB | - | 20 000 sectors: not measured, zaxcon takes sectors 1 to 1000 only | linear growth | left |"
 else
   rows+=$'\n'"| zaxcon, 1000-sector capture | zaxcon_bench failed | - | - | linear growth | **missed** |"
 fi
-if [[ $zaxcon =~ compile\ of\ a\ 1024\ MiB\ capture\;\ peak\ memory\ ([0-9]+)\ kB ]]; then
-  kb=${BASH_REMATCH[1]}
-  rows+=$'\n'"| zaxcon, 1 GiB capture (read as a stream) | peak $kb kB | - | - | under 20 MB | $( ((kb < 20480)) && echo met || echo '**missed**') |"
+if ((${#big_kb[@]} >= 3)); then
+  kb=$(printf '%s\n' "${big_kb[@]}" | spread %.0f)
+  met=0
+  for k in "${big_kb[@]}"; do ((k < 20480)) && met=$((met + 1)); done
+  verdict=$( ((${kb%% *} < 20480)) && echo met || echo '**missed**')
+  ((met > 0 && met < ${#big_kb[@]})) && verdict+=", met in $met of ${#big_kb[@]} runs"
+  rows+=$'\n'"| zaxcon, 1 GiB capture (read as a stream, ${#big_kb[@]} runs) | peak $kb kB | - | - | under 20 MB | $verdict |"
 fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
@@ -42,7 +68,9 @@ section="## Performance
 
 Latest figures from \`bench/figures.sh\`, every one beside its peer on the same machine in the
 same run. Machine: ${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr). Date: $(date -u +%Y-%m-%d).
-tmux counts server and client; CPU is user plus system time.
+tmux counts server and client; CPU is user plus system time. Each figure is the median of its runs
+(at least five, interleaved with its peer's), with the least and the most in brackets; the verdict
+judges the median and says how many runs met the target when they do not all agree.
 
 | Measure | dorvane | Peer | Ratio | Target | |
 |---|---|---|---|---|---|
@@ -51,8 +79,7 @@ $rows
 What the figures mean:
 
 - Console interpreter: bytes a second through the ANSI driver onto the 80x25 display, against
-  libvterm and libtsm each keeping its own cell grid, on the same bytes in 4 KiB writes; the
-  median of 7 runs, interleaved, with the range of dorvane's runs, and the ratio to the faster
+  libvterm and libtsm each keeping its own cell grid, on the same bytes in 4 KiB writes; 7 runs, interleaved, and the ratio to the faster
   peer. The mixed stream is what a door game sends; the three escape-dense ones (generated, the
   same bytes on every machine) put a cursor move and a colour change before every character,
   change the colour every one to three code page 437 glyphs, or mix both with ordinary screens;
@@ -70,11 +97,18 @@ What the figures mean:
   the cells that changed, a colour change only the colour that changed, and a run of blanks
   as one erase where the terminal's entry has \`ech\` and \`bce\` (the panes say
   TERM=xterm-256color), so it hands tmux less to draw than a program that writes every byte
-  through. The steady rows are the cheapest of 5 runs each, the flood of 3.
+  through. The CPU of cat is its own resource usage (microseconds), taken as it ends. The
+  modem row sends 5.76 KB/s (57.6 kbit/s) for 10 s, and cat gets the same text in UTF-8, as
+  dorvane hands its glyphs to the terminal; the cost is per MB the board sent.
+- Line to screen delay: dorvane straight on a pseudo-terminal of its own, read back through
+  libvterm as the user's terminal shows it, picocom beside it; 1 KB pieces on time, each line
+  of piece k carrying the number k, and a piece counted as shown once a screen holds its number
+  or a later one (at 1 MB/s most pieces scroll away before any frame could hold them). Frames a
+  second count the bursts of output; CPU is the program's alone.
 - Bell flood: 10 MB of BEL through dorvane in tmux, against dorvane's cost for the text flood:
   at most one bell is rung per drawn frame. cat's figure shows what a bell per byte costs tmux.
 - Key echo through tmux: a key typed into the tmux client, through the program to the line,
-  echoed by the far end and drawn back in the client; 60 keys after 10 to warm up.
+  echoed by the far end and drawn back in the client; 5 runs of 60 keys after 10 to warm up.
 - Start-up: from fork to the ready screen on a terminal of its own: dorvane's main screen,
   picocom's 'Terminal ready', the line it writes once the port is open and the terminal taken
   (the first of its banner comes before it opens anything). The median of 41 each, started in
@@ -88,15 +122,24 @@ What the figures mean:
 - Peak memory: the resident high-water mark (VmHWM) once started, after the stream has been
   read and shown, and after it once more, straight on a terminal: the first stream fills the
   scrollback history, the second must add nothing.
-- Idle: CPU over 10 silent seconds.
+- Idle: CPU over 10 silent seconds, in 5 spans of 2 s.
 - Reaction: time from the last byte of the game's text reaching the line to the first byte of
-  dorvane's answer leaving it.
+  dorvane's answer leaving it; each run's median and p99, over 5 runs.
+- Telnet command storm: a board on 127.0.0.1 that asks for TTYPE, then sends only IAC WILL 99
+  and IAC SB TTYPE SEND IAC SE, paced to at most 200 MB/s (the wire takes what dorvane reads),
+  with a 4 KB receive queue it never reads; for 2 s, then Alt-X as the terminal sends it while
+  the storm goes on. Peak memory is VmHWM above the idle peak; Alt-X is timed to the program's
+  end.
+- Paste: 4 MiB of typed lines written into the program's terminal as fast as it takes them,
+  for a pseudo-terminal line that the board reads 4 KiB at a time every 4 ms; done when the
+  board has every byte in order. cat passes the same paste from a raw terminal to the same
+  kind of line: what writing it costs.
 - Matcher growth: one wait in the prompt matcher while 10 MB without a line feed arrive, the
-  input made as it is read: time to the first MB and to all 10 in the same wait (best of 9);
+  input made as it is read: time to the first MB and to all 10 in the same wait (9 waits);
   linear cost is a ratio of 10.
 
-Timing on a shared machine is noisy: every timed figure is the best or the median of repeated
-runs, and the console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
+Timing on a shared machine is noisy: every timed figure is the median of repeated runs, and the
+console's instruction counts (\`valgrind --tool=callgrind\`) back the interpreter rows."
 
 printf '%s\n' "$section"
 if grep -q '^## Performance$' "$readme"; then

@@ -159,7 +159,11 @@ Measured Best(const Scenario& scenario, size_t total) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (bench::AnswersHelp(
+          argc, argv,
+          "usage: flood_bench\n  time and peak memory of 25 MB and 100 MB floods, during a wait and in terminal mode\n"))
+    return 0;
   const Measured base = InChild(nullptr, 0);
   std::printf("baseline (set-up only): peak %.1f MB\n\n", base.peak_mb);
   std::printf("%-38s %6s %9s %9s %9s %13s\n", "flood", "MB", "seconds", "MB/s", "peak MB", "over base MB");

@@ -24,37 +24,46 @@ std::string Listing(size_t at_least) {
   return s;
 }
 
-double MegabytesPerSecond(const std::string& stream, bool history) {
-  double best = 1e30;
-  for (int pass = 0; pass < 5; ++pass) {
-    dorvane::ScreenHistory kept;
-    dorvane::VirtualDisplay display;
-    if (history) dorvane::display::KeepHistoryIn(display, &kept);
-    dorvane::AnsiInterpreter driver(display);
-    driver.report = [](std::string_view) {};
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < stream.size(); i += 1024) driver.write(std::string_view(stream).substr(i, 1024));
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return static_cast<double>(stream.size()) / (1024.0 * 1024.0) / best;
+// Seconds for one pass over the stream.
+double PassSeconds(const std::string& stream, bool history) {
+  dorvane::ScreenHistory kept;
+  dorvane::VirtualDisplay display;
+  if (history) dorvane::display::KeepHistoryIn(display, &kept);
+  dorvane::AnsiInterpreter driver(display);
+  driver.report = [](std::string_view) {};
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < stream.size(); i += 1024) driver.write(std::string_view(stream).substr(i, 1024));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (bench::AnswersHelp(argc, argv,
+                         "usage: history_bench\n  the console interpreter with and without the scrollback history, "
+                         "as rows of the figures table\n"))
+    return 0;
   const struct {
     const char* name;
     std::string bytes;
   } streams[] = {{"colour ANSI screens", bench::AnsiStream::Make(8u << 20)}, {"scrolling listing", Listing(8u << 20)}};
+  constexpr int kPasses = 5;
   for (const auto& stream : streams) {
-    const double off = MegabytesPerSecond(stream.bytes, false);
-    const double on = MegabytesPerSecond(stream.bytes, true);
     const double mb = static_cast<double>(stream.bytes.size()) / (1024.0 * 1024.0);
-    std::printf("history: %-20s %7.1f MB/s without, %7.1f MB/s with, %+.1f%% (best of 5 passes of %.0f MB)\n",
-                stream.name, off, on, (on / off - 1.0) * 100.0, mb);
-    bench::Row(std::string("Console interpreter with the history, ") + stream.name, bench::Format("%.0f MB/s", on),
-               bench::Format("without it %.0f MB/s", off), bench::Format("%.2fx the rate without", on / off), ">= 0.9x",
-               on / off >= 0.9);
+    bench::Spread off, on, ratio;
+    std::vector<bool> each_met;
+    for (int pass = 0; pass < kPasses; ++pass) {  // interleaved
+      off.add(mb / PassSeconds(stream.bytes, false));
+      on.add(mb / PassSeconds(stream.bytes, true));
+      ratio.add(on.runs.back() / off.runs.back());
+      each_met.push_back(ratio.runs.back() >= 0.9);
+    }
+    std::printf("history: %-20s %7.1f MB/s without, %7.1f MB/s with, %+.1f%% (median of %d passes of %.0f MB)\n",
+                stream.name, off.median(), on.median(), (ratio.median() - 1.0) * 100.0, kPasses, mb);
+    bench::JudgedRow(
+        std::string("Console interpreter with the history, ") + stream.name + bench::Format(" (%.0f passes)", kPasses),
+        on.text("%.0f") + " MB/s", "without it " + off.text("%.0f") + " MB/s",
+        ratio.text("%.2f") + "x the rate without", ">= 0.9x", bench::Verdict(ratio.median() >= 0.9, each_met));
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 // times come from the same wait (the first MB of 10, and all 10), best of 9
 // waits each: one run's conditions for both sides of the ratio. The bytes are
 // made as they are read, so nothing beside the wait's own state is touched.
+// The row gives the median of 9 waits, with the least and the most.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -100,38 +101,48 @@ Times OneWait(bool line_feeds, size_t chunk) {
   return {bench::Seconds(marked - start), bench::Seconds(end - start)};
 }
 
-Times Best(bool line_feeds, size_t chunk, int runs) {
-  Times best;
+// Several waits: the time to 1 MB, to 10 MB and their ratio, each wait's own.
+struct Waits {
+  bench::Spread one, ten, ratio;
+};
+
+Waits Repeated(bool line_feeds, size_t chunk, int runs) {
+  Waits waits;
   for (int i = 0; i < runs; ++i) {
     const Times t = OneWait(line_feeds, chunk);
-    best.one = std::min(best.one, t.one);
-    best.ten = std::min(best.ten, t.ten);
+    waits.one.add(t.one);
+    waits.ten.add(t.ten);
+    waits.ratio.add(t.ten / t.one);
   }
-  return best;
+  return waits;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (bench::AnswersHelp(
+          argc, argv,
+          "usage: matcher_bench\n  one prompt matcher wait while 1 MB and 10 MB arrive, as a row of the figures table\n"))
+    return 0;
   constexpr double kMB = 1e6;
   std::printf("%-16s %6s %10s %10s %10s %12s\n", "received", "chunk", "1 MB MB/s", "10 MB MB/s", "10 MB s",
               "time ratio");
-  double worst = 0, worst_t1 = 0, worst_t10 = 0;  // of the waits without a line feed
+  Waits worst;  // of the waits without a line feed, by the median ratio
   for (bool line_feeds : {false, true}) {
     for (size_t chunk : {size_t{4096}, size_t{64}}) {
-      const Times best = Best(line_feeds, chunk, 9);
-      const double t1 = best.one, t10 = best.ten;
+      const Waits waits = Repeated(line_feeds, chunk, 9);
+      const double t1 = waits.one.median(), t10 = waits.ten.median();
       std::printf("%-16s %6zu %10.1f %10.1f %10.3f %12.2f\n", line_feeds ? "with line feeds" : "no line feeds", chunk,
-                  kOne / kMB / t1, kTen / kMB / t10, t10, t10 / t1);
-      if (!line_feeds && t10 / t1 > worst) {
-        worst = t10 / t1;
-        worst_t1 = t1;
-        worst_t10 = t10;
-      }
+                  kOne / kMB / t1, kTen / kMB / t10, t10, waits.ratio.median());
+      if (!line_feeds && (worst.ratio.empty() || waits.ratio.median() > worst.ratio.median())) worst = waits;
     }
   }
   // The figures table's row: the worse of the two chunk sizes.
-  bench::Row("Matcher growth, one wait, no line feed", bench::Format("1 MB %.3f s, 10 MB %.3f s", worst_t1, worst_t10),
-             "- (linear: 10)", bench::Format("%.2f time ratio", worst), "<= 11", worst <= 11);
+  std::vector<bool> each_met;
+  for (double r : worst.ratio.runs) each_met.push_back(r <= 11);
+  bench::JudgedRow("Matcher growth, one wait, no line feed (9 waits)",
+                   "1 MB " + worst.one.text("%.3f") + " s, 10 MB " + worst.ten.text("%.3f") + " s", "- (linear: 10)",
+                   worst.ratio.text("%.2f") + " time ratio", "<= 11",
+                   bench::Verdict(worst.ratio.median() <= 11, each_met));
   return 0;
 }

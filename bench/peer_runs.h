@@ -144,7 +144,9 @@ class PaneRun {
       // when this end is closed.
       feed_fd_ = open(in.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
       done_fd_ = open(done.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      started_ = tmux_.start("stty raw -echo; cat " + in +
+      // cat's own CPU counted in microseconds by peers_bench (--cpu-of) as it ends.
+      const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+      started_ = tmux_.start("stty raw -echo; " + Quote(self) + " --cpu-of " + Quote(cpu_file()) + " cat " + in +
                              "; printf '\\033[6n'; dd bs=1 count=1 status=none > /dev/null; echo > " + done +
                              "; exec sleep 3600");
       tmux_.settle(300);
@@ -175,9 +177,10 @@ class PaneRun {
   Tmux& tmux() { return tmux_; }
   Line* line() { return line_.get(); }
 
-  // CPU of the program: dorvane and picocom as they run; cat (with the
-  // shell's stty and dd) once it has ended and been waited for.
-  double program_cpu() const { return program_ == Program::Cat ? ChildrenCpuSeconds(pid_) : CpuSeconds(pid_); }
+  // CPU of the program: dorvane and picocom as they run; cat once it has
+  // ended (the program that ran it wrote it down).
+  double program_cpu() const { return program_ == Program::Cat ? CountedCpuSeconds(cpu_file()) : CpuSeconds(pid_); }
+  std::string cpu_file() const { return dir_ / "cat-cpu"; }
 
   Cost feed(std::string bytes, double rate, double timeout_s = 120) {
     Cost cost;

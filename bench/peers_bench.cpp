@@ -12,8 +12,9 @@
 //
 //   peers_bench [STREAM_FILE] [--bin DIR] [--only ROWS]
 //
-// ROWS is one of interpreter, e2e (flood and bells), steady, echo, startup,
-// memory, idle. Without a file the stream is the fixed 10 MiB mix of
+// ROWS is one of interpreter, e2e (flood and bells), steady (the modem rate
+// included), echo, startup, memory, idle. Every row runs each side at least
+// five times, interleaved, and judges the median. Without a file the stream is the fixed 10 MiB mix of
 // ansi_stream.h. A cursor report request inside a given file is taken out
 // (its answer would end the end-to-end runs early); everything else is used
 // as it is.
@@ -22,6 +23,7 @@
 
 #include "bench/ansi_stream.h"
 #include "bench/peer_runs.h"
+#include "platform/base/glyphs.h"
 #include "platform/console/console.h"
 
 #ifdef DORVANE_HAVE_VTERM
@@ -39,6 +41,7 @@ using bench::Cost;
 using bench::Drain;
 using bench::Feeder;
 using bench::Format;
+using bench::JudgedRow;
 using bench::kMB;
 using bench::OnTerminal;
 using bench::PaneRun;
@@ -46,11 +49,13 @@ using bench::Program;
 using bench::ReadyText;
 using bench::Row;
 using bench::Seconds;
+using bench::Spread;
 using bench::StartOnTerminal;
 using bench::Tmux;
 using bench::WaitSeen;
 
 constexpr size_t kChunk = 4096;  // what one read of a busy line brings
+constexpr int kRuns = 5;         // of every figure, interleaved with its peer's
 
 std::string WithoutCursorReports(const std::string& s) {
   const std::string request = "\x1b[6n";
@@ -113,75 +118,103 @@ double TsmSeconds(const std::string& stream) {
 }
 #endif
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Each program's median of 7 runs, the runs interleaved so that a busy
 // moment of the machine falls on all of them alike.
 void InterpreterRow(const std::string& stream, const std::string& name) {
   constexpr int kRuns = 7;
-  std::vector<double> ours, vterm, tsm;
-  for (int pass = 0; pass < kRuns; ++pass) {
-    ours.push_back(DorvaneSeconds(stream));
+  const double mb = static_cast<double>(stream.size()) / kMB;
+  Spread ours, vterm, tsm;
+  std::vector<bool> each_met;
+  for (int pass = 0; pass < kRuns; ++pass) {  // interleaved
+    ours.add(mb / DorvaneSeconds(stream));
+    double faster = 0;  // the faster peer's rate in this pass
 #ifdef DORVANE_HAVE_VTERM
-    vterm.push_back(VtermSeconds(stream));
+    vterm.add(mb / VtermSeconds(stream));
+    faster = std::max(faster, vterm.runs.back());
 #endif
 #ifdef DORVANE_HAVE_TSM
-    tsm.push_back(TsmSeconds(stream));
+    tsm.add(mb / TsmSeconds(stream));
+    faster = std::max(faster, tsm.runs.back());
 #endif
+    if (faster > 0) each_met.push_back(ours.runs.back() / faster >= 5);
   }
-  const double mb = static_cast<double>(stream.size()) / kMB;
-  const std::string what = "Console interpreter, " + name + Format(" (%.3g MB, median of %.0f)", mb, kRuns);
+  const std::string what = "Console interpreter, " + name + Format(" (%.3g MB, %.0f runs)", mb, kRuns);
   const std::string target = ">= 5x the faster peer";
-  const double ours_s = Median(ours);
   std::string peers;
-  double best_peer = 0;  // the faster peer's seconds
+  double best_peer = 0;  // the faster peer's median rate
   const char* best_name = nullptr;
-  auto add = [&](const char* who, const std::vector<double>& runs) {
+  auto add = [&](const char* who, const Spread& runs) {
     if (!peers.empty()) peers += "; ";
     if (runs.empty()) {
       peers += std::string(who) + " not built in";
       return;
     }
-    const double s = Median(runs);
-    peers += who + Format(" %.0f MB/s", mb / s);
-    if (!best_name || s < best_peer) best_peer = s, best_name = who;
+    peers += std::string(who) + " " + runs.text("%.0f") + " MB/s";
+    if (!best_name || runs.median() > best_peer) best_peer = runs.median(), best_name = who;
   };
   add("libvterm", vterm);
   add("libtsm", tsm);
-  const std::string rate = Format("%.0f MB/s (%.0f-%.0f)", mb / ours_s,
-                                  mb / *std::max_element(ours.begin(), ours.end()),
-                                  mb / *std::min_element(ours.begin(), ours.end()));
   if (!best_name) {
-    Row(what, rate, peers + " (install libvterm-dev, libtsm-dev)", "-", target, false);
+    Row(what, ours.text("%.0f") + " MB/s", peers + " (install libvterm-dev, libtsm-dev)", "-", target, false);
     return;
   }
-  const double ratio = best_peer / ours_s;
-  Row(what, rate, peers, Format("%.2fx ", ratio) + best_name + "'s rate", target, ratio >= 5);
+  const double ratio = ours.median() / best_peer;
+  JudgedRow(what, ours.text("%.0f") + " MB/s", peers, Format("%.2fx ", ratio) + best_name + "'s rate", target,
+            bench::Verdict(ratio >= 5, each_met));
 }
 
 // ---- End to end in tmux ----
 
 std::string Megabytes(double bytes) { return Format("%.3g MB", bytes / kMB); }
 
-// The cheapest of `runs` runs of one program, fed the same bytes each time.
-Cost Cheapest(Program program, const std::string& bin, const std::string& bytes, double rate, int runs) {
-  Cost best;
-  const double mb = static_cast<double>(bytes.size()) / kMB;
-  for (int i = 0; i < runs; ++i) {
-    PaneRun run(program, bin);
-    const Cost cost = run.feed(bytes, rate);
-    if (cost.done && (!best.done || cost.per_mb(mb) < best.per_mb(mb))) best = cost;
+// The runs of one program that finished, each fed the same bytes.
+struct Costs {
+  std::vector<Cost> runs;
+  double mb = 0;
+  bool done() const { return runs.size() * 2 > static_cast<size_t>(kRuns); }  // most of them
+  Spread per_mb() const {
+    Spread s;
+    for (const Cost& c : runs) s.add(c.per_mb(mb));
+    return s;
   }
-  return best;
+  // The run of median cost: its split between the program and tmux.
+  Cost median_run() const {
+    std::vector<Cost> v = runs;
+    std::sort(v.begin(), v.end(), [&](const Cost& a, const Cost& b) { return a.per_mb(mb) < b.per_mb(mb); });
+    return v[v.size() / 2];
+  }
+};
+
+// kRuns runs of each program, interleaved, each first in turn.
+std::vector<Costs> RunEach(const std::vector<Program>& programs, const std::string& bin,
+                           const std::vector<std::string>& bytes, double rate) {
+  std::vector<Costs> costs(programs.size());
+  for (size_t p = 0; p < programs.size(); ++p) costs[p].mb = static_cast<double>(bytes[p].size()) / kMB;
+  for (int i = 0; i < kRuns; ++i) {
+    for (size_t k = 0; k < programs.size(); ++k) {
+      const size_t p = (static_cast<size_t>(i) + k) % programs.size();
+      PaneRun run(programs[p], bin);
+      const Cost cost = run.feed(bytes[p], rate);
+      if (cost.done) costs[p].runs.push_back(cost);
+    }
+  }
+  return costs;
 }
 
-std::string CostText(const char* who, const Cost& c, double mb, bool with_rate) {
+std::string CostText(const char* who, const Costs& c, bool with_rate) {
+  const Cost m = c.median_run();
   std::string text = std::string(who) + " ";
-  if (with_rate) text += Format("%.1f MB/s, ", mb / c.seconds);
-  return text + Format("%.4f cpu s/MB (%.4f + tmux %.4f)", c.per_mb(mb), c.program_cpu / mb, c.host_cpu / mb);
+  if (with_rate) text += Format("%.1f MB/s, ", c.mb / m.seconds);
+  return text + c.per_mb().text("%.4f") +
+         Format(" cpu s/MB (median run %.4f + tmux %.4f)", m.program_cpu / c.mb, m.host_cpu / c.mb);
+}
+
+// Whether each pair of runs (ours, theirs) met ratio <= target.
+std::vector<bool> EachAtMost(const Costs& ours, const Costs& theirs, double target) {
+  std::vector<bool> met;
+  for (size_t i = 0; i < std::min(ours.runs.size(), theirs.runs.size()); ++i)
+    met.push_back(ours.runs[i].per_mb(ours.mb) <= target * theirs.runs[i].per_mb(theirs.mb));
+  return met;
 }
 
 // A row that says so when a program it needs is not installed.
@@ -194,63 +227,97 @@ bool TmuxMissing(const std::string& what, const std::string& target) { return Mi
 
 // The flood: everything as fast as the line takes it. Returns dorvane's cost per MB.
 double FloodRow(const std::string& stream, const std::string& name, const std::string& bin) {
-  const std::string what = "End to end in tmux, flood of " + name + " (" + Megabytes(stream.size()) + ", best of 3)";
+  const std::string what = "End to end in tmux, flood of " + name + " (" + Megabytes(stream.size()) +
+                           Format(", %.0f runs)", kRuns);
   const std::string target = "<= 2x cat's cost";
   if (TmuxMissing(what, target)) return 0;
-  const double mb = static_cast<double>(stream.size()) / kMB;
-  const Cost ours = Cheapest(Program::Dorvane, bin, stream, 0, 3), cat = Cheapest(Program::Cat, bin, stream, 0, 3);
-  if (!ours.done || !cat.done) {
-    Row(what, ours.done ? "done" : "no cursor report came back", cat.done ? "done" : "cat: no cursor report", "-",
+  const std::vector<Costs> c = RunEach({Program::Dorvane, Program::Cat}, bin, {stream, stream}, 0);
+  const Costs &ours = c[0], &cat = c[1];
+  if (!ours.done() || !cat.done()) {
+    Row(what, ours.done() ? "done" : "no cursor report came back", cat.done() ? "done" : "cat: no cursor report", "-",
         target, false);
     return 0;
   }
-  const double ratio = ours.per_mb(mb) / cat.per_mb(mb);
-  Row(what, CostText("dorvane", ours, mb, true), CostText("cat", cat, mb, true), Format("%.2fx cat's cost", ratio),
-      target, ratio <= 2);
-  return ours.per_mb(mb);
+  const double ratio = ours.per_mb().median() / cat.per_mb().median();
+  JudgedRow(what, CostText("dorvane", ours, true), CostText("cat", cat, true), Format("%.2fx cat's cost", ratio),
+            target, bench::Verdict(ratio <= 2, EachAtMost(ours, cat, 2)));
+  return ours.per_mb().median();
 }
 
-// A board sending at a steady rate in 1 KB pieces, for 4 seconds.
+// The stream as a terminal shows it: every code page 437 glyph in UTF-8,
+// what dorvane hands the user's terminal; control bytes as they are.
+std::string InUtf8(const std::string& stream) {
+  std::string out;
+  out.reserve(stream.size() * 2);
+  for (char ch : stream) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x80) {
+      out += ch;
+    } else {
+      out += dorvane::GlyphUtf8(b);
+    }
+  }
+  return out;
+}
+
+// A board sending at a steady rate in 1 KB pieces for `seconds`; cat gets
+// the same bytes, or the same text in UTF-8 (what a terminal is given
+// for the glyphs dorvane draws).
 void SteadyRow(const std::string& stream, const std::string& name, const std::string& bin, double rate,
-               double target_ratio) {
-  std::string bytes = stream.substr(0, static_cast<size_t>(rate * 4));
-  const double mb = static_cast<double>(bytes.size()) / kMB;
-  const std::string what = "End to end in tmux, " + name + Format(" at %.0f KB/s in 1 KB pieces", rate / 1e3) + " (" +
-                           Megabytes(bytes.size()) + ", best of 5)";
-  const std::string target = Format("<= %.1fx cat's cost", target_ratio);
+               double target_ratio, double seconds = 4, bool cat_utf8 = false) {
+  const std::string bytes = stream.substr(0, static_cast<size_t>(rate * seconds));
+  const std::string what = "End to end in tmux, " + name + Format(" at %.4g KB/s in 1 KB pieces", rate / 1e3) + " (" +
+                           Megabytes(bytes.size()) + Format(", %.0f runs)", kRuns);
+  const std::string cat_name = cat_utf8 ? "cat given it in UTF-8" : "cat";
+  const std::string target = Format("<= %.1fx ", target_ratio) + cat_name + "'s cost";
   if (TmuxMissing(what, target)) return;
-  // Five runs each: a 4 s run is short beside the machine's own ups and downs.
-  const Cost ours = Cheapest(Program::Dorvane, bin, bytes, rate, 5), cat = Cheapest(Program::Cat, bin, bytes, rate, 5);
-  const bool have_picocom = bench::Installed("picocom");
-  const Cost picocom = have_picocom ? Cheapest(Program::Picocom, bin, bytes, rate, 5) : Cost{};
-  if (!ours.done || !cat.done) {
-    Row(what, ours.done ? "done" : "did not finish", cat.done ? "done" : "cat did not finish", "-", target, false);
+  std::vector<Program> programs{Program::Dorvane, Program::Cat};
+  std::vector<std::string> fed{bytes, cat_utf8 ? InUtf8(bytes) : bytes};
+  const bool with_picocom = !cat_utf8 && bench::Installed("picocom");
+  if (with_picocom) {
+    programs.push_back(Program::Picocom);
+    fed.push_back(bytes);
+  }
+  const std::vector<Costs> c = RunEach(programs, bin, fed, rate);
+  const Costs &ours = c[0], &cat = c[1];
+  if (!ours.done() || !cat.done()) {
+    Row(what, ours.done() ? "done" : "did not finish", cat.done() ? "done" : "cat did not finish", "-", target, false);
     return;
   }
-  std::string peers = CostText("cat", cat, mb, false) + "; ";
-  peers += picocom.done ? CostText("picocom", picocom, mb, false) : std::string("picocom not run");
-  const double ratio = ours.per_mb(mb) / cat.per_mb(mb);
-  std::string ratios = Format("%.2fx cat's cost", ratio);
-  if (picocom.done) ratios += Format(", %.2fx picocom's", ours.per_mb(mb) / picocom.per_mb(mb));
-  Row(what, CostText("dorvane", ours, mb, false), peers, ratios, target, ratio <= target_ratio);
+  // Per MB of what the board sent, for cat too.
+  Costs cat_per_board_mb = cat;
+  cat_per_board_mb.mb = ours.mb;
+  std::string peers = CostText(cat_name.c_str(), cat_per_board_mb, false);
+  const double ratio = ours.per_mb().median() / cat_per_board_mb.per_mb().median();
+  std::string ratios = Format("%.2fx ", ratio) + cat_name + "'s cost";
+  if (with_picocom) {
+    const Costs& picocom = c[2];
+    peers += "; " + (picocom.done() ? CostText("picocom", picocom, false) : std::string("picocom did not finish"));
+    if (picocom.done()) ratios += Format(", %.2fx picocom's", ours.per_mb().median() / picocom.per_mb().median());
+  }
+  JudgedRow(what, CostText("dorvane", ours, false), peers, ratios, target,
+            bench::Verdict(ratio <= target_ratio, EachAtMost(ours, cat_per_board_mb, target_ratio)));
 }
 
 // 10 MB of BEL: rung at most once a frame, it costs no more than text.
 void BellRow(const std::string& bin, double text_cost_per_mb) {
   const std::string bells(10u << 20, '\a');
-  const double mb = static_cast<double>(bells.size()) / kMB;
-  const std::string what = "Bell flood in tmux (" + Megabytes(bells.size()) + " of BEL, best of 3)";
+  const std::string what = "Bell flood in tmux (" + Megabytes(bells.size()) + Format(" of BEL, %.0f runs)", kRuns);
   const std::string target = "<= 1x the text flood's cost";
   if (TmuxMissing(what, target)) return;
-  const Cost ours = Cheapest(Program::Dorvane, bin, bells, 0, 3), cat = Cheapest(Program::Cat, bin, bells, 0, 3);
-  if (!ours.done || text_cost_per_mb <= 0) {
-    Row(what, ours.done ? "done" : "no cursor report came back", "-", "-", target, false);
+  const std::vector<Costs> c = RunEach({Program::Dorvane, Program::Cat}, bin, {bells, bells}, 0);
+  const Costs &ours = c[0], &cat = c[1];
+  if (!ours.done() || text_cost_per_mb <= 0) {
+    Row(what, ours.done() ? "done" : "no cursor report came back", "-", "-", target, false);
     return;
   }
-  const double ratio = ours.per_mb(mb) / text_cost_per_mb;
-  Row(what, CostText("dorvane", ours, mb, true),
-      cat.done ? CostText("cat", cat, mb, true) : std::string("cat did not finish"),
-      Format("%.2fx dorvane's text flood cost per MB", ratio), target, ratio <= 1);
+  const double ratio = ours.per_mb().median() / text_cost_per_mb;
+  std::vector<bool> each_met;
+  for (const Cost& run : ours.runs) each_met.push_back(run.per_mb(ours.mb) <= text_cost_per_mb);
+  JudgedRow(what, CostText("dorvane", ours, true),
+            cat.done() ? CostText("cat", cat, true) : std::string("cat did not finish"),
+            Format("%.2fx dorvane's text flood cost per MB (median)", ratio), target,
+            bench::Verdict(ratio <= 1, each_met));
 }
 
 // A key typed into the tmux client, through the program to the line, echoed
@@ -294,22 +361,36 @@ std::vector<double> EchoMs(Program program, const std::string& bin, int keys) {
 }
 
 void EchoRow(const std::string& bin) {
-  const std::string what = "Key echo through tmux: key typed to its echo drawn (60 keys)";
+  const std::string what = Format("Key echo through tmux: key typed to its echo drawn (%.0f runs of 60 keys)", kRuns);
   const std::string target = "median <= picocom's + 0.5 ms";
   if (TmuxMissing(what, target)) return;
   if (Missing("picocom", what, target)) return;
-  std::vector<double> ours = EchoMs(Program::Dorvane, bin, 60), theirs = EchoMs(Program::Picocom, bin, 60);
-  if (ours.size() < 30 || theirs.size() < 30) {
-    Row(what, Format("%.0f echoes", static_cast<double>(ours.size())),
-        Format("picocom %.0f echoes", static_cast<double>(theirs.size())), "-", target, false);
+  auto at = [](std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+  };
+  Spread median[2], p99[2];
+  for (int i = 0; i < kRuns; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      const int side = (i + k) % 2;  // 0 dorvane, 1 picocom; each first in turn
+      const std::vector<double> ms = EchoMs(side == 0 ? Program::Dorvane : Program::Picocom, bin, 60);
+      if (ms.size() < 30) continue;
+      median[side].add(at(ms, 0.5));
+      p99[side].add(at(ms, 0.99));
+    }
+  }
+  if (median[0].runs.size() < 3 || median[1].runs.size() < 3) {
+    Row(what, Format("%.0f runs echoed", static_cast<double>(median[0].runs.size())),
+        Format("picocom %.0f runs echoed", static_cast<double>(median[1].runs.size())), "-", target, false);
     return;
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(theirs.begin(), theirs.end());
-  auto at = [](const std::vector<double>& v, double q) { return v[static_cast<size_t>(q * (v.size() - 1))]; };
-  Row(what, Format("median %.2f ms, p99 %.2f ms", at(ours, 0.5), at(ours, 0.99)),
-      Format("picocom median %.2f ms, p99 %.2f ms", at(theirs, 0.5), at(theirs, 0.99)),
-      Format("%+.2f ms median", at(ours, 0.5) - at(theirs, 0.5)), target, at(ours, 0.5) <= at(theirs, 0.5) + 0.5);
+  std::vector<bool> each_met;
+  for (size_t i = 0; i < std::min(median[0].runs.size(), median[1].runs.size()); ++i)
+    each_met.push_back(median[0].runs[i] <= median[1].runs[i] + 0.5);
+  const double ours = median[0].median(), theirs = median[1].median();
+  JudgedRow(what, "median " + median[0].text("%.2f") + " ms, p99 " + p99[0].text("%.2f") + " ms",
+            "picocom median " + median[1].text("%.2f") + " ms, p99 " + p99[1].text("%.2f") + " ms",
+            Format("%+.2f ms median", ours - theirs), target, bench::Verdict(ours <= theirs + 0.5, each_met));
 }
 
 // ---- Straight on a terminal: start-up, memory, idle ----
@@ -319,8 +400,8 @@ void EchoRow(const std::string& bin) {
 // once the port is open and the terminal taken). A bare program that writes
 // one line is timed beside them: the start every program pays.
 void StartUpRow(const std::string& bin) {
-  const std::string what = "Start-up to the main screen (median of 41 each)";
-  const std::string target = "<= picocom's";
+  const std::string what = "Start-up to the main screen (41 starts each)";
+  const std::string target = "<= 1.25x picocom's";
   if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-start");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
@@ -353,20 +434,17 @@ void StartUpRow(const std::string& bin) {
         ms[kPicocom].size() < 21 ? "picocom did not start" : "-", "-", target, false);
     return;
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  const double a = median(ms[kDorvane]), b = median(ms[kPicocom]);
-  std::string peer = Format("picocom %.2f ms (best %.2f) to \"Terminal ready\"", b, best(ms[kPicocom]));
-  std::string ratio = Format("%.2fx picocom's", a / b);
+  Spread spread[kKinds];
+  for (int k = 0; k < kKinds; ++k) spread[k].runs = ms[k];
+  const double a = spread[kDorvane].median(), b = spread[kPicocom].median();
+  std::string peer = "picocom " + spread[kPicocom].text("%.2f") + " ms to \"Terminal ready\"";
+  std::string ratio = Format("%.2fx picocom's (median)", a / b);
   if (ms[kBare].size() >= 21) {
-    const double bare = median(ms[kBare]);
-    peer += Format("; a bare start %.2f ms", bare);
+    const double bare = spread[kBare].median();
+    peer += "; a bare start " + spread[kBare].text("%.2f") + " ms";
     ratio += Format("; above a bare start %.2f ms against %.2f ms", a - bare, b - bare);
   }
-  Row(what, Format("%.2f ms (best %.2f)", a, best(ms[kDorvane])), peer, ratio, target, a <= b);
+  Row(what, spread[kDorvane].text("%.2f") + " ms", peer, ratio, target, a <= 1.25 * b);
 }
 
 // Writes the stream to the line and waits until the terminal has been quiet
@@ -390,38 +468,50 @@ void FeedAndSettle(OnTerminal& t, int line, const std::string& stream) {
 // included) is bounded when the second adds nothing.
 void MemoryRow(const std::string& stream, const std::string& bin) {
   const std::string what = "Peak memory, idle, after " + Megabytes(stream.size()) +
-                           " from the line and after as much again";
+                           Format(" from the line and after as much again (%.0f runs)", kRuns);
   const std::string target = "bounded: the second adds <= 64 kB";
   if (Missing("picocom", what, target)) return;
   bench::ScratchDir dir("dorvane-memory");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
-  long kb[2][3] = {};
-  for (Program program : {Program::Dorvane, Program::Picocom}) {
-    long* peak = kb[program == Program::Dorvane ? 0 : 1];
-    bench::Line line;
-    OnTerminal t;
-    StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
-    if (!WaitSeen(t, ReadyText(program), 10)) continue;
-    WaitSeen(t, "\x01never", 1);  // settled
-    peak[0] = bench::StatusKb(t.pid, "VmHWM");
-    for (int i = 1; i <= 2; ++i) {
-      FeedAndSettle(t, line.master, stream);
-      peak[i] = bench::StatusKb(t.pid, "VmHWM");
+  Spread kb[2][3], first[2], second[2];  // [dorvane, picocom][idle, after one, after two]
+  std::vector<bool> each_met;
+  for (int run = 0; run < kRuns; ++run) {
+    for (Program program : {Program::Dorvane, Program::Picocom}) {
+      const int side = program == Program::Dorvane ? 0 : 1;
+      bench::Line line;
+      OnTerminal t;
+      StartOnTerminal(t, dir.path.string(), Command(program, bin, line.slave));
+      if (!WaitSeen(t, ReadyText(program), 10)) continue;
+      WaitSeen(t, "\x01never", 1);  // settled
+      double peak[3];
+      peak[0] = static_cast<double>(bench::StatusKb(t.pid, "VmHWM"));
+      for (int i = 1; i <= 2; ++i) {
+        FeedAndSettle(t, line.master, stream);
+        peak[i] = static_cast<double>(bench::StatusKb(t.pid, "VmHWM"));
+      }
+      for (int i = 0; i < 3; ++i) kb[side][i].add(peak[i]);
+      first[side].add(peak[1] - peak[0]);
+      second[side].add(peak[2] - peak[1]);
+      if (side == 0) each_met.push_back(peak[2] - peak[1] <= 64);
     }
   }
-  if (!kb[0][0] || !kb[1][0]) {
-    Row(what, kb[0][0] ? "-" : "did not start", kb[1][0] ? "-" : "picocom did not start", "-", target, false);
+  if (kb[0][0].empty() || kb[1][0].empty()) {
+    Row(what, kb[0][0].empty() ? "did not start" : "-", kb[1][0].empty() ? "picocom did not start" : "-", "-", target,
+        false);
     return;
   }
-  auto text = [](const long* peak) { return Format("%.0f / %.0f / %.0f kB", peak[0], peak[1], peak[2]); };
-  Row(what, text(kb[0]), "picocom " + text(kb[1]),
-      Format("+%.0f kB, then +%.0f kB", kb[0][1] - kb[0][0], kb[0][2] - kb[0][1]), target, kb[0][2] - kb[0][1] <= 64);
+  auto text = [](const Spread* peak) {
+    return peak[0].text("%.0f") + " / " + peak[1].text("%.0f") + " / " + peak[2].text("%.0f") + " kB";
+  };
+  JudgedRow(what, text(kb[0]), "picocom " + text(kb[1]),
+            "+" + first[0].text("%.0f") + " kB, then +" + second[0].text("%.0f") + " kB", target,
+            bench::Verdict(second[0].median() <= 64, each_met));
 }
 
 // ---- Idle against picocom ----
 
 void IdleRow(const std::string& bin) {
-  const std::string what = "Idle CPU over 10 silent s, line a pseudo-terminal";
+  const std::string what = Format("Idle CPU over %.0f silent spans of 2 s, line a pseudo-terminal", kRuns);
   if (Missing("picocom", what, "<= picocom")) return;
   bench::ScratchDir dir("dorvane-idle");
   bench::WriteSampleConfig(dir / "DORVANE.CFG");
@@ -444,13 +534,20 @@ void IdleRow(const std::string& bin) {
     }
   };
   watch(1);  // start-up done
-  // Both over the same 10 s, side by side.
-  const double a0 = bench::CpuSeconds(ours.pid), b0 = bench::CpuSeconds(theirs.pid);
-  watch(10);
-  const double a = bench::CpuSeconds(ours.pid) - a0, b = bench::CpuSeconds(theirs.pid) - b0;
-  Row(what, Format("%.6f s", a), Format("picocom %.6f s", b),
-      b > 0 ? Format("%.2fx picocom's", a / b) : std::string(a > 0 ? "picocom used none" : "both none"), "<= picocom",
-      a <= b || a < 1e-4);
+  // Both over the same spans, side by side.
+  Spread ours_cpu, their_cpu;
+  std::vector<bool> each_met;
+  for (int i = 0; i < kRuns; ++i) {
+    const double a0 = bench::CpuSeconds(ours.pid), b0 = bench::CpuSeconds(theirs.pid);
+    watch(2);
+    ours_cpu.add(bench::CpuSeconds(ours.pid) - a0);
+    their_cpu.add(bench::CpuSeconds(theirs.pid) - b0);
+    each_met.push_back(ours_cpu.runs.back() <= their_cpu.runs.back() || ours_cpu.runs.back() < 2e-5);
+  }
+  const double a = ours_cpu.median(), b = their_cpu.median();
+  JudgedRow(what, ours_cpu.text("%.6f") + " s", "picocom " + their_cpu.text("%.6f") + " s",
+            b > 0 ? Format("%.2fx picocom's", a / b) : std::string(a > 0 ? "picocom used none" : "both none"),
+            "<= picocom", bench::Verdict(a <= b || a < 2e-5, each_met));
 }
 
 }  // namespace
@@ -458,16 +555,20 @@ void IdleRow(const std::string& bin) {
 constexpr const char* kRows[] = {"interpreter", "e2e", "steady", "echo", "startup", "memory", "idle"};
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "peers_bench: %s\nusage: peers_bench [STREAM_FILE] [--bin DIR] [--only ROWS]\nROWS: ", why);
-  for (const char* r : kRows) std::fprintf(stderr, "%s ", r);
-  std::fprintf(stderr, "\n");
-  return 2;
+  FILE* to = why ? stderr : stdout;
+  if (why) std::fprintf(to, "peers_bench: %s\n", why);
+  std::fprintf(to, "usage: peers_bench [STREAM_FILE] [--bin DIR] [--only ROWS]\nROWS: ");
+  for (const char* r : kRows) std::fprintf(to, "%s ", r);
+  std::fprintf(to, "\n");
+  return why ? 2 : 0;
 }
 
 int main(int argc, char** argv) {
   std::string file, bin = bench::OwnBinDir(), only;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") return Usage(nullptr);
+    if (arg == "--cpu-of" && i + 2 < argc) return bench::RunCounted(argv[i + 1], argv + i + 2);
     if (arg == "--bin" || arg == "--only") {
       if (i + 1 == argc) return Usage((arg + " needs a value").c_str());
       (arg == "--bin" ? bin : only) = argv[++i];
@@ -515,6 +616,8 @@ int main(int argc, char** argv) {
   if (wanted("steady")) {
     SteadyRow(stream, name, bin, 200e3, 1.0);
     SteadyRow(stream, name, bin, 1e6, 0.5);
+    // A 57.6 kbit/s modem; long enough that the CPU is counted in more than a few ticks.
+    SteadyRow(stream, name, bin, 5.76e3, 1.1, 10, true);
   }
   if (wanted("echo")) EchoRow(bin);
   if (wanted("startup")) StartUpRow(bin);

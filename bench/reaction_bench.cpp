@@ -3,7 +3,8 @@
 // stamping every byte. Over an F1 run of 20 trips between the start sector
 // and its port neighbour and then a whole F2 negotiation, the time from the
 // last byte of the game's text reaching the line to the first byte of
-// dorvane's answer leaving it: median and 99th percentile.
+// dorvane's answer leaving it: median and 99th percentile of each run, over
+// five runs.
 //
 //   reaction_bench [BIN_DIR]      prints rows of the figures table
 #include <pty.h>
@@ -109,15 +110,8 @@ std::string Percentiles(std::vector<double> v, double& median, double& p99) {
   return Format("median %.3f ms, p99 %.3f ms", median, p99);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string bin = argc > 1 ? argv[1] : bench::OwnBinDir();
-  const std::string alternate = PortNeighbour(bin + "/gamesim");
-  if (alternate.empty()) {
-    std::fprintf(stderr, "reaction_bench: no neighbour sector in the game's display\n");
-    return 1;
-  }
+// One run: a fresh game and a fresh dorvane, F1 then F2.
+void OneRun(const std::string& bin, const std::string& alternate, Phase& f1, Phase& f2) {
   int to_game = -1, from_game = -1;
   pid_t game = StartGame(bin + "/gamesim", to_game, from_game);
   bench::Line line;
@@ -136,7 +130,6 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  Phase f2{"F2 negotiation", {}, 0}, f1{"F1 run of " + std::to_string(kTrips) + " trips", {}, 0};
   Phase* phase = nullptr;
   std::string heard;  // the game's text since dorvane last sent
   bool finished = false;
@@ -202,22 +195,55 @@ int main(int argc, char** argv) {
   close(to_game);
   kill(game, SIGTERM);
   waitpid(game, nullptr, 0);
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (bench::AnswersHelp(argc, argv,
+                         "usage: reaction_bench [BIN_DIR]\n"
+                         "  dorvane's reaction to gamesim over an F1 run and an F2 negotiation, five runs,\n"
+                         "  as rows of the figures table; BIN_DIR holds dorvane and gamesim\n"))
+    return 0;
+  const std::string bin = argc > 1 ? argv[1] : bench::OwnBinDir();
+  const std::string alternate = PortNeighbour(bin + "/gamesim");
+  if (alternate.empty()) {
+    std::fprintf(stderr, "reaction_bench: no neighbour sector in the game's display\n");
+    return 1;
+  }
+  constexpr int kRuns = 5;
+  const std::string names[2] = {"F1 run of " + std::to_string(kTrips) + " trips", "F2 negotiation"};
+  bench::Spread median[2], p99[2], answers[2], docks[2];
+  std::vector<bool> each_met[2];
+  for (int run = 0; run < kRuns; ++run) {
+    Phase f1{names[0], {}, 0}, f2{names[1], {}, 0};
+    OneRun(bin, alternate, f1, f2);
+    const Phase* phases[2] = {&f1, &f2};
+    for (int i = 0; i < 2; ++i) {
+      if (phases[i]->reactions.empty()) continue;
+      double m = 0, p = 0;
+      Percentiles(phases[i]->reactions, m, p);
+      median[i].add(m);
+      p99[i].add(p);
+      answers[i].add(static_cast<double>(phases[i]->reactions.size()));
+      docks[i].add(phases[i]->docks);
+      each_met[i].push_back(m < 0.3 && p < 2);
+    }
+  }
   int status = 0;
-  for (const Phase* p : {&f1, &f2}) {
-    const std::string what = "Reaction, " + p->name + " against gamesim";
+  for (int i = 0; i < 2; ++i) {
+    const std::string what = "Reaction, " + names[i] + Format(" against gamesim (%.0f runs)", kRuns);
     const std::string target = "median < 0.3 ms, p99 < 2 ms";
-    if (p->reactions.empty()) {
+    if (median[i].empty()) {
       bench::Row(what, "no answers measured", "-", "-", target, false);
       status = 1;
       continue;
     }
-    double median = 0, p99 = 0;
-    std::string figures = Percentiles(p->reactions, median, p99);
-    bench::Row(what, figures, "-",
-               Format("%.0f answers in ", static_cast<double>(p->reactions.size())) +
-                   Format(p->docks == 1 ? "%.0f negotiation" : "%.0f negotiations", p->docks),
-               target, median < 0.3 && p99 < 2);
+    bench::JudgedRow(what, "median " + median[i].text("%.3f") + " ms, p99 " + p99[i].text("%.3f") + " ms", "-",
+                     Format("%.0f answers in ", answers[i].median()) +
+                         Format(docks[i].median() == 1 ? "%.0f negotiation" : "%.0f negotiations", docks[i].median()) +
+                         " (median run)",
+                     target, bench::Verdict(median[i].median() < 0.3 && p99[i].median() < 2, each_met[i]));
   }
   return status;
 }

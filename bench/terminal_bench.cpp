@@ -88,6 +88,10 @@ std::string ColourStream(size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::AnswersHelp(
+          argc, argv,
+          "usage: terminal_bench [BIN_DIR]\n  dorvane on a terminal of its own: idle CPU, echo throughput, key to line\n"))
+    return 0;
   std::string bin = argc > 1 ? argv[1] : "build/bin";
   std::string dorvane = bin + "/dorvane";
   Pty line = OpenPty();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/bench_host.h"
 #include "dialogue/field_editor.h"
 #include "sectors/viewer.h"
 #include "tests/support/queue_keyboard.h"
@@ -42,7 +43,10 @@ std::string MakeFile() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (bench::AnswersHelp(argc, argv,
+                         "usage: viewer_bench\n  the sector information viewer on a generated sector file\n"))
+    return 0;
   using Clock = std::chrono::steady_clock;
   auto path = std::filesystem::temp_directory_path() / ("viewer-bench-" + std::to_string(::getpid()) + ".ZAX");
   std::ofstream(path, std::ios::binary) << MakeFile();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/bench_host.h"
 #include "sim/game.h"
 #include "sim/options.h"
 #include "tools/zaxcon/zaxcon.h"
@@ -70,6 +71,10 @@ void WritePadded(const std::string& path, const std::string& capture, long mib) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::AnswersHelp(
+          argc, argv,
+          "usage: zaxcon_bench [--big MIB]\n  zaxcon on a capture from gamesim; with --big also on a capture of MIB MiB, read as a stream\n"))
+    return 0;
   long big_mib = argc == 3 && std::string(argv[1]) == "--big" ? std::atol(argv[2]) : 0;
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("zaxcon-bench-" + std::to_string(::getpid()));

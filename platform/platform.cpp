@@ -10,6 +10,8 @@ namespace {
 
 // A keyboard without a descriptor (a test's queue) is looked at this often.
 constexpr int kKeyLookMs = 50;
+// What one read of a pseudo-terminal hands over at most.
+constexpr size_t kFullTerminalRead = 4095;
 
 int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
   int ready;
@@ -35,7 +37,22 @@ void Platform::end_frame() {
 void Platform::received(size_t bytes) {
   received_this_frame_ += bytes;
   if (keyboard && keyboard->typed() != typed_at_frame_) frames.hurry();
-  if (console.refresh_pending() && frames.wait_ms(FramePacer::Clock::now()) == 0) draw();
+  if (!console.refresh_pending()) return;
+  const auto now = FramePacer::Clock::now();
+  if (frames.wait_ms(now) > 0) return;
+  // Due, but more is waiting (a pseudo-terminal hands over a few KB a
+  // read): that is read first and drawn with this frame. A flood, or a line
+  // that never pauses, is drawn all the same once the frame is late.
+  if (link && received_this_frame_ < kBusyLine && !frames.late(now)) {
+    if (link->waiting() > 0) return;
+    // A read that a pseudo-terminal filled: it refills a moment later with
+    // what the board wrote meanwhile, which is given that moment.
+    if (bytes >= kFullTerminalRead && link->fd() >= 0) {
+      pollfd more{link->fd(), POLLIN, 0};
+      if (Poll(&more, 1, 1) > 0) return;
+    }
+  }
+  draw();
 }
 
 void Platform::idle(WakeOn wake, int timeout_ms) {
@@ -65,26 +82,40 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   // A key typed, or a wait that the line cannot end: the frame is due now.
   const bool typed = keyboard && keyboard->typed() != typed_at_frame_;
   if (wake == WakeOn::Keys || typed) frames.hurry();
-  const bool pending = console.refresh_pending();
+  bool pending = console.refresh_pending();
   // The terminal's wait on a line that brought bytes in this frame or the
   // last: keys at once, the line when the frame is due. Not after a key (its
   // echo is read at once), nor for a flood.
-  const size_t received = std::max(received_this_frame_, received_last_frame_);
-  const bool line_by_frames = wake == WakeOn::KeysAndLineAtFrames && received > 0 && received < kBusyLine && !typed;
-  if (pending || line_by_frames) {
-    const int collect = frames.wait_ms(FramePacer::Clock::now());
-    if (collect > 0) {
-      const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
-      // Something came (more of the stream, or a key): it is drawn with the
-      // rest; or the key decoder's wait ended first.
-      if (Poll(fds, line_by_frames ? keys_only : n, first) != 0 || first < collect) return;
-    }
+  auto line_by_frames = [&] {
+    const size_t received = std::max(received_this_frame_, received_last_frame_);
+    return wake == WakeOn::KeysAndLineAtFrames && received > 0 && received < kBusyLine && !typed;
+  };
+  bool by_frames = line_by_frames();
+  int collect = frames.wait_ms(FramePacer::Clock::now());
+  if ((pending || by_frames) && collect == 0) {
+    // Due: drawn with everything the caller has read.
     if (pending) {
       draw();
     } else {
       end_frame();  // nothing to draw: the frame ends all the same
     }
-    if (line_by_frames) return;  // what the line brought meanwhile is read now
+    pending = false;
+    by_frames = line_by_frames();  // a frame that brought nothing: the line has gone quiet
+    collect = frames.wait_ms(FramePacer::Clock::now());
+  }
+  const int first = timeout >= 0 ? std::min(timeout, collect) : collect;
+  if (by_frames) {
+    // Keys at once; what the line brings meanwhile is read when the frame
+    // is due, first, and drawn with it (received(), or the next wait once
+    // the line is empty), not held for the frame after.
+    Poll(fds, keys_only, first);
+    return;
+  }
+  if (pending) {
+    // Something came (more of the stream, or a key): it is drawn with the
+    // rest; or the key decoder's wait ended first.
+    if (Poll(fds, n, first) != 0 || first < collect) return;
+    draw();
   }
   // Nothing left to draw: the screen's own next change (the status row's
   // minute) ends the wait too.

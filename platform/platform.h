@@ -57,8 +57,9 @@ struct Platform {
   std::function<void(WakeOn)> idle_hook;
   // A wait with a time limit: idle returns by then, whatever comes.
   std::optional<std::chrono::steady_clock::time_point> wake_by;
-  // Counts bytes received and draws when a frame is due: for loops that
-  // keep receiving and never idle.
+  // Counts bytes received and draws when a frame is due and the line has
+  // nothing more waiting (or the frame is late): for loops that keep
+  // receiving and never idle.
   void received(size_t bytes);
   FramePacer frames;
   // Half what a pseudo-terminal holds: well above what a steady board sends

@@ -661,15 +661,48 @@ TEST(ConsoleHost, FramesWhileTheLineKeepsSendingAtOnceAfterAKeyAndBeforeBlocking
   EXPECT_TRUE(Contains(screen.take(), "THIRD"));
 
   // The terminal's own wait on a line that keeps sending: the bytes waiting
-  // do not end it; it draws when the frame is due and returns to read them.
+  // do not end it; once the frame is due it returns with nothing drawn, so
+  // that what came meanwhile is read first and shown in this frame, not the
+  // next.
   p.received(line.waiting());
   p.frames.drawn(FramePacer::Clock::now());
   p.console.write("FOURTH");
-  const auto framed = std::chrono::steady_clock::now();
   p.idle(Platform::WakeOn::KeysAndLineAtFrames);
-  EXPECT_GE(std::chrono::steady_clock::now() - framed, 40ms);
-  EXPECT_TRUE(Contains(screen.take(), "FOURTH"));
-  EXPECT_GT(line.waiting(), 0u) << "left for the main loop to read";
+  EXPECT_EQ(screen.take(), "") << "drawn before the line was read";
+  ASSERT_GT(line.waiting(), 0u) << "left for the main loop to read";
+  const std::string late = line.read(line.waiting());
+  p.console.write(late);
+  p.received(late.size());
+  const std::string frame = screen.take();
+  EXPECT_TRUE(Contains(frame, "FOURTH") && Contains(frame, "late")) << "one frame for both:\n" << frame;
+}
+
+// A loop that keeps reading: a frame that is due waits for what is still on
+// the line, so that the newest bytes are drawn with it; a late one does not.
+TEST(ConsoleHost, ADueFrameIsDrawnOnceTheLineIsEmptyOrTheFrameIsLate) {
+  using namespace std::chrono_literals;
+  ScreensDrawn screen;
+  Platform p;
+  p.console.attach_screen(&screen);
+  PipeLine line;
+  p.link = &line;
+  p.frames = FramePacer(1h);
+  p.frames.drawn(FramePacer::Clock::now() - 1h);  // due, not late
+
+  line.send("more");
+  p.console.write("FIRST");
+  p.received(5);
+  EXPECT_EQ(screen.take(), "") << "drawn with bytes still on the line";
+  p.console.write(line.read(line.waiting()));
+  p.received(4);
+  const std::string frame = screen.take();
+  EXPECT_TRUE(Contains(frame, "FIRST") && Contains(frame, "more")) << frame;
+
+  p.frames.drawn(FramePacer::Clock::now() - 2h);  // late
+  line.send("again");
+  p.console.write("SECOND");
+  p.received(6);
+  EXPECT_TRUE(Contains(screen.take(), "SECOND")) << "a late frame waits for nothing";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class FramePacer {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_ + interval_ - now);
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
   }
+  // Due a quarter of an interval ago, or hurried: not to be put off.
+  bool late(Clock::time_point now) const { return hurry_ || now - last_ >= interval_ + interval_ / 4; }
   // The next frame is due at once.
   void hurry() { hurry_ = true; }
   void drawn(Clock::time_point now) {
