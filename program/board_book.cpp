@@ -17,6 +17,8 @@
 #include "dialogue/login_script.h"
 #include "platform/base/text.h"
 #include "platform/base/write_all.h"
+#include "platform/links/ssh_address.h"
+#include "platform/links/telnet_address.h"
 
 namespace dorvane {
 namespace {
@@ -137,6 +139,15 @@ std::string EntryProblem(const BoardEntry& entry, const std::vector<BoardEntry>&
   return "";
 }
 
+std::string DialingProblem(const BoardEntry& entry) {
+  const bool dialing = !entry.modem_init.empty() || !entry.redial.empty() || !entry.redial_delay.empty();
+  if (!dialing && entry.dial.empty()) return "";
+  if (ParseSshAddress(entry.address) || ParseTelnetAddress(entry.address))
+    return "\"" + entry.name + "\" is on the network: dialing is for a modem on a serial device";
+  if (entry.dial.empty()) return "\"" + entry.name + "\" has redial or modem-init keys but no dial";
+  return "";
+}
+
 BoardEntry* FindEntry(Book& book, const std::string& name) {
   for (BoardEntry& e : book.entries)
     if (Lower(e.name) == Lower(name)) return &e;
@@ -157,10 +168,14 @@ Book ParseBook(const std::string& text) {
   auto close = [&] {
     if (!open) return;
     std::string problem = EntryProblem(*open, book.entries);
-    if (problem.empty())
+    if (problem.empty()) {
+      // Kept, so that the player can mend it in the book; a call says it again.
+      problem = DialingProblem(*open);
+      if (!problem.empty()) book.problems.push_back(Where(open_line) + problem);
       book.entries.push_back(std::move(*open));
-    else
+    } else {
       book.problems.push_back(Where(open_line) + problem + "; the board is left out");
+    }
     open.reset();
   };
   std::istringstream in(text);
