@@ -128,7 +128,7 @@ TEST(BoardBook, DialingKeysGoWithAModemOnASerialDevice) {
       {"/dev/ttyUSB0", "5551234", "3", ""},
       {"2", "5551234", "", ""},
       {"telnet://bbs.example.org", "", "", ""},
-      {"telnet://bbs.example.org", "5551234", "", "\"B\" is on the network: dialing is for a modem"},
+      {"telnet://bbs.example.org", "5551234", "", "\"B\" is on the network: dialing is for a serial modem"},
       {"bbs.example.org:23", "5551234", "", "is on the network"},
       {"ssh://zed@bbs.example.org", "", "3", "is on the network"},
       {"/dev/ttyS0", "", "3", "\"B\" has redial or modem-init keys but no dial"},
@@ -150,7 +150,7 @@ TEST(BoardBook, DialingKeysGoWithAModemOnASerialDevice) {
   Book book = ParseBook("[A]\naddress = 1\n[Net]\naddress = telnet://a\ndial = 555\n");
   ASSERT_EQ(book.entries.size(), 2u);
   ASSERT_EQ(book.problems.size(), 1u);
-  EXPECT_EQ(book.problems[0], "line 3: \"Net\" is on the network: dialing is for a modem on a serial device");
+  EXPECT_EQ(book.problems[0], "line 3: \"Net\" is on the network: dialing is for a serial modem");
 }
 
 TEST(BoardBook, WhatIsWrittenReadsBackTheSame) {
