@@ -143,7 +143,7 @@ std::string DialingProblem(const BoardEntry& entry) {
   const bool dialing = !entry.modem_init.empty() || !entry.redial.empty() || !entry.redial_delay.empty();
   if (!dialing && entry.dial.empty()) return "";
   if (ParseSshAddress(entry.address) || ParseTelnetAddress(entry.address))
-    return "\"" + entry.name + "\" is on the network: dialing is for a modem on a serial device";
+    return "\"" + entry.name + "\" is on the network: dialing is for a serial modem";
   if (entry.dial.empty()) return "\"" + entry.name + "\" has redial or modem-init keys but no dial";
   return "";
 }

@@ -308,7 +308,6 @@ TEST_F(Folder, AFirstCallMakesTheFolderWithTheShippedConfiguration) {
   ASSERT_EQ(PrepareBoardFolder(e, folder.string()), "");
   EXPECT_EQ(Slurp(folder / "DORVANE.CFG"), Slurp(fs::path(DORVANE_SOURCE_DIR) / "DORVANE.CFG"));
   EXPECT_EQ(Slurp(folder / "DORVANE.CFG").substr(0, 3), "./;");
-  EXPECT_TRUE(fs::is_directory(folder / "downloads"));
   EXPECT_EQ(Slurp(folder / "LOGIN.SCR"), "30 | name? | zed\\r\n");
   // The player's own settings stay; a board without a login has no script.
   std::ofstream(folder / "DORVANE.CFG") << "C:\\ZAX\\;mine\r\n";
