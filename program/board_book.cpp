@@ -19,6 +19,7 @@
 #include "platform/base/write_all.h"
 #include "platform/links/ssh_address.h"
 #include "platform/links/telnet_address.h"
+#include "startup/command_options.h"
 
 namespace dorvane {
 namespace {
@@ -140,12 +141,25 @@ std::string EntryProblem(const BoardEntry& entry, const std::vector<BoardEntry>&
 }
 
 std::string DialingProblem(const BoardEntry& entry) {
-  const bool dialing = !entry.modem_init.empty() || !entry.redial.empty() || !entry.redial_delay.empty();
-  if (!dialing && entry.dial.empty()) return "";
+  std::vector<std::string> words = {"dorvane"};
+  auto add = [&](const char* option, const std::string& value) {
+    if (value.empty()) return;
+    words.push_back(option);
+    words.push_back(value);
+  };
+  add("--modem-init", entry.modem_init);
+  add("--dial", entry.dial);
+  add("--redial", entry.redial);
+  add("--redial-delay", entry.redial_delay);
+  if (words.size() == 1) return "";
   if (ParseSshAddress(entry.address) || ParseTelnetAddress(entry.address))
     return "\"" + entry.name + "\" is on the network: dialing is for a serial modem";
-  if (entry.dial.empty()) return "\"" + entry.name + "\" has redial or modem-init keys but no dial";
-  return "";
+  // The session's own reading, so that a call never ends on its refusal.
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  CommandOptions options = ParseCommandOptions(static_cast<int>(words.size()), argv.data());
+  return options.error.empty() ? "" : "\"" + entry.name + "\": " + options.error;
 }
 
 BoardEntry* FindEntry(Book& book, const std::string& name) {

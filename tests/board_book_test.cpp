@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadBook{"NegativeCalls", "[A]\naddress = 1\ncalls = -2\n", "calls \"-2\" is not a count", 1},
         BadBook{"HeadingUnclosed", "[A\naddress = 2\n[B]\naddress = 1\n", "line 1: a board's heading is [NAME]", 1}));
 
-// The session refuses dialing on a network address and a redial without a
-// dial; the book says so itself, naming the board, at F10 and at the call.
+// What the session would refuse (dialing on a network address, a redial
+// without a dial or out of range) the book says itself, naming the board, at
+// F10 and at the call.
 TEST(BoardBook, DialingKeysGoWithAModemOnASerialDevice) {
   struct Case {
     const char* address;
@@ -131,7 +132,8 @@ TEST(BoardBook, DialingKeysGoWithAModemOnASerialDevice) {
       {"telnet://bbs.example.org", "5551234", "", "\"B\" is on the network: dialing is for a serial modem"},
       {"bbs.example.org:23", "5551234", "", "is on the network"},
       {"ssh://zed@bbs.example.org", "", "3", "is on the network"},
-      {"/dev/ttyS0", "", "3", "\"B\" has redial or modem-init keys but no dial"},
+      {"/dev/ttyS0", "", "3", "\"B\": --modem-init, --redial and --redial-delay go with --dial"},
+      {"/dev/ttyS0", "5551234", "100", "\"B\": --redial takes a whole number from 0 to 99, not \"100\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address) + " " + c.dial + " " + c.redial);
