@@ -129,6 +129,7 @@ grep -qx "HUNG UP ATH0" "$MODEM.log" || fail "the modem did not hang up: $(cat "
 keys M-x
 wait_screen "\"Dial\" was called." 20
 [[ $(calls_of Dial) == 1 ]] || fail "the call was not counted: $(cat "$BOOK")"
+[[ $(row26) != *"Alt-G hang up"* ]] || fail "the call's status row stayed under the book: $(row26)"
 echo "ok: hung up, back in the book"
 
 # --- 5. Dialing on the network: refused, no session ---
