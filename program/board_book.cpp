@@ -17,6 +17,9 @@
 #include "dialogue/login_script.h"
 #include "platform/base/text.h"
 #include "platform/base/write_all.h"
+#include "platform/links/ssh_address.h"
+#include "platform/links/telnet_address.h"
+#include "startup/command_options.h"
 
 namespace dorvane {
 namespace {
@@ -137,6 +140,28 @@ std::string EntryProblem(const BoardEntry& entry, const std::vector<BoardEntry>&
   return "";
 }
 
+std::string DialingProblem(const BoardEntry& entry) {
+  std::vector<std::string> words = {"dorvane"};
+  auto add = [&](const char* option, const std::string& value) {
+    if (value.empty()) return;
+    words.push_back(option);
+    words.push_back(value);
+  };
+  add("--modem-init", entry.modem_init);
+  add("--dial", entry.dial);
+  add("--redial", entry.redial);
+  add("--redial-delay", entry.redial_delay);
+  if (words.size() == 1) return "";
+  if (ParseSshAddress(entry.address) || ParseTelnetAddress(entry.address))
+    return "\"" + entry.name + "\" is on the network: dialing is for a serial modem";
+  // The session's own reading, so that a call never ends on its refusal.
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  CommandOptions options = ParseCommandOptions(static_cast<int>(words.size()), argv.data());
+  return options.error.empty() ? "" : "\"" + entry.name + "\": " + options.error;
+}
+
 BoardEntry* FindEntry(Book& book, const std::string& name) {
   for (BoardEntry& e : book.entries)
     if (Lower(e.name) == Lower(name)) return &e;
@@ -157,10 +182,14 @@ Book ParseBook(const std::string& text) {
   auto close = [&] {
     if (!open) return;
     std::string problem = EntryProblem(*open, book.entries);
-    if (problem.empty())
+    if (problem.empty()) {
+      // Kept, so that the player can mend it in the book; a call says it again.
+      problem = DialingProblem(*open);
+      if (!problem.empty()) book.problems.push_back(Where(open_line) + problem);
       book.entries.push_back(std::move(*open));
-    else
+    } else {
       book.problems.push_back(Where(open_line) + problem + "; the board is left out");
+    }
     open.reset();
   };
   std::istringstream in(text);

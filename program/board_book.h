@@ -39,6 +39,9 @@ std::string FormatBook(const Book& book);
 std::string NameProblem(const std::string& name);
 // Why an entry cannot be kept as it is, "" when it can; others are the rest of the book.
 std::string EntryProblem(const BoardEntry& entry, const std::vector<BoardEntry>& others);
+// Why the entry's dialing keys cannot be used ("" when they can): they are
+// for a modem on a serial device, and go with its dial string.
+std::string DialingProblem(const BoardEntry& entry);
 BoardEntry* FindEntry(Book& book, const std::string& name);
 // Sets the field of the book file's key ("speed", "sector", ...) as the
 // file would; "" or why the value was refused. "login" adds a step.

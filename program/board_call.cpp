@@ -92,7 +92,7 @@ std::string LoginScriptText(const BoardEntry& entry) {
 
 std::string PrepareBoardFolder(const BoardEntry& entry, const std::string& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(folder + "/" + kBoardDownloads, ec);
+  std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot make the folder " + folder + ": " + ec.message();
   const std::string config = folder + "/" + kBoardConfig;
   if (!std::filesystem::exists(config, ec)) {

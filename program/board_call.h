@@ -14,7 +14,6 @@ namespace dorvane {
 inline constexpr const char* kBoardConfig = "DORVANE.CFG";
 inline constexpr const char* kBoardLog = "DORVANE.LOG";
 inline constexpr const char* kBoardLoginScript = "LOGIN.SCR";
-inline constexpr const char* kBoardDownloads = "downloads";
 inline constexpr int kPasswordFd = 3;
 
 // True when this dorvane's session takes the option (the dialing options
@@ -29,8 +28,9 @@ std::vector<std::string> SessionArguments(const BoardEntry& entry, bool with_pas
 // The login script file's text: the entry's steps with %u the user name.
 std::string LoginScriptText(const BoardEntry& entry);
 
-// Makes the folder (and its DORVANE.CFG from the shipped sample, its
-// downloads folder) when missing, and writes the login script; "" or why not.
+// Makes the folder (and its DORVANE.CFG from the shipped sample, whose data
+// path "./" takes the downloads too) when missing, and writes the login
+// script; "" or why not.
 std::string PrepareBoardFolder(const BoardEntry& entry, const std::string& folder);
 
 // The first line a password command writes, run without a shell; nullopt

@@ -269,6 +269,7 @@ bool EditEntry(Session& s, View& v, size_t index) {
     std::vector<BoardEntry> others = v.book.entries;
     if (!adding) others.erase(others.begin() + static_cast<long>(index));
     std::string problem = EntryProblem(ed.entry, others);
+    if (problem.empty()) problem = DialingProblem(ed.entry);
     if (!problem.empty()) {
       ed.message = "Not saved: " + problem + ".";
       ed.message_is_error = true;
@@ -363,8 +364,10 @@ struct CallOutcome {
 };
 CallOutcome Call(const std::string& self, const std::string& book_path, const BoardEntry& entry,
                  const std::function<void(const std::function<void()>&)>& on_terminal, bool key_after_error) {
+  std::string problem = DialingProblem(entry);
+  if (!problem.empty()) return {problem + "; it was not called.", true};
   const std::string folder = BoardFolder(entry.name);
-  std::string problem = PrepareBoardFolder(entry, folder);
+  problem = PrepareBoardFolder(entry, folder);
   if (!problem.empty()) return {problem, true};
   const bool ask = entry.password == "ask", command = entry.password.rfind("command ", 0) == 0;
   CallOutcome outcome;

@@ -38,7 +38,7 @@ TEST(BoardBook, ReadsEveryKeyOfAHandWrittenEntry) {
   Book book = ParseBook(
       "# my boards\n"
       "[Alpha BBS]\r\n"
-      "  Address = telnet://bbs.example.org:2323\n"
+      "  Address = /dev/ttyUSB1\n"
       "speed=19200\n"
       "sector = alpha\n"
       "user = Zed Zee\n"
@@ -57,7 +57,7 @@ TEST(BoardBook, ReadsEveryKeyOfAHandWrittenEntry) {
   ASSERT_EQ(book.entries.size(), 1u);
   const BoardEntry& e = book.entries[0];
   EXPECT_EQ(e.name, "Alpha BBS");
-  EXPECT_EQ(e.address, "telnet://bbs.example.org:2323");
+  EXPECT_EQ(e.address, "/dev/ttyUSB1");
   EXPECT_EQ(e.speed, "19200");
   EXPECT_EQ(e.sector, "ALPHA");
   EXPECT_EQ(e.user, "Zed Zee");
@@ -115,6 +115,45 @@ INSTANTIATE_TEST_SUITE_P(
         BadBook{"LogsNeither", "[A]\naddress = 1\nlogs = maybe\n", "logs is on or off", 1},
         BadBook{"NegativeCalls", "[A]\naddress = 1\ncalls = -2\n", "calls \"-2\" is not a count", 1},
         BadBook{"HeadingUnclosed", "[A\naddress = 2\n[B]\naddress = 1\n", "line 1: a board's heading is [NAME]", 1}));
+
+// What the session would refuse (dialing on a network address, a redial
+// without a dial or out of range) the book says itself, naming the board, at
+// F10 and at the call.
+TEST(BoardBook, DialingKeysGoWithAModemOnASerialDevice) {
+  struct Case {
+    const char* address;
+    const char *dial, *redial;
+    const char* problem;  // "" or a part of it
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", "5551234", "3", ""},
+      {"2", "5551234", "", ""},
+      {"telnet://bbs.example.org", "", "", ""},
+      {"telnet://bbs.example.org", "5551234", "", "\"B\" is on the network: dialing is for a serial modem"},
+      {"bbs.example.org:23", "5551234", "", "is on the network"},
+      {"ssh://zed@bbs.example.org", "", "3", "is on the network"},
+      {"/dev/ttyS0", "", "3", "\"B\": --modem-init, --redial and --redial-delay go with --dial"},
+      {"/dev/ttyS0", "5551234", "100", "\"B\": --redial takes a whole number from 0 to 99, not \"100\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + " " + c.dial + " " + c.redial);
+    BoardEntry e;
+    e.name = "B";
+    e.address = c.address;
+    e.dial = c.dial;
+    e.redial = c.redial;
+    const std::string problem = DialingProblem(e);
+    if (*c.problem == '\0')
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  // Written by hand, the board is kept for mending and its line is told.
+  Book book = ParseBook("[A]\naddress = 1\n[Net]\naddress = telnet://a\ndial = 555\n");
+  ASSERT_EQ(book.entries.size(), 2u);
+  ASSERT_EQ(book.problems.size(), 1u);
+  EXPECT_EQ(book.problems[0], "line 3: \"Net\" is on the network: dialing is for a serial modem");
+}
 
 TEST(BoardBook, WhatIsWrittenReadsBackTheSame) {
   Book book = ParseBook(
@@ -239,10 +278,21 @@ TEST(BoardCall, TheSessionIsToldEveryOptionItTakes) {
 }
 
 TEST(BoardCall, KnowsWhichOptionsThisSessionTakes) {
-  EXPECT_TRUE(SessionTakesOption("--log"));
-  EXPECT_TRUE(SessionTakesOption("--login-script"));
-  EXPECT_TRUE(SessionTakesOption("--password-fd"));
+  for (const char* option : {"--log", "--login-script", "--password-fd", "--name", "--sector", "--modem-init",
+                             "--dial", "--redial", "--redial-delay"})
+    EXPECT_TRUE(SessionTakesOption(option)) << option;
   EXPECT_FALSE(SessionTakesOption("--no-such-option"));
+  // So a call from the book hands the session the board's name and its dialing.
+  BoardEntry e;
+  e.name = "Alpha";
+  e.address = "/dev/ttyUSB0";
+  e.speed = "2400";
+  e.dial = "5551234";
+  e.redial = "2";
+  e.redial_delay = "0";
+  EXPECT_EQ(SessionArguments(e, false), (std::vector<std::string>{"--name", "Alpha", "--dial", "5551234", "--redial",
+                                                                  "2", "--redial-delay", "0", "--", "/dev/ttyUSB0",
+                                                                  "2400", "DORVANE.CFG"}));
 }
 
 TEST(BoardCall, TheLoginScriptGetsTheUserAndKeepsThePasswordOut) {
@@ -260,7 +310,6 @@ TEST_F(Folder, AFirstCallMakesTheFolderWithTheShippedConfiguration) {
   ASSERT_EQ(PrepareBoardFolder(e, folder.string()), "");
   EXPECT_EQ(Slurp(folder / "DORVANE.CFG"), Slurp(fs::path(DORVANE_SOURCE_DIR) / "DORVANE.CFG"));
   EXPECT_EQ(Slurp(folder / "DORVANE.CFG").substr(0, 3), "./;");
-  EXPECT_TRUE(fs::is_directory(folder / "downloads"));
   EXPECT_EQ(Slurp(folder / "LOGIN.SCR"), "30 | name? | zed\\r\n");
   // The player's own settings stay; a board without a login has no script.
   std::ofstream(folder / "DORVANE.CFG") << "C:\\ZAX\\;mine\r\n";

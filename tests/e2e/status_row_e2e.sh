@@ -13,8 +13,9 @@ row26() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e | sed -n 26p; }
 screen | grep -qF "Alt-G hang up" && fail "a 25-row pane shows a status row"
 
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 26
-wait_screen "Alt-Z keys  Alt-G hang up  Alt-X exit"
-[[ $(row26) =~ ^\ Al[a-z]*\ \|\ $SLAVE\ 2400\ \|\ 0:0[0-9]\ \|\ log\ on\ \|\ +Alt-Z\ keys\ \ Alt-G\ hang\ up\ \ Alt-X\ exit$ ]] ||
+wait_screen "Alt-T files  Alt-G hang up  Alt-X exit"
+# The name stays whole; the pseudo-terminal's path gives way from its left.
+[[ $(row26) =~ ^\ Alpha\ \|\ (\.\.\.)?[^\ ]*${SLAVE##*/}\ 2400\ \|\ 0:0[0-9]\ \|\ log\ on\ \|\ +Alt-T\ files\ \ Alt-G\ hang\ up\ \ Alt-X\ exit$ ]] ||
   fail "row 26: $(row26)"
 screen | sed -n 1,25p | grep -qF "PRESS [ALT]-[Z] FOR KEY COMMANDS." || fail "the console's rows moved"
 # The board's text scrolls the 25 rows; row 26 stays the status row.
