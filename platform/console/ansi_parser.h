@@ -69,6 +69,7 @@ class AnsiParser {
   template <class Sink>
   const uint8_t* short_sequence(const uint8_t* q, Sink& sink);
   const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
+  static const uint8_t* run_end(const uint8_t* p, const uint8_t* end);
   void begin_sequence();
   void abandon() { state_ = State::Ground; }
 

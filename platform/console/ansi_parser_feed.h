@@ -61,22 +61,29 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
       ++p;
       continue;
     }
-    const uint8_t* run = p++;
-    if constexpr (eight_bytes::kUsable) {
-      while (end - p >= 8) {
-        const uint64_t low = eight_bytes::BelowBlank(eight_bytes::Load(p));
-        if (low == 0) {
-          p += 8;
-          continue;
-        }
-        p += eight_bytes::FirstByte(low);
-        if ((kEndsRun >> *p) & 1) break;
-        ++p;  // a control the driver draws
-      }
-    }
-    while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
+    const uint8_t* run = p;
+    p = run_end(p + 1, end);
     handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
   }
+}
+
+// Where a run of text from p on ends: at a control the driver acts on, an
+// ESC or the end.
+inline const uint8_t* AnsiParser::run_end(const uint8_t* p, const uint8_t* end) {
+  if constexpr (eight_bytes::kUsable) {
+    while (end - p >= 8) {
+      const uint64_t low = eight_bytes::BelowBlank(eight_bytes::Load(p));
+      if (low == 0) {
+        p += 8;
+        continue;
+      }
+      p += eight_bytes::FirstByte(low);
+      if ((kEndsRun >> *p) & 1) return p;
+      ++p;  // a control the driver draws
+    }
+  }
+  while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
+  return p;
 }
 
 // The usual sequence, whole in this piece, numbers and ";" only, in one
