@@ -46,24 +46,28 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
       p = sequence_bytes(p, end, handler);
       continue;
     }
-    const uint8_t b = *p;
-    if (b == kEsc) {
-      if (const uint8_t* after = whole_sequence(p, end, handler)) {
-        p = after;
+    // Ordinary output until a sequence is left unfinished: nothing here
+    // changes the state, so it is not looked at again.
+    do {
+      const uint8_t b = *p;
+      if (b == kEsc) {
+        if (const uint8_t* after = whole_sequence(p, end, handler)) {
+          p = after;
+          continue;
+        }
+        state_ = State::Escape;
+        ++p;
+        break;
+      }
+      if (IsControl(b)) {
+        handler.control(b);
+        ++p;
         continue;
       }
-      state_ = State::Escape;
-      ++p;
-      continue;
-    }
-    if (IsControl(b)) {
-      handler.control(b);
-      ++p;
-      continue;
-    }
-    const uint8_t* run = p;
-    p = run_end(p + 1, end);
-    handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
+      const uint8_t* run = p;
+      p = run_end(p + 1, end);
+      handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
+    } while (p < end);
   }
 }
 
