@@ -390,6 +390,54 @@ TEST(ConsoleDisplay, SequencesSplitAcrossWrites) {
   EXPECT_EQ(bytewise.display().attr, whole.display().attr);
 }
 
+// Places and colours as boards send them are read eight bytes at a time
+// when that many follow; the same sequence read a byte at a time, or with
+// its bytes too few for that, must mean the same. Values of every length,
+// empty ones, values crossing the eighth byte, and bytes that make a
+// sequence foreign or unfinished.
+TEST(ConsoleDisplay, SequencesMeanTheSameReadWholeOrByteByByte) {
+  const char* const cases[] = {
+      "^[[5;7H",      "^[[25;80H",       "^[[;5H",          "^[[5;H",         "^[[H",
+      "^[[05;007H",   "^[[123;45H",      "^[[7;100H",       "^[[99999;1H",    "^[[9;99999H",
+      "^[[1;31;44m",  "^[[0;1;37;40m",   "^[[;;m",          "^[[m",           "^[[1;2;3;4;5;31m",
+      "^[[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m",           "^[[;;;;;;;;5H",  "^[[;;;;;;;5H",
+      "^[[1;31:m",    "^[[1;3<m",        "^[[?25l",         "^[[=7l",         "^[[2 q",
+      "^[[1;\"x\"p",  "^[[5;7\rH",       "^[[12;34\x1b[5H", "^[[6n",          "^[[2A",
+      "^[[31m\xb0",   "^[[44;5;1m\xdb\xdb",                 "^[[7;1H^[[4m",   "^[[3;4;5;6;7;8;9m",
+  };
+  const std::string after = "X\xb1 and then some text";
+  for (const char* c : cases) {
+    for (size_t keep = 0; keep <= after.size(); keep += after.size()) {
+      const std::string stream = T("^[[12;40H") + T(c) + after.substr(0, keep);
+      Console whole;
+      whole.write(stream);
+      Console bytewise;
+      for (char b : stream) bytewise.write(std::string(1, b));
+      EXPECT_EQ(whole.display().screen(), bytewise.display().screen()) << c << " then " << keep;
+      EXPECT_EQ(whole.display().row, bytewise.display().row) << c << " then " << keep;
+      EXPECT_EQ(whole.display().column, bytewise.display().column) << c << " then " << keep;
+      EXPECT_EQ(whole.display().attr, bytewise.display().attr) << c << " then " << keep;
+    }
+  }
+  // And what they mean, with text after them.
+  const struct {
+    const char* input;
+    int row, column, attr;
+  } meant[] = {
+      {"^[[;5Hxxxxxxxx", 1, 13, 0x07},        {"^[[5;Hxxxxxxxx", 5, 9, 0x07},
+      {"^[[05;007Hxxxxxxxx", 5, 15, 0x07},    {"^[[7;100Hxxxxxxxx", 8, 8, 0x07},
+      {"^[[1;31;44mxxxxxxxx", 1, 9, 0x1C},    {"^[[1;2;3;4;5;31mxxxxxxxx", 1, 9, 0x8C},
+      {"^[[26;5Hxxxxxxxx", 1, 9, 0x07},       {"^[[;;;;;;;;5Hxxxxxxxx", 1, 9, 0x07},
+  };
+  for (const auto& m : meant) {
+    Console console;
+    console.write(T(m.input));
+    EXPECT_EQ(console.display().row, m.row) << m.input;
+    EXPECT_EQ(console.display().column, m.column) << m.input;
+    EXPECT_EQ(console.display().attr, m.attr) << m.input;
+  }
+}
+
 // Start-up's ANSI check: the bare ESC [ shows nothing, and its rest arrives later.
 TEST(ConsoleDisplay, AnsiCheckWithAndWithoutTheDriver) {
   Console driver;

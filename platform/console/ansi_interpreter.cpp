@@ -93,6 +93,7 @@ constexpr std::array<AnsiInterpreter::Action, 128> AnsiInterpreter::kTable = [] 
 // Everything the parser calls here inlined into one loop: a sequence or a
 // run of a few bytes is too small to pay for a call.
 [[gnu::flatten]] void AnsiInterpreter::write(std::string_view bytes) {
+  write_end_ = bytes.data() + bytes.size();
   parser_.feed_to(bytes, *this);
   if (changed_) {
     ++d_.generation;
@@ -115,7 +116,7 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
 }
 
 void AnsiInterpreter::draw(std::string_view run) {
-  display::DrawInRow(d_, run);
+  display::DrawInRow(d_, run, static_cast<size_t>(write_end_ - run.data()));
   changed_ = true;
   if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
 }

@@ -82,6 +82,8 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   // Drawn, placed or coloured since the write began, not yet told by the
   // generation (display.h, PlaceCursor).
   bool changed_ = false;
+  // The end of the bytes being written, which a run of them may be read up to.
+  const char* write_end_ = nullptr;
 };
 
 }  // namespace dorvane

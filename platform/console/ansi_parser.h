@@ -66,7 +66,10 @@ class AnsiParser {
   const uint8_t* sequence_bytes(const uint8_t* p, const uint8_t* end, Handler& handler);
   template <class Sink>
   const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Sink& sink);
+  template <class Sink>
+  const uint8_t* short_sequence(const uint8_t* q, Sink& sink);
   const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
+  static const uint8_t* run_end(const uint8_t* p, const uint8_t* end);
   void begin_sequence();
   void abandon() { state_ = State::Ground; }
 

@@ -27,6 +27,13 @@ inline uint64_t Load(const uint8_t* p) {
 // The high bit of the first byte below 32, among others.
 inline uint64_t BelowBlank(uint64_t x) { return (x - kEach * 0x20) & ~x & kEach * 0x80; }
 inline int FirstByte(uint64_t mask) { return std::countr_zero(mask) / 8; }
+// The high bit of every byte that is not an ASCII digit.
+inline uint64_t NotDigits(uint64_t x) {
+  const uint64_t low = x & kEach * 0x7F;  // no carry from byte to byte below
+  const uint64_t from_0 = low + kEach * (0x80 - '0');
+  const uint64_t past_9 = low + kEach * (0x80 - '9' - 1);
+  return (~from_0 | past_9 | x) & kEach * 0x80;
+}
 
 }  // namespace eight_bytes
 
@@ -39,37 +46,48 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
       p = sequence_bytes(p, end, handler);
       continue;
     }
-    const uint8_t b = *p;
-    if (b == kEsc) {
-      if (const uint8_t* after = whole_sequence(p, end, handler)) {
-        p = after;
-        continue;
-      }
-      state_ = State::Escape;
-      ++p;
-      continue;
-    }
-    if (IsControl(b)) {
-      handler.control(b);
-      ++p;
-      continue;
-    }
-    const uint8_t* run = p++;
-    if constexpr (eight_bytes::kUsable) {
-      while (end - p >= 8) {
-        const uint64_t low = eight_bytes::BelowBlank(eight_bytes::Load(p));
-        if (low == 0) {
-          p += 8;
+    // Ordinary output until a sequence is left unfinished: nothing here
+    // changes the state, so it is not looked at again.
+    do {
+      const uint8_t b = *p;
+      if (b == kEsc) {
+        if (const uint8_t* after = whole_sequence(p, end, handler)) {
+          p = after;
           continue;
         }
-        p += eight_bytes::FirstByte(low);
-        if ((kEndsRun >> *p) & 1) break;
-        ++p;  // a control the driver draws
+        state_ = State::Escape;
+        ++p;
+        break;
       }
-    }
-    while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
-    handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
+      if (IsControl(b)) {
+        handler.control(b);
+        ++p;
+        continue;
+      }
+      const uint8_t* run = p;
+      p = run_end(p + 1, end);
+      handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
+    } while (p < end);
   }
+}
+
+// Where a run of text from p on ends: at a control the driver acts on, an
+// ESC or the end.
+inline const uint8_t* AnsiParser::run_end(const uint8_t* p, const uint8_t* end) {
+  if constexpr (eight_bytes::kUsable) {
+    while (end - p >= 8) {
+      const uint64_t low = eight_bytes::BelowBlank(eight_bytes::Load(p));
+      if (low == 0) {
+        p += 8;
+        continue;
+      }
+      p += eight_bytes::FirstByte(low);
+      if ((kEndsRun >> *p) & 1) return p;
+      ++p;  // a control the driver draws
+    }
+  }
+  while (p < end && (*p >= 32 || !((kEndsRun >> *p) & 1))) ++p;
+  return p;
 }
 
 // The usual sequence, whole in this piece, numbers and ";" only, in one
@@ -80,6 +98,11 @@ template <class Sink>
 const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, Sink& handler) {
   if (end - p < 3 || p[1] != '[') return nullptr;
   const uint8_t* q = p + 2;
+  if constexpr (eight_bytes::kUsable) {
+    if (end - q >= 8) {
+      if (const uint8_t* after = short_sequence(q, handler)) return after;
+    }
+  }
   const uint8_t* const limit = q + std::min(static_cast<size_t>(end - q), kMaxSequenceBytes);
   int count = 1, value = 0;
   for (; q < limit; ++q) {
@@ -101,6 +124,40 @@ const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, 
   seq_.final = final;
   handler.sequence(seq_);
   return q + 1;
+}
+
+// Values of at most two digits, all within the eight bytes at q: what
+// boards send for places and colours. Read a value at a time from one word,
+// so that a 5 beside a 25 costs no mispredicted branch. nullptr for
+// anything else, which the byte loop of whole_sequence reads.
+template <class Sink>
+const uint8_t* AnsiParser::short_sequence(const uint8_t* q, Sink& handler) {
+  uint64_t x = eight_bytes::Load(q);
+  uint64_t stops = eight_bytes::NotDigits(x);
+  int count = 0;
+  unsigned used = 0;  // bits of the word read
+  for (;;) {
+    if (stops == 0) return nullptr;  // the value goes on past the word
+    const unsigned last = static_cast<unsigned>(std::countr_zero(stops));  // of the byte after the value
+    if (last > 23) return nullptr;   // three digits or more
+    // The digits moved to end at the second byte, so that a shorter value
+    // has 0 tens; then tens * 10 + units in the second byte of a product.
+    const uint64_t pair = (x << (23 - last)) & 0x0F0F;
+    seq_.parameters[count++] = static_cast<int>(((pair * 0x0A01) >> 8) & 0xFF);
+    const unsigned through = last + 1;  // the value and the byte after it
+    const auto stop = static_cast<uint8_t>(x >> (last - 7));
+    used += through;
+    if (stop != ';') {
+      if (stop < 0x30 || (stop & 0xFC) == '<') return nullptr;  // "<" to "?"
+      seq_.count = count;
+      seq_.final = stop;
+      handler.sequence(seq_);
+      return q + used / 8;
+    }
+    if (used == 64) return nullptr;
+    x >>= through;
+    stops >>= through;
+  }
 }
 
 }  // namespace dorvane

@@ -16,8 +16,10 @@ namespace dorvane::display {
 void Draw(VirtualDisplay& d, std::string_view bytes);
 // The same for a run that ends before column 80 (no wrap, no scroll), which
 // most runs do: stored in one go, without a call, and without the
-// generation's bump (see PlaceCursor).
-inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
+// generation's bump (see PlaceCursor). readable: how many bytes from the
+// run's start may be read, at least its length; with four or more, a short
+// run is read in one load.
+inline void DrawInRow(VirtualDisplay& d, std::string_view bytes, size_t readable) {
   const int n = static_cast<int>(bytes.size());
   if (n == 0 || d.column + n > kColumns) return Draw(d, bytes);
   Cell* cell = d.row_cells(d.row).data() + (d.column - 1);
@@ -26,10 +28,19 @@ inline void DrawInRow(VirtualDisplay& d, std::string_view bytes) {
     // Four cells at once, those past the run kept as they were: a run of
     // one to three between colours costs no guess at its length.
     static_assert(sizeof(Cell) == 2);
-    const auto byte = [&](int i) { return uint64_t{static_cast<uint8_t>(bytes[std::min(i, n - 1)])}; };
-    const uint64_t drawn = byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48 |
-                           uint64_t{attr} * 0x0100010001000100u;
-    const uint64_t mine = n == 4 ? ~uint64_t{0} : (uint64_t{1} << (16 * n)) - 1;
+    uint64_t drawn;
+    if (readable >= 4) {
+      uint32_t four;
+      std::memcpy(&four, bytes.data(), sizeof four);
+      drawn = four;
+      drawn = (drawn | drawn << 16) & 0x0000FFFF0000FFFFu;
+      drawn = (drawn | drawn << 8) & 0x00FF00FF00FF00FFu;
+    } else {
+      const auto byte = [&](int i) { return uint64_t{static_cast<uint8_t>(bytes[std::min(i, n - 1)])}; };
+      drawn = byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48;
+    }
+    drawn |= uint64_t{attr} * 0x0100010001000100u;
+    const uint64_t mine = ~uint64_t{0} >> (64 - 16 * n);
     uint64_t cells;
     std::memcpy(&cells, static_cast<const void*>(cell), sizeof cells);
     cells = (cells & ~mine) | (drawn & mine);
