@@ -35,6 +35,13 @@ std::string Keyboard::poll_key() {
   return answer_key();
 }
 
+std::string Keyboard::take_ordinary_keys(size_t max) {
+  if (answer_used_ > 0 || exit_keys_ > 0 || unread_) return "";
+  std::string keys = typed_ahead_.pop_bytes(max, '\x1b');
+  if (typed_ahead_.empty()) refusing_ = false;
+  return keys;
+}
+
 void Keyboard::inject(std::string_view answer) {
   if (answer.empty() || answer_keys_ + answer.size() > kBufferKeys) return;
   answers_.emplace_back(answer);
@@ -42,9 +49,13 @@ void Keyboard::inject(std::string_view answer) {
 }
 
 void Keyboard::take_in() {
+  unread_ = true;
   for (size_t looked = 0; looked < kKeysPerLook; ++looked) {
     const std::string key = read_key();
-    if (key.empty()) return;
+    if (key.empty()) {
+      unread_ = false;
+      return;
+    }
     ++typed_;
     if (key == kAltX) {
       ++exit_keys_;  // never refused

@@ -29,6 +29,21 @@ std::string TypeAhead::pop() {
     head_ += 2 + length;
   }
   --keys_;
+  compact();
+  return key;
+}
+
+std::string TypeAhead::pop_bytes(size_t max, char stop) {
+  size_t n = 0;
+  while (n < max && n < keys_ && bytes_[head_ + n] != '\0' && bytes_[head_ + n] != stop) ++n;
+  std::string keys(bytes_, head_, n);
+  head_ += n;
+  keys_ -= n;
+  compact();
+  return keys;
+}
+
+void TypeAhead::compact() {
   // What has been popped goes once it is most of the buffer: each byte is
   // moved at most once on average.
   if (keys_ == 0) {
@@ -38,7 +53,6 @@ std::string TypeAhead::pop() {
     bytes_.erase(0, head_);
     head_ = 0;
   }
-  return key;
 }
 
 }  // namespace dorvane

@@ -16,11 +16,16 @@ class TypeAhead {
   bool push(std::string_view key);
   // The oldest key, "" when none waits.
   std::string pop();
+  // The oldest keys while each is one byte other than 0 and other than
+  // `stop`, at most max of them, taken as their bytes.
+  std::string pop_bytes(size_t max, char stop);
   size_t size() const { return keys_; }
   bool empty() const { return keys_ == 0; }
   size_t limit() const { return limit_; }
 
  private:
+  void compact();
+
   // A key that is one byte other than 0 is that byte; any other is 0, its
   // length, its bytes.
   std::string bytes_;
