@@ -284,14 +284,11 @@ std::string KeyDecoder::take(long now_ms) {
   return "";
 }
 
+std::string KeyDecoder::take_decided() { return take(last_byte_ms_); }
+
 bool KeyDecoder::ready(long now_ms) const {
   std::string key;
   return !empty() && decide(now_ms, &key) > 0;
-}
-
-bool KeyDecoder::complete() const {
-  std::string key;
-  return !empty() && decide(last_byte_ms_, &key) > 0;
 }
 
 int KeyDecoder::timeout_ms(long now_ms) const {
