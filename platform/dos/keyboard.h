@@ -62,9 +62,16 @@ class Keyboard {
 
  protected:
   virtual std::string read_key() = 0;
+  // Keys next in line that are each one byte other than 0 and Esc, at most
+  // max, read at once; "" leaves them to read_key().
+  virtual std::string read_plain_keys(size_t max) {
+    (void)max;
+    return "";
+  }
 
  private:
   void take_in();
+  void refuse();
 
   TypeAhead typed_ahead_;
   size_t exit_keys_ = 0;   // Alt-X keys read and not yet handed out: they go first

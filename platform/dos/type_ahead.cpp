@@ -1,5 +1,7 @@
 #include "platform/dos/type_ahead.h"
 
+#include <algorithm>
+
 namespace dorvane {
 
 bool TypeAhead::push(std::string_view key) {
@@ -15,6 +17,13 @@ bool TypeAhead::push(std::string_view key) {
   }
   ++keys_;
   return true;
+}
+
+size_t TypeAhead::push_bytes(std::string_view keys) {
+  const size_t kept = std::min(keys.size(), limit_ - std::min(limit_, keys_));
+  bytes_.append(keys.data(), kept);
+  keys_ += kept;
+  return kept;
 }
 
 std::string TypeAhead::pop() {

@@ -87,4 +87,9 @@ std::string HostKeyboard::read_key() {
   return decoder_.take(NowMs());
 }
 
+std::string HostKeyboard::read_plain_keys(size_t max) {
+  if (decoder_.empty()) pump();
+  return std::string(decoder_.take_plain(max));
+}
+
 }  // namespace dorvane

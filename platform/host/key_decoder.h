@@ -29,6 +29,10 @@ class KeyDecoder {
   // The next key when its bytes alone decide it, "" otherwise (take() then
   // decides with the time): a paste's keys need no clock read each.
   std::string take_decided();
+  // The keys next in line while each is its own one byte (not 0, Esc,
+  // Backspace or the start of a character), at most max: a paste's text
+  // taken whole. Valid until the next feed().
+  std::string_view take_plain(size_t max);
   // True when take() would give a key.
   bool ready(long now_ms) const;
   // Milliseconds until a half-received key must be decided, -1 when none.
