@@ -12,6 +12,23 @@
 #include "terminal/main_loop.h"
 
 namespace dorvane {
+namespace {
+
+// A paste is sent as the user typed it but not a write a key: the ordinary
+// keys already waiting behind the pending one go with it, up to the first
+// that the key table, a macro or Esc could claim.
+constexpr size_t kKeysPerWrite = 4096;
+
+void SendPendingKey(Session& s) {
+  const std::string& key = s.PendingKey;
+  if (key.size() != 1 || key[0] == '\0' || key[0] == '\x1b' || !s.p.keyboard) {
+    Send(s, key);
+    return;
+  }
+  SendKeys(s, key + s.p.keyboard->take_ordinary_keys(kKeysPerWrite - 1));
+}
+
+}  // namespace
 
 void MainLoopPass(Session& s) {
   if (s.PendingKey.empty()) {
@@ -31,7 +48,7 @@ void MainLoopPass(Session& s) {
   DispatchKey(s);
   // Unclaimed keys, and entries that end with PendingKey empty, land here;
   // a key with a macro sends the macro instead.
-  if (!s.PendingKey.empty() && !StartMacro(s)) Send(s, s.PendingKey);
+  if (!s.PendingKey.empty() && !StartMacro(s)) SendPendingKey(s);
   s.PendingKey.clear();
 }
 

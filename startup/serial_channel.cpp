@@ -81,6 +81,8 @@ void MakeChunk(Session& s, Text bytes) {
 
 void Send(Session& s, std::string_view text) { Line(s).write(text); }
 
+void SendKeys(Session& s, std::string_view keys) { Line(s).write_keys(keys); }
+
 void SendLine(Session& s, std::string_view text) {
   ByteLink& link = Line(s);
   link.write(text);

@@ -19,6 +19,9 @@ Text TakeWaiting(Session& s);
 void MakeChunk(Session& s, Text bytes);
 // Writes text to the serial channel, with no line end.
 void Send(Session& s, std::string_view text);
+// Writes keys typed one after another (one byte each), exactly as sending
+// each alone would, in as few writes as the line allows.
+void SendKeys(Session& s, std::string_view keys);
 // Writes text and the serial line end, the single byte CR.
 void SendLine(Session& s, std::string_view text);
 

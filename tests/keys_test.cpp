@@ -324,6 +324,7 @@ TEST(Keys, EscWaitsBrieflyForTheRestOfAKey) {
   EXPECT_EQ(decoder.take(118), Ext(72));
 
   decoder.feed("\x1b", 200);
+  EXPECT_EQ(decoder.take_decided(), "");  // only the delay decides a lone Esc
   EXPECT_TRUE(decoder.ready(200 + KeyDecoder::kEscDelayMs));
   EXPECT_EQ(decoder.take(200 + KeyDecoder::kEscDelayMs), "\x1b");
   EXPECT_EQ(decoder.timeout_ms(300), -1);
@@ -333,6 +334,12 @@ TEST(Keys, EscWaitsBrieflyForTheRestOfAKey) {
   EXPECT_EQ(decoder.take(400 + KeyDecoder::kEscDelayMs + 5), "");
   decoder.feed("~", 400 + KeyDecoder::kEscDelayMs + 10);
   EXPECT_EQ(decoder.take(400 + KeyDecoder::kEscDelayMs + 10), Ext(82));
+
+  // Keys whose bytes decide them need no time.
+  decoder.feed("q\x1b[2~", 500);
+  EXPECT_EQ(decoder.take_decided(), "q");
+  EXPECT_EQ(decoder.take_decided(), Ext(82));
+  EXPECT_EQ(decoder.take_decided(), "");
 }
 
 TEST(Keys, TerminfoSequencesAdd) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dialogue/prompt_matcher.h"
 #include "platform/base/run_time_error.h"
 #include "program/run_loop.h"
@@ -89,6 +92,50 @@ TEST(MainLoop, KeysTheLineRefusesAreDroppedNotRetried) {
   EXPECT_EQ(refused, 2);
   EXPECT_EQ(rig.sent, "aCb");
   EXPECT_EQ(rig.take_screen_bytes(), "");  // 57 is ignored silently
+}
+
+// A paste goes out in few writes, but what the board gets, and when the
+// user's own keys act, is as if each key were sent alone.
+TEST(MainLoop, WaitingOrdinaryKeysShareAWriteUpToAKeyThatActsAlone) {
+  const std::string nul(1, '\0');
+  const std::string burst(10000, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    std::vector<std::string> writes;
+    const char* shown_between = nullptr;  // on the screen by the second write, not the first
+  };
+  const Case cases[] = {
+      {"Enter and Backspace are ordinary", {"h", "i", "\r", "\b", "!"}, {"hi\r\b!"}},
+      {"Esc goes alone", {"a", "b", "\x1b", "c", "d"}, {"ab", "\x1b", "cd"}},
+      {"the NUL key goes alone", {"a", "b", nul, "c", "d"}, {"ab", nul, "cd"}},
+      {"an unclaimed extended key goes alone", {"a", "b", Ext(68), "c", "d"}, {"ab", Ext(68), "cd"}},
+      {"a claimed key is dispatched between", {"a", "b", Ext(35) /* Alt-H */, "c", "d"}, {"ab", "cd"}, "disabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    for (const std::string& key : c.keys) rig.keys->push(key);
+    std::vector<std::string> writes, screens;
+    rig.line->on_write = [&](FakeLink&, std::string_view bytes) {
+      writes.emplace_back(bytes);
+      screens.push_back(rig.p.console.transcript());
+    };
+    EXPECT_EQ(RunLoop(rig).ending, Ending::Deadlock);
+    EXPECT_EQ(writes, c.writes);
+    if (c.shown_between && screens.size() == 2) {
+      EXPECT_EQ(screens[0].find(c.shown_between), std::string::npos);
+      EXPECT_NE(screens[1].find(c.shown_between), std::string::npos);
+    }
+  }
+
+  Rig rig;
+  for (char key : burst) rig.keys->push(std::string(1, key));
+  size_t writes = 0;
+  rig.line->on_write = [&](FakeLink&, std::string_view) { ++writes; };
+  RunLoop(rig);
+  EXPECT_EQ(rig.sent, burst);
+  EXPECT_LE(writes, 10u);
 }
 
 TEST(MainLoop, AltHWritesItsMessageAndSendsNothing) {

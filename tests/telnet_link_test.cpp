@@ -178,6 +178,21 @@ TEST(TelnetLink, NegotiatesAndCarriesOnlyTheGamesBytes) {
   EXPECT_EQ(board.receive(1, 100ms), "");  // and nothing else
 }
 
+// Keys sent together reach the board as each sent alone: Enter then LF is
+// CR NUL LF, not the CR LF that a text with a line end makes.
+TEST(TelnetLink, TypedKeysSentTogetherGoAsEachAlone) {
+  TestBoard board;
+  ASSERT_TRUE(board.ready());
+  auto link = OpenByteLink(board.open_string());
+  ASSERT_TRUE(board.accept());
+  EXPECT_EQ(board.receive(kOpening.size()), kOpening);
+  link->write_keys("a\r\n\xff\r");
+  EXPECT_EQ(board.receive(8), std::string("a\r\0\n\xff\xff\r\0", 8));
+  link->write("b\r\n");
+  EXPECT_EQ(board.receive(3), "b\r\n");
+  EXPECT_EQ(board.receive(1, 100ms), "");
+}
+
 // What a telnetd does: a SYNCH on an interrupt (IAC, then DM as urgent
 // data) and a question for the line speed, which is the command line's.
 TEST(TelnetLink, SynchIsACommandAndTheSpeedIsTheCommandLines) {

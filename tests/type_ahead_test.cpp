@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/type_ahead.h"
 #include "platform/links/byte_link.h"
 #include "program/run_loop.h"
 #include "tests/support/rig.h"
@@ -78,6 +79,21 @@ TEST(TypeAhead, KeysTypedWhileWritesWaitAllReachTheLineInOrder) {
 }
 
 // A type-ahead of 4 keys for the test; the program's is 16 Mi keys.
+// Keys kept a run at a time and one by one come out as one queue, in order,
+// and the limit counts them alike.
+TEST(TypeAhead, RunsOfPlainKeysAndSingleKeysShareTheQueueAndItsLimit) {
+  TypeAhead keys(6);
+  EXPECT_EQ(keys.push_bytes("abc"), 3u);
+  EXPECT_TRUE(keys.push(Ext(75)));
+  EXPECT_EQ(keys.push_bytes("xyz"), 2u);
+  EXPECT_FALSE(keys.push("!"));
+  EXPECT_EQ(keys.pop_bytes(10, '\x1b'), "abc");
+  EXPECT_EQ(keys.pop(), Ext(75));
+  EXPECT_EQ(keys.pop_bytes(1, '\x1b'), "x");
+  EXPECT_EQ(keys.pop(), "y");
+  EXPECT_TRUE(keys.empty());
+}
+
 TEST(TypeAhead, FullTypeAheadRefusesTheRestAndSaysSoOnce) {
   for (bool alt_x : {false, true}) {
     SCOPED_TRACE(alt_x ? "then Alt-X" : "no Alt-X");

@@ -35,6 +35,13 @@ std::string Keyboard::poll_key() {
   return answer_key();
 }
 
+std::string Keyboard::take_ordinary_keys(size_t max) {
+  if (answer_used_ > 0 || exit_keys_ > 0 || unread_) return "";
+  std::string keys = typed_ahead_.pop_bytes(max, '\x1b');
+  if (typed_ahead_.empty()) refusing_ = false;
+  return keys;
+}
+
 void Keyboard::inject(std::string_view answer) {
   if (answer.empty() || answer_keys_ + answer.size() > kBufferKeys) return;
   answers_.emplace_back(answer);
@@ -42,18 +49,35 @@ void Keyboard::inject(std::string_view answer) {
 }
 
 void Keyboard::take_in() {
-  for (size_t looked = 0; looked < kKeysPerLook; ++looked) {
+  unread_ = true;
+  for (size_t looked = 0; looked < kKeysPerLook;) {
+    // A paste is mostly runs of plain keys: taken a run at a time.
+    if (const std::string run = read_plain_keys(kKeysPerLook - looked); !run.empty()) {
+      looked += run.size();
+      typed_ += run.size();
+      if (typed_ahead_.push_bytes(run) < run.size()) refuse();
+      continue;
+    }
     const std::string key = read_key();
-    if (key.empty()) return;
+    if (key.empty()) {
+      unread_ = false;
+      return;
+    }
+    ++looked;
     ++typed_;
     if (key == kAltX) {
       ++exit_keys_;  // never refused
-    } else if (!typed_ahead_.push(key) && !refusing_) {
-      refusing_ = true;
-      notice_ = "\r\nToo many keys typed ahead (" + std::to_string(typed_ahead_.limit()) +
-                " waiting): the keys typed after them were refused.\r\n";
+    } else if (!typed_ahead_.push(key)) {
+      refuse();
     }
   }
+}
+
+void Keyboard::refuse() {
+  if (refusing_) return;
+  refusing_ = true;
+  notice_ = "\r\nToo many keys typed ahead (" + std::to_string(typed_ahead_.limit()) +
+            " waiting): the keys typed after them were refused.\r\n";
 }
 
 bool Keyboard::gather() {

@@ -27,6 +27,11 @@ class Keyboard {
   // typed key in the middle of one. Every key that has come is read first,
   // so that an Alt-X behind a long paste is handed out ahead of it.
   std::string poll_key();
+  // The ordinary keys polled next, each one byte, without reading more:
+  // at most max, up to the first key that is byte 0, Esc or an extended
+  // key; none when an Alt-X or an answer begun would come first, or when
+  // the last look left keys unread, an Alt-X perhaps among them.
+  std::string take_ordinary_keys(size_t max);
   // An answer of the ANSI driver (the cursor position report), put into the
   // keyboard buffer as if typed. It is kept only when it fits whole beside
   // the answers still waiting, as in the DOS buffer; otherwise dropped. An
@@ -57,13 +62,21 @@ class Keyboard {
 
  protected:
   virtual std::string read_key() = 0;
+  // Keys next in line that are each one byte other than 0 and Esc, at most
+  // max, read at once; "" leaves them to read_key().
+  virtual std::string read_plain_keys(size_t max) {
+    (void)max;
+    return "";
+  }
 
  private:
   void take_in();
+  void refuse();
 
   TypeAhead typed_ahead_;
   size_t exit_keys_ = 0;   // Alt-X keys read and not yet handed out: they go first
   bool refusing_ = false;  // the type-ahead has been full since the notice
+  bool unread_ = false;    // the last look ended at its bound, not at the last key
   std::string notice_;
   std::deque<std::string> answers_;
   size_t answer_keys_ = 0;  // keys of answers_ not yet handed out

@@ -1,5 +1,7 @@
 #include "platform/dos/type_ahead.h"
 
+#include <algorithm>
+
 namespace dorvane {
 
 bool TypeAhead::push(std::string_view key) {
@@ -17,6 +19,13 @@ bool TypeAhead::push(std::string_view key) {
   return true;
 }
 
+size_t TypeAhead::push_bytes(std::string_view keys) {
+  const size_t kept = std::min(keys.size(), limit_ - std::min(limit_, keys_));
+  bytes_.append(keys.data(), kept);
+  keys_ += kept;
+  return kept;
+}
+
 std::string TypeAhead::pop() {
   if (keys_ == 0) return "";
   std::string key;
@@ -29,6 +38,21 @@ std::string TypeAhead::pop() {
     head_ += 2 + length;
   }
   --keys_;
+  compact();
+  return key;
+}
+
+std::string TypeAhead::pop_bytes(size_t max, char stop) {
+  size_t n = 0;
+  while (n < max && n < keys_ && bytes_[head_ + n] != '\0' && bytes_[head_ + n] != stop) ++n;
+  std::string keys(bytes_, head_, n);
+  head_ += n;
+  keys_ -= n;
+  compact();
+  return keys;
+}
+
+void TypeAhead::compact() {
   // What has been popped goes once it is most of the buffer: each byte is
   // moved at most once on average.
   if (keys_ == 0) {
@@ -38,7 +62,6 @@ std::string TypeAhead::pop() {
     bytes_.erase(0, head_);
     head_ = 0;
   }
-  return key;
 }
 
 }  // namespace dorvane

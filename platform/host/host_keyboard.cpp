@@ -82,8 +82,14 @@ std::string HostKeyboard::read_key() {
   // The terminal is read once what it sent before is decoded, or when a key
   // is half there: its rest may be waiting, and is looked for before the
   // delay can decide it.
-  if (!decoder_.complete()) pump();
+  if (std::string key = decoder_.take_decided(); !key.empty()) return key;
+  pump();
   return decoder_.take(NowMs());
+}
+
+std::string HostKeyboard::read_plain_keys(size_t max) {
+  if (decoder_.empty()) pump();
+  return std::string(decoder_.take_plain(max));
 }
 
 }  // namespace dorvane

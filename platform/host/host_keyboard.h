@@ -27,6 +27,7 @@ class HostKeyboard : public Keyboard {
 
  protected:
   std::string read_key() override;
+  std::string read_plain_keys(size_t max) override;
 
  private:
   void pump();

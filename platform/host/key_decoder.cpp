@@ -284,14 +284,22 @@ std::string KeyDecoder::take(long now_ms) {
   return "";
 }
 
+std::string KeyDecoder::take_decided() { return take(last_byte_ms_); }
+
+std::string_view KeyDecoder::take_plain(size_t max) {
+  const std::string_view pending = rest().substr(0, max);
+  size_t n = 0;
+  for (; n < pending.size(); ++n) {
+    const auto b = static_cast<uint8_t>(pending[n]);
+    if (b == 0 || b == kEsc || b >= 127) break;
+  }
+  start_ += n;
+  return pending.substr(0, n);
+}
+
 bool KeyDecoder::ready(long now_ms) const {
   std::string key;
   return !empty() && decide(now_ms, &key) > 0;
-}
-
-bool KeyDecoder::complete() const {
-  std::string key;
-  return !empty() && decide(last_byte_ms_, &key) > 0;
 }
 
 int KeyDecoder::timeout_ms(long now_ms) const {

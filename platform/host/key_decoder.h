@@ -26,11 +26,15 @@ class KeyDecoder {
   void feed(std::string_view bytes, long now_ms);
   // The next key, "" when no key is complete yet.
   std::string take(long now_ms);
+  // The next key when its bytes alone decide it, "" otherwise (take() then
+  // decides with the time): a paste's keys need no clock read each.
+  std::string take_decided();
+  // The keys next in line while each is its own one byte (not 0, Esc,
+  // Backspace or the start of a character), at most max: a paste's text
+  // taken whole. Valid until the next feed().
+  std::string_view take_plain(size_t max);
   // True when take() would give a key.
   bool ready(long now_ms) const;
-  // True when the next key is decided by the bytes alone, without waiting
-  // out a delay: when it is not, the rest may already be on its way.
-  bool complete() const;
   // Milliseconds until a half-received key must be decided, -1 when none.
   int timeout_ms(long now_ms) const;
   bool empty() const { return start_ == pending_.size(); }

@@ -23,6 +23,9 @@ class ByteLink : public Channel {
   // Sends the bytes in order, exactly as given. A line that takes none of
   // them for the stall limit raises 24 (device timeout).
   virtual void write(std::string_view bytes) = 0;
+  // Sends keys typed one after another, each one byte, as write() would
+  // send each of them alone; in one go where the line allows it.
+  virtual void write_keys(std::string_view keys) { write(keys); }
   // A descriptor that becomes readable when bytes arrive, or -1.
   virtual int fd() const = 0;
   // Bytes already taken off fd() and not read yet. fd() stays quiet about

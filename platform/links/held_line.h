@@ -17,6 +17,7 @@ class HeldLine : public ByteLink {
   size_t waiting() override;
   std::string read(size_t n) override;
   void write(std::string_view bytes) override { line_->write(bytes); }
+  void write_keys(std::string_view keys) override { line_->write_keys(keys); }
   int fd() const override { return line_->fd(); }
   size_t held() const override { return held_.size() + line_->held(); }
   bool hung_up() const override { return held_.empty() && line_->hung_up(); }

@@ -245,6 +245,18 @@ class TelnetLink : public ByteLink {
     flush_output();
   }
 
+  // A CR typed alone goes as CR NUL even when an LF was typed next, as it
+  // does when each key is sent by itself.
+  void write_keys(std::string_view keys) override {
+    if (fd_ < 0 || board_gone_) return;
+    while (!keys.empty()) {
+      const size_t end = std::min(keys.find('\r'), keys.size() - 1) + 1;
+      codec_.send(keys.substr(0, end));
+      keys.remove_prefix(end);
+    }
+    flush_output();
+  }
+
   int fd() const override {
     if (fd_ < 0) return -1;
     return wakeup_ ? wakeup_->fd() : fd_;
