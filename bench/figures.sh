@@ -25,6 +25,7 @@ rows=$("$bin/peers_bench" ${stream:+"$stream"} --bin "$bin")
 rows+=$'\n'$("$bin/reaction_bench" "$bin" || true)
 rows+=$'\n'$("$bin/matcher_bench" | grep '^| ')
 rows+=$'\n'$("$bin/history_bench" | grep '^| ')
+rows+=$'\n'$("$repo/bench/zmodem_download.sh" "$bin" || echo "| ZMODEM download, 10 MiB over a pty pair | failed | - | - | <= 1.2x | **missed** |")
 # zaxcon's own line: "zaxcon: S s per compile of a N-byte capture (...); peak memory K kB"
 zaxcon=$("$bin/zaxcon_bench" --big 1024 || true)
 if [[ $zaxcon =~ zaxcon:\ ([0-9.]+)\ s\ per\ compile\ of\ a\ ([0-9]+)-byte.*peak\ memory\ ([0-9]+)\ kB ]]; then
@@ -91,6 +92,9 @@ What the figures mean:
 - Idle: CPU over 10 silent seconds.
 - Reaction: time from the last byte of the game's text reaching the line to the first byte of
   dorvane's answer leaving it.
+- ZMODEM download: a 10 MiB file of random bytes from the board's sz over a socat pty pair,
+  dorvane starting rz by itself against rz run straight on the line; the time is sz's own,
+  taken on the board's side; median of 5 runs, the two taking turns.
 - Matcher growth: one wait in the prompt matcher while 10 MB without a line feed arrive, the
   input made as it is read: time to the first MB and to all 10 in the same wait (best of 9);
   linear cost is a ratio of 10.
