@@ -3,8 +3,9 @@
 # (socat's): a ZMODEM download by itself of a file full of awkward bytes; a
 # name already taken in the data path; an upload to the board's rz; Esc
 # during a paced download; chat that looks like a header; a board that
-# repeats its start and never goes on; Alt-T with YMODEM both ways and
-# XMODEM; lrzsz missing on dorvane's side; a data path that is not there.
+# repeats its start and never goes on, with Esc and left alone; Alt-T with
+# YMODEM both ways and XMODEM; lrzsz missing on dorvane's side; a data path
+# that is not there.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 command -v socat > /dev/null || fail "no socat here: install socat"
@@ -75,6 +76,16 @@ connect repeat
 wait_screen "ZMODEM download" 20
 keys Escape
 wait_screen "ZMODEM: no file, aborted" 20
+assert_no_child rz
+type_text k
+wait_screen "got the key"
+back_at_the_game
+leave
+# Left alone, the box goes once the board has been quiet a while, rz with it.
+connect repeat
+wait_screen "ZMODEM download" 20
+wait_screen "ZMODEM: no file, the board stopped sending" 60
+! screen | grep -qF "Esc or Alt-X aborts" || fail "the box stayed after the transfer was given up"
 assert_no_child rz
 type_text k
 wait_screen "got the key"
