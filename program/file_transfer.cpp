@@ -327,6 +327,11 @@ std::vector<std::string> AskFileNames(Session& s, const std::string& question) {
 
 Text WatchForTransfer(Session& s, Text received) {
   FileTransferState& t = StateOf(s);
+  if (t.start != ZmodemStart::kNone) {
+    // Seen, not run yet (the Alt-B view was closing): all of it is the program's.
+    t.lead += received;
+    return {};
+  }
   if (t.residue_until > Clock::now()) {
     // The residue is dropped up to its last ZDLE; a read with none is text again.
     const size_t zdle = received.rfind('\x18');
@@ -342,6 +347,8 @@ Text WatchForTransfer(Session& s, Text received) {
   }
   return seen.text;
 }
+
+bool TransferSeen(Session& s) { return s.file_transfer && StateOf(s).start != ZmodemStart::kNone; }
 
 void StartTransferIfSeen(Session& s) {
   FileTransferState& t = StateOf(s);

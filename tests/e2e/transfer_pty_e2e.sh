@@ -51,6 +51,20 @@ grep -qx "ZMODEM: big.bin, 1048576 bytes, ok" "$E2E_TMP/text.log" || fail "the t
 ! grep -qa $'\x18' "$E2E_TMP/text.log" || fail "transfer bytes reached the text log"
 leave
 
+# A board's sz that begins under the Alt-B view closes it and is received.
+rm -f "$E2E_TMP/big.bin" "$E2E_TMP/go"
+connect viewed
+wait_screen "waiting to send"
+keys M-b
+wait_screen "Esc or Alt-B: live screen"
+touch "$E2E_TMP/go"
+wait_screen "ZMODEM: big.bin, 1048576 bytes, ok" 60
+[[ $(sha_of "$E2E_TMP/big.bin") == $(sha_of "$BOARD_DIR/big.bin") ]] || fail "big.bin sent under the view arrived changed"
+! screen | grep -qF "Esc or Alt-B: live screen" || fail "the view is still open after the transfer"
+wait_screen "after the transfer"
+back_at_the_game
+leave
+
 connect dup
 download_over_existing_file pty
 leave
