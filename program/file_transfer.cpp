@@ -269,6 +269,8 @@ void Send(Session& s, Protocol protocol, const std::vector<std::string>& names, 
     return;
   }
   LineProgram run{program, {program, "-vv"}, DataDirectory(s)};
+  // Every control byte escaped, a CR LF among them, where the line would change it.
+  if (protocol == Protocol::kZmodem && !s.p.link->writes_transparently()) run.argv.push_back("-e");
   run.argv.insert(run.argv.end(), names.begin(), names.end());
   Outcome out;
   try {
