@@ -157,7 +157,9 @@ Outcome RunOnLine(Session& s, const std::string& title, const LineProgram& progr
       out.line_gone = true;
       break;
     }
-    if (quiet_at_most > Clock::duration::zero() && Clock::now() - attached.last_heard() >= quiet_at_most) {
+    // Once the session is ending the files are in; rz's own wait for the board's last word ends it.
+    if (quiet_at_most > Clock::duration::zero() && !attached.session_ending() &&
+        Clock::now() - attached.last_heard() >= quiet_at_most) {
       attached.cancel();
       out.board_quiet = true;
       break;

@@ -41,6 +41,8 @@ class LineAttachment {
   int status() const { return status_; }  // the wait status, once ended
   // When the line last brought a byte (at first: when the program started).
   std::chrono::steady_clock::time_point last_heard() const { return last_heard_; }
+  // The program has begun to end its session (its first ZFIN).
+  bool session_ending() const { return ending_; }
   // What the program wrote on stderr since the last call.
   std::string take_progress();
   // What the line brought after the program began to end its session (its
