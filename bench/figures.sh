@@ -37,6 +37,7 @@ rows+=$'\n'$("$bin/reaction_bench" "$bin" || true)
 rows+=$'\n'$("$bin/hostile_bench" --bin "$bin")
 rows+=$'\n'$("$bin/matcher_bench" | grep '^| ')
 rows+=$'\n'$("$bin/history_bench" | grep '^| ')
+rows+=$'\n'$("$repo/bench/zmodem_download.sh" "$bin" || echo "| ZMODEM download, 10 MiB over a pty pair | failed | - | - | <= 1.2x | **missed** |")
 # zaxcon's own lines, five runs: "zaxcon: S s per compile of a N-byte capture (...); peak memory
 # K kB" and "... compile of a 1024 MiB capture; peak memory K kB".
 small_s=() small_kb=() big_kb=() bytes=
@@ -134,6 +135,9 @@ What the figures mean:
   for a pseudo-terminal line that the board reads 4 KiB at a time every 4 ms; done when the
   board has every byte in order. cat passes the same paste from a raw terminal to the same
   kind of line: what writing it costs.
+- ZMODEM download: a 10 MiB file of random bytes from the board's sz over a socat pty pair,
+  dorvane starting rz by itself against rz run straight on the line; the time is sz's own,
+  taken on the board's side; median of 5 runs, the two taking turns.
 - Matcher growth: one wait in the prompt matcher while 10 MB without a line feed arrive, the
   input made as it is read: time to the first MB and to all 10 in the same wait (9 waits);
   linear cost is a ratio of 10.

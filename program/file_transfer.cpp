@@ -38,6 +38,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kBoxEvery = std::chrono::milliseconds(250);
 constexpr auto kResidueAtMost = std::chrono::seconds(5);
+// A sending board is never this quiet while its transfer goes on; rz's own
+// retries would keep the box up for minutes.
+constexpr auto kSenderQuietAtMost = std::chrono::seconds(10);
 
 enum class Protocol { kZmodem, kYmodem, kXmodem };
 
@@ -122,13 +125,16 @@ class TransferBox {
 struct Outcome {
   bool aborted = false;
   bool line_gone = false;
+  bool board_quiet = false;
   int status = 0;
   TransferProgress progress;
   Text after_end;  // what the board sent once the session was ending
 };
 
-// Runs the program on the line with the box up until it ends or the user aborts.
-Outcome RunOnLine(Session& s, const std::string& title, const LineProgram& program, std::string lead) {
+// Runs the program on the line with the box up until it ends, the user
+// aborts or, with a quiet_at_most, the board has sent nothing for that long.
+Outcome RunOnLine(Session& s, const std::string& title, const LineProgram& program, std::string lead,
+                  Clock::duration quiet_at_most = Clock::duration::zero()) {
   Outcome out;
   TransferBox box(s, title);
   LineAttachment attached(*s.p.link, program, std::move(lead));
@@ -151,6 +157,13 @@ Outcome RunOnLine(Session& s, const std::string& title, const LineProgram& progr
       out.line_gone = true;
       break;
     }
+    // Once the session is ending the files are in; rz's own wait for the board's last word ends it.
+    if (quiet_at_most > Clock::duration::zero() && !attached.session_ending() &&
+        Clock::now() - attached.last_heard() >= quiet_at_most) {
+      attached.cancel();
+      out.board_quiet = true;
+      break;
+    }
     if (Clock::now() - drawn >= kBoxEvery) {
       box.draw(out.progress);
       drawn = Clock::now();
@@ -165,6 +178,7 @@ Outcome RunOnLine(Session& s, const std::string& title, const LineProgram& progr
 std::string WhyNot(const Outcome& out, const std::string& program) {
   if (out.aborted) return "aborted";
   if (out.line_gone) return "the board hung up";
+  if (out.board_quiet) return "the board stopped sending";
   std::string why = "failed";
   if (!out.progress.last_word().empty())
     why += " (" + out.progress.last_word() + ")";
@@ -214,7 +228,7 @@ void Receive(Session& s, Protocol protocol, std::string lead, const std::string&
     made = std::make_unique<ReceivingFolder>(DataDirectory(s));
     LineProgram run{program, {program, "-vv", "-R", "-E"}, made->path()};
     if (protocol == Protocol::kXmodem) run.argv.push_back(xmodem_name);
-    out = RunOnLine(s, std::string(word) + " download", run, std::move(lead));
+    out = RunOnLine(s, std::string(word) + " download", run, std::move(lead), kSenderQuietAtMost);
   } catch (const RunTimeError& e) {
     // No folder in the data path, no process: the board is told, the user too.
     s.p.link->write(kTransferCancel);
@@ -223,10 +237,10 @@ void Receive(Session& s, Protocol protocol, std::string lead, const std::string&
     return;
   }
   ReceivingFolder& folder = *made;
-  if (out.aborted) StateOf(s).residue_until = Clock::now() + kResidueAtMost;
+  if (out.aborted || out.board_quiet) StateOf(s).residue_until = Clock::now() + kResidueAtMost;
   const Text after = out.after_end;
   s.Write("\r\n");  // the reports begin on a row of their own
-  const bool all_well = !out.aborted && !out.line_gone && out.status == 0;
+  const bool all_well = !out.aborted && !out.line_gone && !out.board_quiet && out.status == 0;
   std::vector<TransferFile> files = out.progress.files();
   if (protocol == Protocol::kXmodem && files.empty() && folder.size_of(xmodem_name) >= 0)
     files.push_back(TransferFile(xmodem_name, folder.size_of(xmodem_name)));
@@ -257,6 +271,8 @@ void Send(Session& s, Protocol protocol, const std::vector<std::string>& names, 
     return;
   }
   LineProgram run{program, {program, "-vv"}, DataDirectory(s)};
+  // Every control byte escaped, a CR LF among them, where the line would change it.
+  if (protocol == Protocol::kZmodem && !s.p.link->writes_transparently()) run.argv.push_back("-e");
   run.argv.insert(run.argv.end(), names.begin(), names.end());
   Outcome out;
   try {
@@ -315,6 +331,11 @@ std::vector<std::string> AskFileNames(Session& s, const std::string& question) {
 
 Text WatchForTransfer(Session& s, Text received) {
   FileTransferState& t = StateOf(s);
+  if (t.start != ZmodemStart::kNone) {
+    // Seen, not run yet (the Alt-B view was closing): all of it is the program's.
+    t.lead += received;
+    return {};
+  }
   if (t.residue_until > Clock::now()) {
     // The residue is dropped up to its last ZDLE; a read with none is text again.
     const size_t zdle = received.rfind('\x18');
@@ -330,6 +351,8 @@ Text WatchForTransfer(Session& s, Text received) {
   }
   return seen.text;
 }
+
+bool TransferSeen(Session& s) { return s.file_transfer && StateOf(s).start != ZmodemStart::kNone; }
 
 void StartTransferIfSeen(Session& s) {
   FileTransferState& t = StateOf(s);

@@ -15,6 +15,8 @@ inline constexpr int kAltT = 20;
 // The main loop's look at received bytes: what to show of them. A ZMODEM
 // start is kept back, with every byte after it, for StartTransferIfSeen.
 Text WatchForTransfer(Session& s, Text received);
+// A transfer WatchForTransfer saw begin waits to be run.
+bool TransferSeen(Session& s);
 // Runs the transfer that WatchForTransfer saw begin, if any; then back to
 // the main loop.
 void StartTransferIfSeen(Session& s);

@@ -27,6 +27,9 @@ struct KeyEntry {
 
 void Exit(Session& s) { ExitSequence(s); }
 
+// Alt-B: a board's transfer that begins under the view closes it and runs.
+void Scrollback(Session& s) { ScrollbackView(s, WatchForTransfer, TransferSeen); }
+
 // In the order tested.
 const std::array kKeyTable = {
     KeyEntry{scan::kF1, true, RunTradeLoop},
@@ -44,7 +47,7 @@ const std::array kKeyTable = {
     KeyEntry{scan::kAltX, true, Exit},
     KeyEntry{scan::kAltS, false, Shell},
     KeyEntry{scan::kAltC, false, Clear},
-    KeyEntry{scan::kAltB, false, ScrollbackView},
+    KeyEntry{scan::kAltB, false, Scrollback},
     KeyEntry{scan::kAltG, false, HangUpLine},
     KeyEntry{scan::kAltT, false, FileTransferMenu},
 };

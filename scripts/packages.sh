@@ -11,15 +11,16 @@
 # accepting on 127.0.0.1 and starting telnetd per connection, as inetd would;
 # lintian, which the Debian package test runs on the package cpack makes; ppp
 # for its chat, which checks the dialing test's modem stand-in; lrzsz, the rz
-# and sz that file transfer runs, on both sides of the tests;
-# graphviz, whose dot lays out zaxinfo's maps (the map tests run it).
+# and sz that file transfer runs, on both sides of the tests; graphviz, whose
+# dot lays out zaxinfo's maps (the map tests run it); picocom, whose own rz the
+# transfer test checks dorvane's download against).
 DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev tmux locales libtelnet-dev zlib1g-dev busybox-static libvterm-dev libtsm-dev
                   groff-base man-db dpkg-dev file openssh-client openssh-server libnss-wrapper
-                  inetutils-telnetd socat lintian ppp lrzsz graphviz)
-# For bench/figures.sh alone: picocom, a general-purpose serial terminal, is
-# the peer for start-up, idle, steady-rate, key echo and memory figures.
-DORVANE_BENCH_PACKAGES=(picocom)
+                  inetutils-telnetd socat lintian ppp lrzsz graphviz picocom)
+# For bench/figures.sh: picocom (in the list above), a general-purpose serial
+# terminal, is the peer for start-up, idle, steady-rate, key echo and memory figures.
+DORVANE_BENCH_PACKAGES=()
 
 ensure_packages() {
   local missing=()

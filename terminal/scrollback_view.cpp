@@ -85,7 +85,7 @@ void HistoryView::render(VirtualDisplay& screen) {
   display::MoveTo(screen, kRows, kColumns);
 }
 
-void ScrollbackView(Session& s) {
+void ScrollbackView(Session& s, ReceivedWatch watch, bool (*wanted)(Session&)) {
   Console& console = s.p.console;
   s.PendingKey.clear();  // Alt-B is done with, however the view ends
   {
@@ -99,7 +99,8 @@ void ScrollbackView(Session& s) {
     view.render(screen);
     for (;;) {
       const std::string key = s.p.keyboard->poll_key();
-      const bool received = ShowReceivedText(s);
+      const bool received = ShowReceivedText(s, watch);
+      if (wanted && wanted(s)) break;
       if (!key.empty() && !view.key(key)) break;
       if (!key.empty() || received) {
         view.render(screen);

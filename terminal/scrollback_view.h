@@ -6,10 +6,14 @@
 
 #include "platform/console/screen_history.h"
 #include "startup/shared/session.h"
+#include "terminal/main_loop.h"
 
 namespace dorvane {
 
-[[noreturn]] void ScrollbackView(Session& s);
+// With a watch, the line's bytes go through it as in the main loop, and the
+// view closes by itself once wanted(s) says the main loop has work waiting
+// (a file transfer the watch saw begin).
+[[noreturn]] void ScrollbackView(Session& s, ReceivedWatch watch = nullptr, bool (*wanted)(Session&) = nullptr);
 
 // Which rows of the history the view shows and how they are drawn; the
 // view's place is a row number, so it stays on the same text while rows

@@ -72,7 +72,9 @@ TEST(LineAttachment, SessionEndSentOnceAndTheTextAfterItGivenBack) {
   FakeLink line;
   const std::string zfin = "printf '**\\030B0800000000022d\\r\\212'";
   LineAttachment a(line, Shell(zfin + "; head -c 3 > /dev/null; " + zfin + "; " + zfin), "");
+  EXPECT_FALSE(a.session_ending());
   ASSERT_TRUE(PumpUntil(a, [&] { return !line.sent.empty(); }));
+  EXPECT_TRUE(a.session_ending());
   line.arrive("after the transfer\r\n");
   ASSERT_TRUE(PumpUntil(a, [&] { return a.ended(); }));
   EXPECT_EQ(line.sent, kZfinLine);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "program/file_transfer.h"
 #include "program/run_loop.h"
 #include "terminal/main_loop.h"
 #include "terminal/scrollback_view.h"
@@ -153,6 +154,24 @@ TEST(ScrollbackView, OnlyTheLatestCursorReportIsAnsweredAfterTheView) {
     rig.run([&] { RunMainLoop(rig.s, false); });
     EXPECT_EQ(rig.sent, c.answer) << c.chunks.size() << " chunks";
   }
+}
+
+// A board's ZMODEM start under the view closes it, for the main loop to run
+// the transfer; the text before the header is shown, the header is not.
+TEST(ScrollbackView, AZmodemStartUnderTheViewClosesIt) {
+  Rig rig;
+  Fill(rig.p.console);
+  rig.later([&] {
+    rig.keys->push(Ext(kPgUp));
+    rig.line->arrive("sending\r\n**\x18" "B00000000000000\r\x8a\x11");
+  });
+  const Ending ending = rig.run([&] { ScrollbackView(rig.s, WatchForTransfer, TransferSeen); }).ending;
+  EXPECT_EQ(ending, Ending::ResumeMainLoop);
+  EXPECT_FALSE(rig.p.console.overlay_open());
+  EXPECT_TRUE(TransferSeen(rig.s));
+  EXPECT_EQ(Trimmed(rig.p.console.display().row_text(24)), "sending");
+  EXPECT_EQ(Trimmed(rig.p.console.display().row_text(25)), "");
+  EXPECT_EQ(rig.sent, "");
 }
 
 TEST(ScrollbackView, TheBoardsFormFeedClearsTheScreenIntoTheHistory) {

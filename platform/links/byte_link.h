@@ -37,6 +37,9 @@ class ByteLink : public Channel {
   // write; a pseudo-terminal, telnet or SSH has no modem lines, so there a
   // stalled write means the far side reads nothing.
   virtual bool has_modem_lines() const { return false; }
+  // False while the far side may change what is written: telnet without our
+  // BINARY, where a board's NVT reading takes CR LF for CR.
+  virtual bool writes_transparently() const { return true; }
   // Drops (raised false) or raises Data Terminal Ready; false when the line
   // has no such control (a pseudo-terminal, the network).
   virtual bool set_dtr(bool raised) {

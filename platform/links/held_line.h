@@ -22,6 +22,7 @@ class HeldLine : public ByteLink {
   size_t held() const override { return held_.size() + line_->held(); }
   bool hung_up() const override { return held_.empty() && line_->hung_up(); }
   bool has_modem_lines() const override { return line_->has_modem_lines(); }
+  bool writes_transparently() const override { return line_->writes_transparently(); }
   bool set_dtr(bool raised) override { return line_->set_dtr(raised); }
   bool close_connection() override {
     if (!line_->close_connection()) return false;

@@ -99,6 +99,7 @@ void LineAttachment::move() {
     try {
       if (size_t n = line_.waiting(); n > 0) {
         std::string bytes = line_.read(std::min(n, kBacklog));
+        if (!bytes.empty()) last_heard_ = std::chrono::steady_clock::now();
         if (ending_) after_end_ += bytes;
         to_program_ += bytes;
       }

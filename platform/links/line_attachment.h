@@ -7,6 +7,7 @@
 // it is drawn or logged.
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class LineAttachment {
   // Ended and reaped, and all it wrote sent on.
   bool ended() const { return ended_ && socket_ < 0; }
   int status() const { return status_; }  // the wait status, once ended
+  // When the line last brought a byte (at first: when the program started).
+  std::chrono::steady_clock::time_point last_heard() const { return last_heard_; }
+  // The program has begun to end its session (its first ZFIN).
+  bool session_ending() const { return ending_; }
   // What the program wrote on stderr since the last call.
   std::string take_progress();
   // What the line brought after the program began to end its session (its
@@ -60,6 +65,7 @@ class LineAttachment {
   std::string output_tail_;  // the program's last bytes, for a ZFIN split over reads
   bool ending_ = false;
   std::string after_end_;
+  std::chrono::steady_clock::time_point last_heard_ = std::chrono::steady_clock::now();
   bool ended_ = false, program_closed_ = false, end_seen_ = false;
   int status_ = 0;
 };

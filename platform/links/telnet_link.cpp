@@ -264,6 +264,7 @@ class TelnetLink : public ByteLink {
 
   // Bytes the pacing still holds back wake the wait by its timer.
   size_t held() const override { return released_; }
+  bool writes_transparently() const override { return codec_.local_enabled(telnet_option::kBinary); }
   bool hung_up() const override { return board_gone_ && released_ == inbox_.size(); }
 
   bool close_connection() override {

@@ -37,6 +37,14 @@ case \$(cat "$E2E_TMP/mode") in
     echo "sz status \$?" > sz.status
     printf 'after the transfer\r\n'
     game ;;
+  viewed)
+    # sz starts once the test has opened dorvane's Alt-B view.
+    printf 'waiting to send\r\n'
+    while [ ! -e "$E2E_TMP/go" ]; do sleep 0.1; done
+    sz -vv big.bin 2> sz.err
+    echo "sz status \$?" > sz.status
+    printf 'after the transfer\r\n'
+    game ;;
   dup)
     sz -vv dup.txt 2> sz.err
     echo "sz status \$?" > sz.status

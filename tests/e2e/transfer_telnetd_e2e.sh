@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # File transfer through inetutils telnetd (behind socat on 127.0.0.1, our
 # board script in place of login): a ZMODEM download of a file full of
-# awkward bytes (IAC, CR NUL, XON/XOFF, NUL) while telnetd has switched
-# binary off after the logon, an upload to the board's rz, and Esc during a
-# paced download.
+# awkward bytes (IAC, CR NUL, XON/XOFF, NUL) while telnetd has switched its
+# BINARY off after the logon, an upload to the board's rz, and Esc during a
+# paced download. Then both again through a relay that has dorvane's BINARY
+# switched off too, as a board could, where telnetd reads CR LF as CR.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 TELNETD=/usr/sbin/telnetd
@@ -26,7 +27,7 @@ start_shell
 connect() {
   board_mode "$1"
   keys C-l
-  type_text "$E2E_BIN/dorvane --log text.log telnet://127.0.0.1:$PORT 57600 $E2E_TMP/DORVANE.CFG"
+  type_text "$E2E_BIN/dorvane --log text.log telnet://127.0.0.1:${2:-$PORT} 57600 $E2E_TMP/DORVANE.CFG"
   keys Enter
   # The board's waiting rz may ask for the files before the main screen is seen.
   [[ $1 == upload ]] || wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
@@ -48,4 +49,41 @@ rm -f "$E2E_TMP/text.log" "$E2E_TMP/big.bin"
 connect paced
 abort_paced_download telnetd "$E2E_TMP/text.log"
 leave
+
+# The relay: a port of its own, retried on a clash like the board's.
+RELAY_PID=
+trap 'rc=$?; [[ -z $RELAY_PID ]] || kill "$RELAY_PID" 2> /dev/null; e2e_cleanup "$rc"' EXIT
+for ((try = 0; try < 10; try++)); do
+  RELAY_PORT=$(random_port)
+  "$(dirname "$0")/binary_off_relay.pl" "$RELAY_PORT" "$PORT" "$E2E_TMP/from_board" "$E2E_TMP/from_terminal" \
+    2> "$E2E_TMP/relay.err" &
+  RELAY_PID=$!
+  for ((i = 0; i < 50; i++)); do
+    listening_on "$RELAY_PORT" "$RELAY_PID" && break 2
+    kill -0 "$RELAY_PID" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill "$RELAY_PID" 2> /dev/null || true
+  RELAY_PID=
+done
+[[ -n $RELAY_PID ]] || fail "the relay did not listen: $(cat "$E2E_TMP/relay.err")"
+# The file holds the bytes given in hex, not behind an IAC (a doubled IAC is a data byte).
+holds() {
+  perl -e 'open(my $f, "<:raw", $ARGV[0]) or exit 1; local $/; my $want = pack("H*", $ARGV[1]);
+    exit(<$f> =~ /(?<!\xff)\Q$want\E/ ? 0 : 1)' "$1" "$2"
+}
+
+rm -f "$E2E_TMP/big.bin"
+connect send "$RELAY_PORT"
+download_whole_file "telnetd, no BINARY either way"
+leave
+rm -f "$BOARD_DIR/up.bin"
+connect upload "$RELAY_PORT"
+upload_file "telnetd, no BINARY either way"
+leave
+# What went between: telnetd's WONT BINARY, dorvane's own when told DONT,
+# and its CR NUL for a CR alone from then on.
+holds "$E2E_TMP/from_board" fffc00 || fail "telnetd never said WONT BINARY"
+holds "$E2E_TMP/from_terminal" fffc00 || fail "dorvane never said WONT BINARY"
+holds "$E2E_TMP/from_terminal" 0d00 || fail "dorvane sent no CR NUL without its BINARY"
 pass
