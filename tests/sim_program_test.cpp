@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,14 +73,15 @@ std::string ReadUntil(int fd, const std::string& until, std::string sofar = {}) 
 // The exit status once the child has closed its output, -1 if it keeps running.
 int ExitStatus(Child& c) {
   ReadUntil(c.out, "");
-  for (int i = 0; i < 50; ++i) {
-    int status = 0;
-    if (waitpid(c.pid, &status, WNOHANG) == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    usleep(100000);
-  }
-  kill(c.pid, SIGKILL);
-  waitpid(c.pid, nullptr, 0);
-  return -1;
+  const int end = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
+  pollfd p{end, POLLIN, 0};
+  const bool ended = end >= 0 && poll(&p, 1, 30000) == 1;  // a generous deadline: it has ended, or never will
+  if (end >= 0) close(end);
+  if (!ended) kill(c.pid, SIGKILL);
+  int status = 0;
+  waitpid(c.pid, &status, 0);
+  if (!ended) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 std::string FileText(const std::string& path) {
@@ -92,6 +94,17 @@ std::string FileText(const std::string& path) {
 bool Running(Child& c) {
   int status = 0;
   return waitpid(c.pid, &status, WNOHANG) == 0;
+}
+
+// True once the child sleeps in poll(2), waiting for its line; false if it
+// ends first or never waits (within a generous deadline).
+bool WaitsInPoll(Child& c) {
+  const std::string wchan = "/proc/" + std::to_string(c.pid) + "/wchan";
+  for (int i = 0; i < 3000 && Running(c); ++i) {
+    if (FileText(wchan).find("poll") != std::string::npos) return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 // The pty is a line that a modem holds: closing the slave (a hand-over) does
@@ -112,9 +125,8 @@ TEST(GamesimProgram, PtyHoldsTheLineUntilThePlayerQuitsOrASignal) {
   seen = ReadUntil(fd, "(?=Help)?", seen.substr(seen.find("<Re-Display>")));
   EXPECT_NE(seen.find(": 1 in "), std::string::npos) << seen;
   close(fd);
-  usleep(200000);
-  EXPECT_TRUE(Running(c)) << "the line went down with its user";
 
+  // The same game answers the next opener: the line outlived its user.
   fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0) << slave;
   ASSERT_EQ(write(fd, "QY", 2), 2);
@@ -127,8 +139,7 @@ TEST(GamesimProgram, PtyHoldsTheLineUntilThePlayerQuitsOrASignal) {
 
   Child d = Spawn({"--pty"});
   ASSERT_FALSE(ReadUntil(d.out, "\n").empty());
-  usleep(100000);
-  EXPECT_TRUE(Running(d));
+  EXPECT_TRUE(WaitsInPoll(d)) << "with no one on the line it did not wait for one";
   kill(d.pid, SIGTERM);
   EXPECT_EQ(ExitStatus(d), 0);
   close(d.in);

@@ -14,10 +14,15 @@ log_mark
 keys F2
 wait_screen "<Computer" 20
 keys Escape
-sleep 3
-assert_log_since_mark 'C\033'
+wait_log 'C\033'
+# Once the computer's own prompt is drawn dorvane has read all the game said;
+# a key typed now goes out after anything dorvane would still have sent.
+wait_screen "(?=Help) ?" 60
 screen | grep -qF "Welcome aboard, Captain." || fail "the screen was cleared"
 screen | grep -qF "(?=Help)? C" || fail "the screen was cleared"
 ! screen | grep -qF "Currently in a trading routine." || fail "Esc was taken for another key"
 ! screen | grep -qF "Function Aborted!!" || fail "Esc ran the abort report"
+type_text "?"
+wait_log '?'
+assert_log_since_mark 'C\033?'
 pass

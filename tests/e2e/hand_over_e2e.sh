@@ -28,8 +28,9 @@ mkdir "$E2E_TMP/data  dir"
   printf '%-2s%-40s%-45s%-60s' "" "   2    1" "" ""
 } > "$E2E_TMP/data  dir/ALPHA.ZAX"
 
-# Each reply a moment after its key: long enough for a tool to have started.
+# Each reply a moment after its key, as a slow board answers.
 start_gamesim_telnet --tame --page-lines 100 --reply-delay-ms 300
+GAME_PID=$GAMESIM_PID
 start_shell
 type_text "\"$E2E_BIN/dorvane\" $SLAVE 2400 'my  board.cfg'"
 keys Enter

@@ -40,6 +40,8 @@ e2e_init() {
 # calls this, $? is its own last command's.
 e2e_cleanup() {
   local rc=${1:-$?}
+  # A game a failed step left stopped would not end at SIGTERM.
+  [[ -n ${GAME_HELD:-} ]] && kill -CONT "$GAME_HELD" 2> /dev/null || true
   tmux -L "$E2E_SOCKET" kill-server 2> /dev/null || true
   stop_server
   if [[ -n ${GAMESIM_PID:-} ]] && kill -0 "$GAMESIM_PID" 2> /dev/null; then

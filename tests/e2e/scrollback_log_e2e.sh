@@ -10,13 +10,22 @@ DORVANE_OPTIONS="--log game.txt --log-raw game.raw" start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 keys Enter
 wait_screen "(?=Help)?"
-for _ in 1 2 3 4 5; do
+# D, and its answer drawn whole: the screen has changed (each prompt's time
+# left is less) and its last row written is the new prompt.
+redisplay() {
+  local before now i
+  before=$(screen)
   log_mark
   keys D
   wait_log 'D'
-  wait_screen "<Re-Display>"
-done
-sleep 0.3
+  for ((i = 0; i < 300; i++)); do
+    now=$(screen)
+    [[ $now != "$before" ]] && grep -v '^ *$' <<< "$now" | tail -n 1 | grep -qF '(?=Help)?' && return 0
+    sleep 0.1
+  done
+  fail "the answer to D was never drawn whole"
+}
+for _ in 1 2 3 4 5; do redisplay; done
 screen > "$E2E_TMP/live"
 grep -qF "Welcome aboard, Captain." "$E2E_TMP/live" && fail "the greeting has not scrolled off yet"
 
@@ -27,18 +36,19 @@ keys PPage
 wait_screen "Welcome aboard, Captain. Your freighter waits in sector 1."
 log_mark
 keys D Enter
-sleep 0.5
-assert_log_since_mark ''
 keys Escape
 wait_screen_gone "Esc or Alt-B: live screen"
-sleep 0.3
-screen > "$E2E_TMP/back"
+for ((i = 0; i < 100; i++)); do
+  screen > "$E2E_TMP/back"
+  diff "$E2E_TMP/live" "$E2E_TMP/back" > /dev/null && break
+  sleep 0.1
+done
 diff "$E2E_TMP/live" "$E2E_TMP/back" > /dev/null || fail "the live screen came back changed: $(diff "$E2E_TMP/live" "$E2E_TMP/back")"
 
-# The keys go to the game again.
-log_mark
+# The keys go to the game again, and the ones typed in the history never did.
 keys D
 wait_log 'D'
+assert_log_since_mark 'D'
 wait_screen "<Re-Display>"
 keys M-x
 wait_screen "Returning to DOS. . ."

@@ -59,6 +59,7 @@ case \$(cat "$D/mode") in
     echo \$\$ > "$D/game.pid"
     exec "$E2E_BIN/gamesim" --stdio --tame --freeze-after "Your offer [" --log "$GAME_LOG" ;;
   slow-game)
+    echo \$\$ > "$D/game.pid"
     exec "$E2E_BIN/gamesim" --stdio --tame --ansi on --reply-delay-ms 300 --log "$GAME_LOG" ;;
   hello)
     echo "term=\$TERM window=\$(stty size)"
@@ -216,6 +217,7 @@ client=$(client_of_dorvane)
 logins=$(grep -c "Accepted publickey" "$D/sshd.err")
 ends=$(grep -c "Disconnected from user" "$D/sshd.err" || true)
 source "$(dirname "$0")/tool_return.sh"
+GAME_PID=$(cat "$D/game.pid")
 answer_kept_across setup_and_back ZAXSET.EXE I "Ship Name      : Dawn Runner"
 killed_tool_returns
 [[ $(client_of_dorvane) == "$client" ]] || fail "another ssh client after the hand-over"

@@ -42,7 +42,9 @@ if ! busybox telnetd --help > /dev/null 2>&1; then
   exit 0
 fi
 # busybox starts the login as the connection stands, before our window size
-# can have come: the login waits for it (a state, with a deadline).
+# can have come: the login waits for it (a state, with a deadline). With -K
+# what it has not yet sent is dropped once the login ends: the login ends
+# on a key the test types after it has seen the last line.
 cat > "$E2E_TMP/board.sh" << 'EOF'
 #!/bin/sh
 i=0
@@ -51,7 +53,7 @@ echo "window: $(stty size)"
 printf 'name? '
 read name
 echo "hello, $name!"
-sleep 0.5
+read end
 EOF
 chmod +x "$E2E_TMP/board.sh"
 echo "Welcome to the loopback board" > "$E2E_TMP/issue"
@@ -67,8 +69,10 @@ wait_screen "name?"
 type_text "Ann"
 keys Enter
 wait_screen "hello, Ann!"
+keys Enter
 
 # The board hangs up: dorvane goes idle, not busy, and Alt-X still works.
+wait_screen "Connection closed by the remote system."
 assert_idle_after_hang_up
 keys M-x
 wait_screen "Returning to DOS. . ."

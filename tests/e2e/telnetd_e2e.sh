@@ -21,10 +21,19 @@ command -v socat > /dev/null || fail "no socat here: install socat"
 [[ -x $E2E_BIN/zaxcon ]] || fail "no zaxcon in $E2E_BIN"
 
 # What the board runs for every login, by the mode the test writes first.
-# Every login is counted, so a second connection would show.
+# Every login is counted, so a second connection would show. telnetd drops
+# what it has not yet sent once the login ends: a login that ends by itself
+# waits for a key the test types once it has seen the last line.
 cat > "$E2E_TMP/login.sh" << EOF
 #!/bin/sh
 echo x >> "$E2E_TMP/logins"
+# telnetd goes on setting the terminal's modes (echo, line at a time) as its
+# negotiation ends, which on a loaded machine is after the login started: a
+# login that sets modes of its own waits for the player's first key, which
+# the client sends after its answers to that negotiation.
+case \$(cat "$E2E_TMP/mode") in
+  game | frozen | report) printf 'press Enter: '; read go ;;
+esac
 case \$(cat "$E2E_TMP/mode") in
   hello)
     # The window comes by its own negotiation: wait for it, not for a time.
@@ -34,9 +43,9 @@ case \$(cat "$E2E_TMP/mode") in
     printf 'name? '
     read name
     echo "hello, \$name!"
-    sleep 0.5 ;;
+    read end ;;
   synch)
-    trap 'echo "interrupted, window \$(stty size)"; exit 0' INT
+    trap 'echo "interrupted, window \$(stty size)"; read end; exit 0' INT
     echo "press Ctrl-C"
     read line
     echo "no interrupt: \$line" ;;
@@ -58,7 +67,7 @@ case \$(cat "$E2E_TMP/mode") in
     stty sane
     echo
     echo "report:\$report next: \$next"
-    sleep 0.5 ;;
+    read end ;;
 esac
 EOF
 chmod 755 "$E2E_TMP/login.sh"
@@ -70,12 +79,17 @@ board() {
   exec socat "TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork" \
     "EXEC:$TELNETD -h -E $E2E_TMP/login.sh,nofork" 2> "$E2E_TMP/socat.err"
 }
-start_listening_server board || "socat did not listen: $(cat "$E2E_TMP/socat.err")"
+start_listening_server board || fail "socat did not listen: $(cat "$E2E_TMP/socat.err")"
 SLAVE=telnet://127.0.0.1:$PORT
 
 run_dorvane() {
   keys C-l
   type_text "$E2E_BIN/dorvane $SLAVE $1 $E2E_TMP/DORVANE.CFG"
+  keys Enter
+}
+# The login's first key, before the game or the mode that needs raw keys.
+past_login() {
+  wait_screen "press Enter:"
   keys Enter
 }
 
@@ -89,6 +103,7 @@ wait_screen "name?"
 type_text "Ann"
 keys Enter
 wait_screen "hello, Ann!"
+keys Enter
 wait_screen "Connection closed by the remote system."
 keys M-x
 wait_screen "Returning to DOS. . ."
@@ -100,6 +115,7 @@ run_dorvane 2400
 wait_screen "press Ctrl-C"
 keys C-c
 wait_screen "interrupted, window 25 80"
+keys Enter
 wait_screen "Connection closed by the remote system."
 # The board's own echo of Ctrl-C is "^C"; the DM is nothing, drawn or typed.
 rows=$(screen | sed -n '/press Ctrl-C/,/interrupted/p')
@@ -110,6 +126,7 @@ wait_screen 'e2e$'
 # --- 3. The game on telnetd's terminal: F2; F1 ---
 board_mode game
 run_dorvane 2400
+past_login
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 wait_screen "(?=Help)?"
 trade_with_f2
@@ -120,6 +137,7 @@ wait_screen 'e2e$'
 
 before=$(logins)
 run_dorvane 2400
+past_login
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 wait_screen "(?=Help)?"
 log_mark
@@ -135,6 +153,7 @@ wait_screen 'e2e$'
 # --- 4. The cursor position report ---
 board_mode report
 run_dorvane 2400
+past_login
 wait_screen "where?"
 type_text "x"
 wait_screen "report:"
@@ -150,6 +169,7 @@ wait_screen 'e2e$'
 board_mode game
 before=$(logins)
 run_dorvane 2400
+past_login
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 wait_screen "(?=Help)?"
 keys F4
@@ -180,6 +200,7 @@ wait_screen 'e2e$'
 board_mode frozen
 : > "$E2E_TMP/game.pid"
 run_dorvane 2400
+past_login
 wait_screen "(?=Help)?"
 board_killed_while_haggling "$(cat "$E2E_TMP/game.pid")"
 keys M-x

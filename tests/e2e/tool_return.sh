@@ -1,6 +1,6 @@
 # What a hand-over keeps, on any line: sourced by the *_e2e.sh scenarios
 # after lib.sh, once dorvane is on its main screen with the game at its
-# command prompt (SLAVE names the line).
+# command prompt (SLAVE names the line, GAME_PID the game's process).
 
 # The history of Alt-B, from its first row to its end, into $E2E_TMP/history
 # (pages in order; a page may repeat the rows of the one before).
@@ -26,16 +26,39 @@ read_history() {
 # The first line of the history holding text, 0 when none does.
 history_line() { grep -nF -- "$1" "$E2E_TMP/history" | head -n 1 | cut -d: -f1 || true; }
 
+# The game (process $GAME_PID) stopped, so that it reads no key until let go.
+hold_game() {
+  GAME_HELD=$GAME_PID
+  kill -STOP "$GAME_HELD"
+}
+# The bytes process $1 has written.
+bytes_written() { awk '$1 == "wchar:" { print $2 }' "/proc/$1/io"; }
+# The held game let go; waits until it has written its answer: what it has
+# written (its log of the key included) grows by more than the key.
+release_game() {
+  local game=$GAME_HELD before i
+  before=$(bytes_written "$game")
+  kill -CONT "$game"
+  GAME_HELD=
+  for ((i = 0; i < 300; i++)); do
+    (($(bytes_written "$game") > before + 8)) && return 0
+    sleep 0.1
+  done
+  fail "the game wrote no answer while the tool ran"
+}
+
 # A key for the game right before the tool's key: the game's answer comes
-# while the tool runs (the board answers after a delay, as demo.sh sets it,
-# and nothing reads the line while a field asks for a name). run_tool starts
-# the tool and leaves it. After the return the answer is on the screen, and
-# the history has the rows from before the hand-over, its marker, and
-# nothing of the answer between the marker and the hand-over before it.
+# while the tool runs, for the game is held from the key until the tool is
+# up (a wait for a state, not for the board's delay). run_tool starts the
+# tool, runs $TOOL_RUNNING once it is up, and leaves it. After the return
+# the answer is on the screen, and the history has the rows from before the
+# hand-over, its marker, and nothing of the answer between the marker and
+# the hand-over before it.
 answer_kept_across() {
   local run_tool=$1 marker=$2 key=$3 answer=$4
+  hold_game
   type_text "$key"
-  "$run_tool"
+  TOOL_RUNNING=release_game "$run_tool"
   wait_screen "$answer" 20
   read_history
   local at before previous shown
@@ -52,6 +75,7 @@ answer_kept_across() {
 setup_and_back() {
   keys F6
   wait_screen "Setup  Dorvane"
+  ${TOOL_RUNNING:-}
   keys Escape
 }
 
@@ -62,6 +86,7 @@ info_and_back() {
   type_text "$BOARD"
   keys Enter
   wait_screen "Sector  Information"
+  ${TOOL_RUNNING:-}
   keys Escape
 }
 

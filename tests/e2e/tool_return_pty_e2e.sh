@@ -15,6 +15,7 @@ write_sample_config "$E2E_TMP/DORVANE.CFG"
   printf '%-2s%-40s%-45s%-60s' "" "   2    1" "" ""
 } > "$E2E_TMP/BETA.ZAX"
 start_gamesim --reply-delay-ms 300 --chunk 80 --chunk-delay-ms 20
+GAME_PID=$GAMESIM_PID
 start_dorvane
 wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
 keys Enter
