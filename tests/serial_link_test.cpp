@@ -177,6 +177,8 @@ TEST(SerialLink, OpenSetsTheLineRaw8N1WithoutHangUpOnClose) {
   EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
   EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS | HUPCL), 0u);
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
+  // A pseudo-terminal has nothing to mark: unmarked, the kernel passes its bytes on whole.
+  EXPECT_EQ(t.c_iflag & (INPCK | PARMRK), 0u);
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
 }

@@ -4,6 +4,8 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kHandshake = TIOCM_CTS | TIOCM_DSR;
 constexpr int kHandshakePollMs = 10;
+// More than a pseudo-terminal gives in one read (4095).
+constexpr size_t kReadPiece = 16384;
 
 // 8N1 raw, no flow control of any kind, carrier ignored, and HUPCL off so
 // that DTR stays raised after the close. Line errors and breaks arrive
@@ -34,6 +38,13 @@ termios RawLine(termios t, speed_t speed) {
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
   return t;
+}
+
+// Unix 98 pseudo-terminal slaves: majors 136 to 143.
+bool IsPseudoTerminal(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) < 0 || !S_ISCHR(st.st_mode)) return false;
+  return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 
 // tcsetattr succeeds when any one change took: compare what matters.
@@ -58,6 +69,11 @@ class TtyLink : public ByteLink {
     if (tcgetattr(fd_, &now) < 0)
       raise_error(kDeviceUnavailable, device_ + ": not a serial line (" + std::strerror(errno) + ")");
     termios want = RawLine(now, speed), got;
+    // A pseudo-terminal has no line errors or breaks to mark, and marking
+    // keeps the kernel from its fast path for raw bytes: several times the
+    // cost of every piece on a fast download.
+    marked_ = !IsPseudoTerminal(fd_);
+    if (!marked_) want.c_iflag &= ~(INPCK | PARMRK);
     if (tcsetattr(fd_, TCSANOW, &want) < 0)
       raise_error(DosDeviceErrorFromErrno(errno), device_ + ": " + std::strerror(errno));
     if (tcgetattr(fd_, &got) < 0 || !SameLine(want, got))
@@ -146,26 +162,28 @@ class TtyLink : public ByteLink {
     if (now.overrun != before.overrun) line_error_ = true;
   }
 
-  // Moves every byte the kernel holds into received_.
+  // Moves what the kernel holds into received_, a piece at a time: one
+  // read of the non-blocking line, no FIONREAD call before it.
   void take_input() {
     if (hung_up_ || fd_ < 0) return;
-    int n = 0;
-    if (ioctl(fd_, FIONREAD, &n) < 0) return note_failure(errno);
-    if (n == 0) {
+    char raw[kReadPiece];
+    ssize_t got = ::read(fd_, raw, sizeof raw);
+    if (got < 0 && errno == EAGAIN) {
       // Nothing readable: is the far side gone for good (POLLHUP)?
       pollfd line{fd_, POLLIN, 0};
       if (poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
       return;
     }
-    std::string raw(static_cast<size_t>(n), '\0');
-    ssize_t got = ::read(fd_, raw.data(), raw.size());
     if (got < 0) return note_failure(errno);
     if (got == 0) {
       hung_up_ = true;
       return;
     }
-    raw.resize(static_cast<size_t>(got));
-    if (marks_.decode(raw, received_)) line_error_ = true;
+    const std::string_view bytes(raw, static_cast<size_t>(got));
+    if (!marked_)
+      received_.append(bytes);
+    else if (marks_.decode(bytes, received_))
+      line_error_ = true;
   }
 
   void note_failure(int e) {
@@ -181,6 +199,7 @@ class TtyLink : public ByteLink {
   std::unique_ptr<PortControl> control_;
   std::chrono::milliseconds limit_, stall_limit_;
   std::string device_;    // for the causes of errors
+  bool marked_ = true;  // line errors and breaks arrive marked (PARMRK)
   bool stalled_ = false;  // a write was left unfinished
   bool has_modem_lines_ = false;
   bool has_counters_ = false;
