@@ -9,6 +9,7 @@
 #include "program/board_book.h"
 #include "program/board_call.h"
 #include "program/board_import.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -24,14 +25,8 @@ std::string Slurp(const fs::path& path) {
 
 class Folder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvane-book-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  dorvane::testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST(BoardBook, ReadsEveryKeyOfAHandWrittenEntry) {

@@ -14,6 +14,7 @@
 #include "program/run_loop.h"
 #include "program/transfer_progress.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane {
 namespace {
@@ -139,18 +140,13 @@ TEST(TransferProgress, SzReportsAndAReasonForFailing) {
 
 class ReceivingFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dorvane-rx-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static std::string Get(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  fs::path dir;
+  dorvane::testing::TempDir tmp_;
+  const fs::path dir = tmp_.path();
 };
 
 TEST_F(ReceivingFolderTest, KeepsUnderANewNameWhereTheNameIsTaken) {

@@ -10,6 +10,7 @@
 #include "startup/macro_file.h"
 #include "terminal/macro_player.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace dorvane::testing {
 namespace {
@@ -63,18 +64,13 @@ TEST(Macros, KeysAndTheirLines) {
 
 class MacroFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("dorvane-mac-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& bytes) {
     const std::string path = (dir_ / "DORVANE.MAC").string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::filesystem::path dir_;
+  dorvane::testing::TempDir tmp_;
+  const std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(MacroFiles, BadLinesAreToldByNumberAndTheRestKept) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 #include "tools/zaxinfo/zaxinfo_screens.h"
 #include "tools/zaxinfo/zaxinfo_script.h"
 #include "tools/zaxset/zaxset_host.h"
@@ -37,12 +38,6 @@ std::string Record(const std::string& head, int n, const std::vector<int>& slots
 
 class ZaxinfoCourses : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvane-courses-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
@@ -57,7 +52,8 @@ class ZaxinfoCourses : public ::testing::Test {
     for (int n = 8; n <= 1000; ++n) bytes += Record("", n, {}, "");
     return Write("ALPHA.ZAX", bytes);
   }
-  fs::path dir_;
+  dorvane::testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 struct Answer {

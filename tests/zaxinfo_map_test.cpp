@@ -14,6 +14,7 @@
 
 #include "platform/base/program_path.h"
 #include "sim/universe.h"
+#include "tests/support/temp_dir.h"
 #include "tools/zaxcon/zaxcon.h"
 #include "tools/zaxinfo/zaxinfo_map.h"
 
@@ -167,17 +168,12 @@ TEST(ZaxinfoMap, WhatEachNodeAndEdgeShows) {
 
 class ZaxinfoMapFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvane-map-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  fs::path dir_;
+  dorvane::testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ZaxinfoMapFiles, DotDrawsTheGraphAsWritten) {
