@@ -140,67 +140,87 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-  return R"HELP(gamesim: a small space-trading door game, the stand-in that dorvane is tested against.
+  return R"HELP(gamesim: a small space-trading door game, the stand-in that dorvane is tested
+against.
 
 Usage: gamesim (--pty | --listen PORT | --stdio) [options]
 
 Transport:
-  --pty                 open a pseudo-terminal pair, print the slave's path on one line of
-                        stdout, then serve the game on the master; the line stays up (as a
-                        modem keeps a call) until SIGINT or SIGTERM, or the player quits
-  --listen PORT         serve one TCP client on 127.0.0.1:PORT; ends when it disconnects
-                        or the player quits
+  --pty                 open a pseudo-terminal pair, print the slave's path on
+                        one line of stdout, then serve the game on the master;
+                        the line stays up (as a modem keeps a call) until
+                        SIGINT or SIGTERM, or the player quits
+  --listen PORT         serve one TCP client on 127.0.0.1:PORT; ends when it
+                        disconnects or the player quits
   --stdio               play on standard input and output; ends at end of input
   --log FILE            write every byte received, in order, to FILE
-  --timed-log FILE      write every byte received to FILE as a line "MS BYTE": the
-                        milliseconds since gamesim started and the byte's value
+  --timed-log FILE      write every byte received to FILE as a line "MS BYTE":
+                        the milliseconds since gamesim started and the byte's
+                        value
   --chunk N             write the output in pieces of at most N bytes
   --chunk-delay-ms M    pause M milliseconds between two pieces
-  --reply-delay-ms M    wait M milliseconds before each reply, as a game on a slow board
-                        does (the demo's pace that a person can follow)
-  --formfeed-before T   send a form feed (byte 12) before every occurrence of the text T
-                        in a reply (e.g. --formfeed-before "<Re-Display>")
-  --freeze-after T      after the first reply that holds the text T, answer nothing more (the
-                        line stays up): a board stopped at a known moment, e.g. a haggle
+  --reply-delay-ms M    wait M milliseconds before each reply, as a game on a
+                        slow board does (the demo's pace that a person can
+                        follow)
+  --formfeed-before T   send a form feed (byte 12) before every occurrence of
+                        the text T in a reply (e.g. --formfeed-before
+                        "<Re-Display>")
+  --freeze-after T      after the first reply that holds the text T, answer
+                        nothing more (the line stays up): a board stopped at a
+                        known moment, e.g. a haggle
 
 Universe and ship:
-  --seed N              universe and events (default 1); the same seed, the same game
+  --seed N              universe and events (default 1); the same seed, the
+                        same game
   --ansi on|off         the game's ANSI setting at the start (default on)
   --start-sector N      where the ship starts (default 1)
-  --credits N           starting credits (default 20000); few credits bring "You only have"
+  --credits N           starting credits (default 20000); few credits bring
+                        "You only have"
   --holds N             cargo holds (default 40)
   --turns N             turns (default 250)
-  --experience N        experience points (default 250); below 100 the steal run stops
-  --tame                no Ferrengi ships and no busts by chance; only the steered ones
+  --experience N        experience points (default 250); below 100 the steal
+                        run stops
+  --tame                no Ferrengi ships and no busts by chance; only the
+                        steered ones
 
 Steering (every branch on demand):
-  --no-port             the start sector has no port: "P" gives the command prompt
+  --no-port             the start sector has no port: "P" gives the command
+                        prompt
   --nothing-to-trade    the start sector's port neither buys nor sells anything
-  --final-round K       the port names its final offer after K rejected offers (default 3)
-  --refuse-round K      the K-th counter-offer of every haggle gets "We're not interested."
-                        (offers far beyond the port's limit are refused anyway)
+  --final-round K       the port names its final offer after K rejected offers
+                        (default 3)
+  --refuse-round K      the K-th counter-offer of every haggle gets "We're not
+                        interested." (offers far beyond the port's limit are
+                        refused anyway)
   --computer-first menu|list|question[:COUNT]
-                        the first COUNT times "C" is pressed (default 1), the game shows a
-                        prompt holding "?=Menu" (left with Q), "(?=List)" (L opens the
-                        computer) or a question ending in "[N]" (answered with Y or N)
+                        the first COUNT times "C" is pressed (default 1), the
+                        game shows a prompt holding "?=Menu" (left with Q),
+                        "(?=List)" (L opens the computer) or a question ending
+                        in "[N]" (answered with Y or N)
   --ferrengi before|after[:MOVE]
-                        the MOVE-th move (default 1) meets a Ferrengi ship, before the
-                        autopilot's "[Y]" question or after it (on a trip of one warp:
-                        on arrival)
-  --stops N             every autopilot trip asks "Stop in this sector" ("[N]") in its first
-                        N intermediate sectors (default: in sectors with a planet)
-  --no-rob              port menus offer no "<R>": the choice prompt "[T]" comes first
+                        the MOVE-th move (default 1) meets a Ferrengi ship,
+                        before the autopilot's "[Y]" question or after it (on a
+                        trip of one warp: on arrival)
+  --stops N             every autopilot trip asks "Stop in this sector" ("[N]")
+                        in its first N intermediate sectors (default: in
+                        sectors with a planet)
+  --no-rob              port menus offer no "<R>": the choice prompt "[T]"
+                        comes first
   --steal-refused       "S" at the thieves' prompt gives the command prompt
-  --bust K              the K-th steal attempt is busted; 0: never (default: by chance)
-  --page-lines N        lines per page of the "G" listing before "[PAUSE]" (default 20)
+  --bust K              the K-th steal attempt is busted; 0: never (default: by
+                        chance)
+  --page-lines N        lines per page of the "G" listing before "[PAUSE]"
+                        (default 20)
 
 Interruptions:
-  --interrupt PERCENT   that share of the replies (0 to 100, default 0) carries an unsolicited
-                        line: a message from another player, a radio call or a time warning,
-                        at a line end or in the middle of the closing prompt (which the game
-                        then writes again whole); where and what comes from --seed
+  --interrupt PERCENT   that share of the replies (0 to 100, default 0) carries
+                        an unsolicited line: a message from another player, a
+                        radio call or a time warning, at a line end or in the
+                        middle of the closing prompt (which the game then
+                        writes again whole); where and what comes from --seed
 
-Game commands: at the command prompt "?" lists them; in the computer "?" as well.
+Game commands: at the command prompt "?" lists them; in the computer "?" as
+well.
 
   -h, --help            show this help and exit
   --version             show the version and exit

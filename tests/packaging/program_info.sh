@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --help and -h print the usage on standard output, --version the version,
-# both with status 0 and nothing on standard error, for every program.
+# both with status 0 and nothing on standard error, for every program; the
+# usage fits an 80-column terminal.
 set -euo pipefail
 bin=$1 version=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -14,7 +15,11 @@ for program in dorvane zaxset zaxinfo zaxcon gamesim; do
     [[ ! -s $err ]] || fail "$program $option wrote to stderr: $(cat "$err")"
     case $option in
       --version) [[ $out == "$program"*" $version" ]] || fail "$program --version: $out" ;;
-      *) [[ $out == *"sage: $program"* && $out == *--version* ]] || fail "$program $option: $out" ;;
+      *) [[ $out == *"sage: $program"* && $out == *--version* ]] || fail "$program $option: $out"
+         # Read in an 80-column terminal, a longer line wraps into the next.
+         while IFS= read -r line; do
+           (( ${#line} < 80 )) || fail "$program $option: a line of ${#line} columns: $line"
+         done <<< "$out" ;;
     esac
   done
 done

@@ -26,9 +26,9 @@ constexpr size_t kChangeLinesShown = 12;
 constexpr const char* kUsage =
     "Usage: zaxcon ::DORVANE-COMMAND-LINE PATH/NAME\n"
     "Compiles PATH/NAME.TMP (the capture of a sector download) into the sector file\n"
-    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces. dorvane's F4 key starts\n"
-    "it this way, and dorvane goes on when it ends; started by hand that way, it then\n"
-    "starts dorvane with DORVANE-COMMAND-LINE.\n"
+    "PATH/NAME.ZAX, keeping the bust dates of the file it replaces. dorvane's F4 key\n"
+    "starts it this way, and dorvane goes on when it ends; started by hand that way,\n"
+    "it then starts dorvane with DORVANE-COMMAND-LINE.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
