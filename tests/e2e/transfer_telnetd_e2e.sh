@@ -4,7 +4,8 @@
 # awkward bytes (IAC, CR NUL, XON/XOFF, NUL) while telnetd has switched its
 # BINARY off after the logon, an upload to the board's rz, and Esc during a
 # paced download. Then both again through a relay that has dorvane's BINARY
-# switched off too, as a board could, where telnetd reads CR LF as CR.
+# switched off too, as a board could, where telnetd reads CR LF as CR, and a
+# YMODEM upload there refused.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 TELNETD=/usr/sbin/telnetd
@@ -80,6 +81,16 @@ leave
 rm -f "$BOARD_DIR/up.bin"
 connect upload "$RELAY_PORT"
 upload_file "telnetd, no BINARY either way"
+leave
+# YMODEM cannot escape what telnetd would change: refused before the names.
+connect yreceive "$RELAY_PORT"
+wait_screen "start your upload"
+keys M-t
+wait_screen "File transfer:"
+keys U
+wait_screen "Upload with:"
+keys Y
+wait_screen "YMODEM: nothing sent: telnet without BINARY would change the file; use ZMODEM"
 leave
 # What went between: telnetd's WONT BINARY, dorvane's own when told DONT,
 # and its CR NUL for a CR alone from then on.
