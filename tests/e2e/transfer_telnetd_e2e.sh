@@ -18,9 +18,21 @@ make_awkward_file "$BOARD_DIR/big.bin"
 make_awkward_file "$E2E_TMP/up.bin"
 write_sample_config "$E2E_TMP/DORVANE.CFG"
 
+# telnetd goes on setting the terminal's modes (echo, line at a time) as its
+# negotiation ends, which on a loaded machine is after the login started;
+# lrzsz and the game set modes of their own, so the login first waits for
+# the player's first key, which dorvane sends after its answers to that
+# negotiation.
+cat > "$E2E_TMP/login.sh" << EOF
+#!/bin/sh
+printf 'press Enter: '
+read go
+exec "$E2E_TMP/board.sh"
+EOF
+chmod 755 "$E2E_TMP/login.sh"
 board() {
   exec socat "TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork" \
-    "EXEC:$TELNETD -h -E $E2E_TMP/board.sh,nofork" 2> "$E2E_TMP/socat.err"
+    "EXEC:$TELNETD -h -E $E2E_TMP/login.sh,nofork" 2> "$E2E_TMP/socat.err"
 }
 start_listening_server board || fail "socat did not listen: $(cat "$E2E_TMP/socat.err")"
 start_shell
@@ -29,6 +41,8 @@ connect() {
   board_mode "$1"
   keys C-l
   type_text "$E2E_BIN/dorvane --log text.log telnet://127.0.0.1:${2:-$PORT} 57600 $E2E_TMP/DORVANE.CFG"
+  keys Enter
+  wait_screen "press Enter:"
   keys Enter
   # The board's waiting rz may ask for the files before the main screen is seen.
   [[ $1 == upload ]] || wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
