@@ -140,8 +140,8 @@ std::string EntryProblem(const BoardEntry& entry, const std::vector<BoardEntry>&
   return "";
 }
 
-std::string DialingProblem(const BoardEntry& entry) {
-  std::vector<std::string> words = {"dorvane"};
+std::vector<std::string> DialingWords(const BoardEntry& entry) {
+  std::vector<std::string> words;
   auto add = [&](const char* option, const std::string& value) {
     if (value.empty()) return;
     words.push_back(option);
@@ -151,7 +151,13 @@ std::string DialingProblem(const BoardEntry& entry) {
   add("--dial", entry.dial);
   add("--redial", entry.redial);
   add("--redial-delay", entry.redial_delay);
-  if (words.size() == 1) return "";
+  return words;
+}
+
+std::string DialingProblem(const BoardEntry& entry) {
+  std::vector<std::string> words = DialingWords(entry);
+  if (words.empty()) return "";
+  words.insert(words.begin(), "dorvane");
   if (ParseSshAddress(entry.address) || ParseTelnetAddress(entry.address))
     return "\"" + entry.name + "\" is on the network: dialing is for a serial modem";
   // The session's own reading, so that a call never ends on its refusal.

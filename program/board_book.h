@@ -39,6 +39,9 @@ std::string FormatBook(const Book& book);
 std::string NameProblem(const std::string& name);
 // Why an entry cannot be kept as it is, "" when it can; others are the rest of the book.
 std::string EntryProblem(const BoardEntry& entry, const std::vector<BoardEntry>& others);
+// The entry's dialing keys as the session's options, each followed by its
+// value; keys left empty give none.
+std::vector<std::string> DialingWords(const BoardEntry& entry);
 // Why the entry's dialing keys cannot be used ("" when they can): they are
 // for a modem on a serial device, and go with its dial string.
 std::string DialingProblem(const BoardEntry& entry);

@@ -52,10 +52,8 @@ std::vector<std::string> SessionArguments(const BoardEntry& entry, bool with_pas
   };
   add("--name", entry.name);
   add("--sector", entry.sector);
-  add("--modem-init", entry.modem_init);
-  add("--dial", entry.dial);
-  add("--redial", entry.redial);
-  add("--redial-delay", entry.redial_delay);
+  const std::vector<std::string> dialing = DialingWords(entry);
+  for (size_t i = 0; i + 1 < dialing.size(); i += 2) add(dialing[i].c_str(), dialing[i + 1]);
   if (entry.logs) add("--log", kBoardLog);
   if (!entry.login.empty()) add("--login-script", kBoardLoginScript);
   if (with_password) add("--password-fd", std::to_string(kPasswordFd));

@@ -410,6 +410,15 @@ void FileTransferMenu(Session& s) {
     DrawMainScreen(s);
     Receive(s, protocol, "", name);
   } else {
+    // Only ZMODEM can escape what such a line would change; the others
+    // would send a changed file. Refused before any name is asked.
+    if (protocol != Protocol::kZmodem && !s.p.link->writes_transparently()) {
+      DrawMainScreen(s);
+      s.Write("\r\n");
+      Report(s, std::string(ProtocolName(protocol)) +
+                    ": nothing sent: telnet without BINARY would change the file; use ZMODEM");
+      ResumeMainLoop(s);
+    }
     std::vector<std::string> names = AskFileNames(s, "Files to send:");
     if (names.empty()) ShowMainScreen(s);
     DrawMainScreen(s);

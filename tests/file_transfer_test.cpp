@@ -10,6 +10,7 @@
 
 #include "platform/links/line_attachment.h"
 #include "platform/links/zmodem_start.h"
+#include "program/file_transfer.h"
 #include "program/received_files.h"
 #include "program/run_loop.h"
 #include "program/transfer_progress.h"
@@ -207,6 +208,46 @@ TEST_F(WithoutLrzsz, AStartIsCancelledToldOnceAndTheTerminalGoesOn) {
     EXPECT_EQ(screen.find(zdle), std::string::npos) << "the header was drawn";
     EXPECT_NE(screen.find("File transfer needs lrzsz: " + c.missing), std::string::npos) << screen;
     EXPECT_EQ(rig.sent, std::string(kTransferCancel) + "k");
+  }
+}
+
+// Alt-T on a line that would change what is written (telnet without our
+// BINARY): XMODEM and YMODEM, which cannot escape, are refused before any
+// name is asked and with nothing sent; ZMODEM and downloads go on as ever.
+TEST(TransferMenu, UploadsThatCannotEscapeAreRefusedWhereTheLineWouldChangeThem) {
+  const struct {
+    std::string way, protocol;
+    bool transparent;
+    std::string shown;  // "" for the refusal
+  } cases[] = {
+      {"U", "Y", false, ""},
+      {"U", "X", false, ""},
+      {"U", "Z", false, "Files to send:"},
+      {"U", "Y", true, "Files to send:"},
+      {"U", "X", true, "Files to send:"},
+      {"D", "X", false, "Receive as:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way + c.protocol + (c.transparent ? " binary" : " not binary"));
+    testing::Rig rig;
+    rig.line->transparent = c.transparent;
+    rig.keys->push(c.way);
+    rig.keys->push(c.protocol);
+    const testing::Ending ending = rig.run([&] { FileTransferMenu(rig.s); }).ending;
+    const std::string screen = rig.take_screen_bytes();
+    const std::string refusal = std::string(c.protocol == "X" ? "XMODEM" : "YMODEM") +
+                                ": nothing sent: telnet without BINARY would change the file; use ZMODEM";
+    if (c.shown.empty()) {
+      EXPECT_EQ(ending, testing::Ending::ResumeMainLoop);
+      EXPECT_NE(screen.find(refusal), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("Files to send:"), std::string::npos);
+    } else {
+      // Waiting in the field for the names.
+      EXPECT_EQ(ending, testing::Ending::Deadlock);
+      EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("nothing sent"), std::string::npos);
+    }
+    EXPECT_EQ(rig.sent, "");
   }
 }
 

@@ -147,6 +147,79 @@ start_listening_server() {
   return 1
 }
 
+# A throwaway OpenSSH server on 127.0.0.1:$PORT, run as the user running the
+# test, that runs COMMAND for every login of a key in
+# $SSHD_DIR/authorized_keys (which the caller writes). Its host key is
+# $SSHD_DIR/host_key and its log $SSHD_DIR/sshd.err; it is stopped on exit
+# as the test's server. Sets ME, MY_UID, MY_GID, MY_SHELL and NSS_WRAPPER.
+start_test_sshd() {
+  local lib
+  SSHD_COMMAND=$1
+  SSHD_PROGRAM=$(command -v sshd || echo /usr/sbin/sshd)
+  [[ -x $SSHD_PROGRAM ]] || fail "no sshd here: install openssh-server (scripts/packages.sh lists it)"
+  command -v ssh > /dev/null || fail "no ssh client here: install openssh-client"
+  NSS_WRAPPER=
+  for lib in /usr/lib/*/libnss_wrapper.so /usr/lib/libnss_wrapper.so /usr/lib64/libnss_wrapper.so; do
+    [[ -f $lib ]] && NSS_WRAPPER=$lib && break
+  done
+  [[ -n $NSS_WRAPPER ]] || fail "no libnss_wrapper.so here: install libnss-wrapper"
+  ME=$(id -un)
+  IFS=: read -r _ _ MY_UID MY_GID _ _ MY_SHELL <<< "$(getent passwd "$ME")"
+  SSHD_DIR=$E2E_TMP/sshd
+  [[ -d $SSHD_DIR ]] || mkdir -m 700 "$SSHD_DIR"
+  [[ -f $SSHD_DIR/host_key ]] || ssh-keygen -q -t ed25519 -N '' -C board -f "$SSHD_DIR/host_key"
+  # Root's sshd needs its privilege separation directory, and root a login
+  # shell to run the command. As anyone else sshd runs unprivileged, lets
+  # only that user in, and would hand each terminal to the group "tty",
+  # which only root may: it reads a user database of ours with no such group
+  # and /bin/sh for the shell.
+  SSHD_ENV=()
+  if [[ $(id -u) -eq 0 ]]; then
+    mkdir -p /run/sshd
+    chmod 755 /run/sshd
+    case $MY_SHELL in
+      */nologin | */false | "") fail "$ME has no login shell ($MY_SHELL): sshd runs the board's command through it" ;;
+    esac
+  else
+    echo "$ME:x:$MY_UID:$MY_GID:$ME:$SSHD_DIR:/bin/sh" > "$SSHD_DIR/passwd"
+    echo "$(id -gn):x:$MY_GID:" > "$SSHD_DIR/group"
+    SSHD_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$SSHD_DIR/passwd" NSS_WRAPPER_GROUP="$SSHD_DIR/group")
+  fi
+  start_listening_server sshd_on_port || fail "sshd did not start: $(cat "$SSHD_DIR/sshd.err")"
+}
+
+sshd_on_port() {
+  cat > "$SSHD_DIR/sshd_config" << EOF
+Port $PORT
+ListenAddress 127.0.0.1
+HostKey $SSHD_DIR/host_key
+PidFile none
+AuthorizedKeysFile $SSHD_DIR/authorized_keys
+StrictModes no
+UsePAM no
+PermitRootLogin prohibit-password
+PubkeyAuthentication yes
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+AllowUsers $ME
+ForceCommand $SSHD_COMMAND
+PrintMotd no
+PrintLastLog no
+EOF
+  exec env "${SSHD_ENV[@]}" "$SSHD_PROGRAM" -D -e -f "$SSHD_DIR/sshd_config" 2> "$SSHD_DIR/sshd.err"
+}
+
+# The player's side of that server: a home of its own, $E2E_TMP, for the
+# client, which reads its home from the user database, never from $HOME;
+# nss_wrapper gives it to dorvane's shell.
+use_test_ssh_home() {
+  echo "$ME:x:$MY_UID:$MY_GID:$ME:$E2E_TMP:$MY_SHELL" > "$E2E_TMP/passwd"
+  echo "$(id -gn):x:$MY_GID:" > "$E2E_TMP/group"
+  # verify_asan_link_order: a sanitized dorvane otherwise refuses a preload.
+  E2E_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$E2E_TMP/passwd" NSS_WRAPPER_GROUP="$E2E_TMP/group"
+           ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+}
+
 # The dorvane running in the tmux shell.
 dorvane_pid() {
   local shell

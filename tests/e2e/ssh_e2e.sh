@@ -19,27 +19,12 @@
 #    each with its plain line after the end;
 # 6. F4 on the game's board through zaxcon and back on the same session,
 #    then F5 on what was downloaded.
-# The client reads its home from the user database, never from $HOME, so
-# nss_wrapper gives the user a home of our own for dorvane's shell.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-
-SSHD=$(command -v sshd || echo /usr/sbin/sshd)
-[[ -x $SSHD ]] || fail "no sshd here: install openssh-server (scripts/packages.sh lists it)"
-command -v ssh > /dev/null || fail "no ssh client here: install openssh-client"
-NSS_WRAPPER=
-for lib in /usr/lib/*/libnss_wrapper.so /usr/lib/libnss_wrapper.so /usr/lib64/libnss_wrapper.so; do
-  [[ -f $lib ]] && NSS_WRAPPER=$lib && break
-done
-[[ -n $NSS_WRAPPER ]] || fail "no libnss_wrapper.so here: install libnss-wrapper"
-
-ME=$(id -un)
-IFS=: read -r _ _ MY_UID MY_GID _ _ MY_SHELL <<< "$(getent passwd "$ME")"
 
 # --- The board: sshd with its own keys, the user's only key, a forced command ---
 D=$E2E_TMP/sshd
 mkdir -m 700 "$D"
-ssh-keygen -q -t ed25519 -N '' -C board -f "$D/host_key"
 ssh-keygen -q -t ed25519 -N '' -C other -f "$D/other_host_key"
 mkdir -m 700 "$E2E_TMP/.ssh"
 ssh-keygen -q -t ed25519 -N '' -C player -f "$E2E_TMP/.ssh/id_ed25519"
@@ -73,57 +58,7 @@ EOF
 chmod 755 "$D/board.sh"
 board_mode() { echo "$1" > "$D/mode"; }
 
-# Root's sshd needs its privilege separation directory, and root a login
-# shell to run the board's command. As anyone else sshd runs unprivileged,
-# lets only that user in, and would hand each terminal to the group "tty",
-# which only root may: it reads a user database of ours with no such group
-# and /bin/sh for the shell.
-SSHD_ENV=()
-if [[ $(id -u) -eq 0 ]]; then
-  mkdir -p /run/sshd
-  chmod 755 /run/sshd
-  case $MY_SHELL in
-    */nologin | */false | "") fail "$ME has no login shell ($MY_SHELL): sshd runs the board's command through it" ;;
-  esac
-else
-  echo "$ME:x:$MY_UID:$MY_GID:$ME:$D:/bin/sh" > "$D/passwd"
-  echo "$(id -gn):x:$MY_GID:" > "$D/group"
-  SSHD_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$D/passwd" NSS_WRAPPER_GROUP="$D/group")
-fi
-start_sshd() {
-  local try i
-  for ((try = 0; try < 10; try++)); do
-    PORT=$(random_port)
-    cat > "$D/sshd_config" << EOF
-Port $PORT
-ListenAddress 127.0.0.1
-HostKey $D/host_key
-PidFile none
-AuthorizedKeysFile $D/authorized_keys
-StrictModes no
-UsePAM no
-PermitRootLogin prohibit-password
-PubkeyAuthentication yes
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-AllowUsers $ME
-ForceCommand $D/board.sh
-PrintMotd no
-PrintLastLog no
-EOF
-    env "${SSHD_ENV[@]}" "$SSHD" -D -e -f "$D/sshd_config" 2> "$D/sshd.err" &
-    E2E_SERVER_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      grep -q "Server listening on 127.0.0.1 port $PORT" "$D/sshd.err" 2> /dev/null && return 0
-      kill -0 "$E2E_SERVER_PID" 2> /dev/null || break
-      sleep 0.1
-    done
-    stop_server
-    grep -q "Address already in use" "$D/sshd.err" || break
-  done
-  fail "sshd did not start: $(cat "$D/sshd.err")"
-}
-start_sshd
+start_test_sshd "$D/board.sh"
 
 # --- The player's side: a home of its own with the client's files ---
 cat > "$E2E_TMP/.ssh/config" << EOF
@@ -144,11 +79,7 @@ EOF
 KNOWN_HOSTS=$E2E_TMP/.ssh/known_hosts
 knows_key() { echo "[127.0.0.1]:$PORT $(cut -d' ' -f1,2 "$1.pub")" > "$KNOWN_HOSTS"; }
 knows_key "$D/host_key"
-echo "$ME:x:$MY_UID:$MY_GID:$ME:$E2E_TMP:$MY_SHELL" > "$E2E_TMP/passwd"
-echo "$(id -gn):x:$MY_GID:" > "$E2E_TMP/group"
-# verify_asan_link_order: a sanitized dorvane otherwise refuses a preload.
-E2E_ENV=(LD_PRELOAD="$NSS_WRAPPER" NSS_WRAPPER_PASSWD="$E2E_TMP/passwd" NSS_WRAPPER_GROUP="$E2E_TMP/group"
-         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+use_test_ssh_home
 
 # The plain line after the end: on this 80x25 pane it keeps to the one row
 # below the screen, so its start and its error number are what it shows.

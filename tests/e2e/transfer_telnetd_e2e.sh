@@ -4,7 +4,8 @@
 # awkward bytes (IAC, CR NUL, XON/XOFF, NUL) while telnetd has switched its
 # BINARY off after the logon, an upload to the board's rz, and Esc during a
 # paced download. Then both again through a relay that has dorvane's BINARY
-# switched off too, as a board could, where telnetd reads CR LF as CR.
+# switched off too, as a board could, where telnetd reads CR LF as CR, and a
+# YMODEM upload there refused.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 TELNETD=/usr/sbin/telnetd
@@ -17,9 +18,21 @@ make_awkward_file "$BOARD_DIR/big.bin"
 make_awkward_file "$E2E_TMP/up.bin"
 write_sample_config "$E2E_TMP/DORVANE.CFG"
 
+# telnetd goes on setting the terminal's modes (echo, line at a time) as its
+# negotiation ends, which on a loaded machine is after the login started;
+# lrzsz and the game set modes of their own, so the login first waits for
+# the player's first key, which dorvane sends after its answers to that
+# negotiation.
+cat > "$E2E_TMP/login.sh" << EOF
+#!/bin/sh
+printf 'press Enter: '
+read go
+exec "$E2E_TMP/board.sh"
+EOF
+chmod 755 "$E2E_TMP/login.sh"
 board() {
   exec socat "TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork" \
-    "EXEC:$TELNETD -h -E $E2E_TMP/board.sh,nofork" 2> "$E2E_TMP/socat.err"
+    "EXEC:$TELNETD -h -E $E2E_TMP/login.sh,nofork" 2> "$E2E_TMP/socat.err"
 }
 start_listening_server board || fail "socat did not listen: $(cat "$E2E_TMP/socat.err")"
 start_shell
@@ -28,6 +41,8 @@ connect() {
   board_mode "$1"
   keys C-l
   type_text "$E2E_BIN/dorvane --log text.log telnet://127.0.0.1:${2:-$PORT} 57600 $E2E_TMP/DORVANE.CFG"
+  keys Enter
+  wait_screen "press Enter:"
   keys Enter
   # The board's waiting rz may ask for the files before the main screen is seen.
   [[ $1 == upload ]] || wait_screen "PRESS [ALT]-[Z] FOR KEY COMMANDS."
@@ -80,6 +95,16 @@ leave
 rm -f "$BOARD_DIR/up.bin"
 connect upload "$RELAY_PORT"
 upload_file "telnetd, no BINARY either way"
+leave
+# YMODEM cannot escape what telnetd would change: refused before the names.
+connect yreceive "$RELAY_PORT"
+wait_screen "start your upload"
+keys M-t
+wait_screen "File transfer:"
+keys U
+wait_screen "Upload with:"
+keys Y
+wait_screen "YMODEM: nothing sent: telnet without BINARY would change the file; use ZMODEM"
 leave
 # What went between: telnetd's WONT BINARY, dorvane's own when told DONT,
 # and its CR NUL for a CR alone from then on.

@@ -26,6 +26,7 @@ class FakeLink : public ByteLink {
   int fd() const override { return -1; }
   bool hung_up() const override { return gone; }
   bool has_modem_lines() const override { return modem_lines; }
+  bool writes_transparently() const override { return transparent; }
   void close() override {
     closed = true;
     if (on_close) on_close();
@@ -35,6 +36,7 @@ class FakeLink : public ByteLink {
   bool closed = false;
   bool gone = false;        // the far side has hung up
   bool modem_lines = true;  // a serial port, not a pseudo-terminal or the network
+  bool transparent = true;  // false: telnet without our BINARY
   // The game's side: called with each write; may arrive() answers.
   std::function<void(FakeLink&, std::string_view)> on_write;
   std::function<void()> on_close;
