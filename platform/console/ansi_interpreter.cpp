@@ -34,9 +34,11 @@ constexpr Rendition kRenditions[] = {
 };
 
 // kRenditions by value, for a lookup per parameter; keep 0xFF and set 0
-// (the attribute unchanged) for the values the driver ignores.
+// (the attribute unchanged) for the values the driver ignores. Every value
+// of two digits has a place, so one read from a short sequence is looked up
+// unchecked.
 struct RenditionByValue {
-  static constexpr int kSize = 48;
+  static constexpr int kSize = 100;
   std::array<Rendition, kSize> at{};
   constexpr RenditionByValue() {
     for (int v = 0; v < kSize; ++v) at[v] = {v, 0xFF, 0x00};
@@ -115,6 +117,23 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
   last_drawn_ = -1;  // a repeat repeats only a character drawn right before it
 }
 
+void AnsiInterpreter::short_sequence(const ShortSequence& seq) {
+  if (seq.final == 'm') {
+    uint8_t attr = d_.attr;
+    seq.each([&](int value) {
+      const Rendition& r = kRenditionByValue.at[value];
+      attr = static_cast<uint8_t>((attr & r.keep) | r.set);
+    });
+    SetRendition(attr);
+  } else if (seq.final == 'H') {
+    PlaceAt(seq.first(), seq.second());
+  } else {
+    seq.fill(short_);
+    sequence(short_);
+  }
+  last_drawn_ = -1;
+}
+
 void AnsiInterpreter::draw(std::string_view run) {
   display::DrawInRow(d_, run, static_cast<size_t>(write_end_ - run.data()));
   changed_ = true;
@@ -151,10 +170,12 @@ void AnsiInterpreter::control(uint8_t byte) {
   }
 }
 
-void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) {
-  const int row = std::max(1, seq.at(0));
+void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) { PlaceAt(seq.at(0), seq.at(1)); }
+
+void AnsiInterpreter::PlaceAt(int row, int column) {
+  row = std::max(1, row);
   if (row > kRows) return;  // a row below the screen ignores the whole sequence
-  display::PlaceCursor(d_, row, std::max(1, seq.at(1)));
+  display::PlaceCursor(d_, row, std::max(1, column));
   changed_ = true;
 }
 
@@ -232,6 +253,10 @@ void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
     const Rendition& r = kRenditionByValue.at[value];
     attr = static_cast<uint8_t>((attr & r.keep) | r.set);
   }
+  SetRendition(attr);
+}
+
+void AnsiInterpreter::SetRendition(uint8_t attr) {
   display::SetColours(d_, attr);
   changed_ = true;
 }

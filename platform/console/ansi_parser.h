@@ -3,6 +3,7 @@
 // sequences, the way the DOS ANSI driver reads them. Keeps its state between
 // calls, so a sequence may arrive split across writes.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,6 +26,34 @@ struct AnsiSequence {
   AnsiSequence() { parameters[0] = 0; }
   // Parameter i (0-based), 0 when missing.
   int at(int i) const { return i < count ? parameters[i] : 0; }
+};
+
+// A sequence of at most eight bytes after ESC [ with values of at most two
+// digits, as read from one word: the value that a ";" or the final byte
+// ends is in that byte of values, and ends has the low bit of each of those
+// bytes. For a handler that takes it, in place of an AnsiSequence filled in.
+struct ShortSequence {
+  uint64_t values;
+  uint64_t ends;
+  uint8_t final;
+
+  // Each value in turn, the first first.
+  template <class F>
+  void each(F f) const {
+    for (uint64_t e = ends; e != 0; e &= e - 1) f(static_cast<int>(values >> std::countr_zero(e) & 0xFF));
+  }
+  // The first two values, 0 when missing.
+  int first() const { return static_cast<int>(values >> std::countr_zero(ends) & 0xFF); }
+  int second() const {
+    const uint64_t rest = ends & (ends - 1);
+    return rest == 0 ? 0 : static_cast<int>(values >> std::countr_zero(rest) & 0xFF);
+  }
+  void fill(AnsiSequence& seq) const {
+    int count = 0;
+    each([&](int value) { seq.parameters[count++] = value; });
+    seq.count = count;
+    seq.final = final;
+  }
 };
 
 class AnsiParser {

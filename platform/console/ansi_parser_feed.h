@@ -27,6 +27,11 @@ inline uint64_t Load(const uint8_t* p) {
 // The high bit of the first byte below 32, among others.
 inline uint64_t BelowBlank(uint64_t x) { return (x - kEach * 0x20) & ~x & kEach * 0x80; }
 inline int FirstByte(uint64_t mask) { return std::countr_zero(mask) / 8; }
+// The high bit of every byte equal to b, and of no other.
+inline uint64_t Equal(uint64_t x, uint8_t b) {
+  const uint64_t y = x ^ kEach * b;
+  return ~(((y & kEach * 0x7F) + kEach * 0x7F) | y) & kEach * 0x80;
+}
 // The high bit of every byte that is not an ASCII digit.
 inline uint64_t NotDigits(uint64_t x) {
   const uint64_t low = x & kEach * 0x7F;  // no carry from byte to byte below
@@ -127,37 +132,34 @@ const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, 
 }
 
 // Values of at most two digits, all within the eight bytes at q: what
-// boards send for places and colours. Read a value at a time from one word,
-// so that a 5 beside a 25 costs no mispredicted branch. nullptr for
-// anything else, which the byte loop of whole_sequence reads.
+// boards send for places and colours. Every value is read at once from one
+// word, with no branch on a value's length or on the number of values.
+// nullptr for anything else, which the byte loop of whole_sequence reads.
 template <class Sink>
 const uint8_t* AnsiParser::short_sequence(const uint8_t* q, Sink& handler) {
-  uint64_t x = eight_bytes::Load(q);
-  uint64_t stops = eight_bytes::NotDigits(x);
-  int count = 0;
-  unsigned used = 0;  // bits of the word read
-  for (;;) {
-    if (stops == 0) return nullptr;  // the value goes on past the word
-    const unsigned last = static_cast<unsigned>(std::countr_zero(stops));  // of the byte after the value
-    if (last > 23) return nullptr;   // three digits or more
-    // The digits moved to end at the second byte, so that a shorter value
-    // has 0 tens; then tens * 10 + units in the second byte of a product.
-    const uint64_t pair = (x << (23 - last)) & 0x0F0F;
-    seq_.parameters[count++] = static_cast<int>(((pair * 0x0A01) >> 8) & 0xFF);
-    const unsigned through = last + 1;  // the value and the byte after it
-    const auto stop = static_cast<uint8_t>(x >> (last - 7));
-    used += through;
-    if (stop != ';') {
-      if (stop < 0x30 || (stop & 0xFC) == '<') return nullptr;  // "<" to "?"
-      seq_.count = count;
-      seq_.final = stop;
-      handler.sequence(seq_);
-      return q + used / 8;
-    }
-    if (used == 64) return nullptr;
-    x >>= through;
-    stops >>= through;
+  using namespace eight_bytes;
+  const uint64_t x = Load(q);
+  const uint64_t stops = NotDigits(x);
+  const uint64_t finals = stops & ~Equal(x, ';');
+  if (finals == 0) return nullptr;  // the sequence goes on past the word
+  const int at = FirstByte(finals);
+  const auto final = static_cast<uint8_t>(x >> (8 * at));
+  if (final < 0x30 || (final & 0xFC) == '<') return nullptr;  // "<" to "?"
+  const uint64_t through = finals ^ (finals - 1);              // the bits up to the final
+  const uint64_t digits = ~stops & kEach * 0x80;
+  if (digits & digits << 8 & digits << 16 & through) return nullptr;  // three digits or more
+  // Each digit's value plus ten times the digit before it, kept where a
+  // value's last digit is; moved up a byte, onto the ";" or final ending it.
+  const uint64_t digit_bytes = (digits >> 7) * 0xFF;
+  const uint64_t tens_and_units = (x & digit_bytes & kEach * 0x0F) * 0x0A01 & digit_bytes;
+  const ShortSequence seq{tens_and_units << 8, (stops & through) >> 7, final};
+  if constexpr (requires { handler.short_sequence(seq); }) {
+    handler.short_sequence(seq);
+  } else {
+    seq.fill(seq_);
+    handler.sequence(seq_);
   }
+  return q + at + 1;
 }
 
 }  // namespace dorvane
