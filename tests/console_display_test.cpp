@@ -438,6 +438,34 @@ TEST(ConsoleDisplay, SequencesMeanTheSameReadWholeOrByteByByte) {
   }
 }
 
+// A run of a few glyphs between colours is stored several cells at a time
+// when the bytes after it are at hand: near column 80, where a run wraps or
+// (with wrap off) stays in the last column, it must come out as drawn byte
+// by byte.
+TEST(ConsoleDisplay, ShortRunsNearTheEndOfARowReadWholeOrByteByByte) {
+  for (const char* wrap : {"^[[=7h", "^[[=7l"}) {
+    for (int column = 72; column <= kColumns; ++column) {
+      for (int length = 1; length <= 8; ++length) {
+        const std::string run = std::string("\xb0\xb1\xb2\xdb" "ABCD", static_cast<size_t>(length));
+        const std::string stream = T(std::string(wrap) + "^[[1;40HABCDEFGHIJ^[[2;40Habcdefghij^[[1;") +
+                                   std::to_string(column) + T("H^[[1;31m") + run + T("^[[0;44m");
+        const std::string name = std::string(wrap) + " column " + std::to_string(column) + " length " +
+                                 std::to_string(length);
+        Console whole;
+        whole.write(stream);
+        Console bytewise;
+        for (char b : stream) bytewise.write(std::string(1, b));
+        EXPECT_EQ(whole.display().row, bytewise.display().row) << name;
+        EXPECT_EQ(whole.display().column, bytewise.display().column) << name;
+        whole.write("rest");
+        bytewise.write("rest");
+        EXPECT_EQ(whole.display().screen(), bytewise.display().screen()) << name;
+        EXPECT_EQ(whole.display().column, bytewise.display().column) << name;
+      }
+    }
+  }
+}
+
 // Start-up's ANSI check: the bare ESC [ shows nothing, and its rest arrives later.
 TEST(ConsoleDisplay, AnsiCheckWithAndWithoutTheDriver) {
   Console driver;

@@ -140,6 +140,12 @@ void AnsiInterpreter::draw(std::string_view run) {
   if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
 }
 
+void AnsiInterpreter::draw_short(std::string_view run, uint64_t word) {
+  display::DrawShortInRow(d_, run, word);
+  changed_ = true;
+  last_drawn_ = static_cast<uint8_t>(word >> (8 * (run.size() - 1)));
+}
+
 void AnsiInterpreter::write_plain(std::string_view bytes) {
   size_t start = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -30,6 +30,9 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   std::function<void(int count)> bell;
 
   void draw(std::string_view run) override;
+  // A run of at most seven bytes, with the eight bytes from its start in
+  // one word (ansi_parser_feed.h).
+  void draw_short(std::string_view run, uint64_t word);
   void control(uint8_t byte) override;
   void sequence(const AnsiSequence& seq) override;
   // The same for a short one read from one word (ansi_parser_feed.h):

@@ -97,6 +97,8 @@ class AnsiParser {
   const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Sink& sink);
   template <class Sink>
   const uint8_t* short_sequence(const uint8_t* q, Sink& sink);
+  template <class Sink>
+  const uint8_t* short_run(const uint8_t* p, const uint8_t* end, Sink& sink);
   const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
   static const uint8_t* run_end(const uint8_t* p, const uint8_t* end);
   void begin_sequence();

@@ -69,11 +69,32 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
         ++p;
         continue;
       }
+      if constexpr (eight_bytes::kUsable && requires { handler.draw_short(std::string_view(), uint64_t{}); }) {
+        if (const uint8_t* after = short_run(p, end, handler)) {
+          p = after;
+          continue;
+        }
+      }
       const uint8_t* run = p;
       p = run_end(p + 1, end);
       handler.draw(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
     } while (p < end);
   }
+}
+
+// A run of text that ends within the eight bytes at p, as the glyphs
+// between colours do, handed over with those bytes as one word. nullptr
+// for a longer one, or one with a control in it that is drawn.
+template <class Sink>
+const uint8_t* AnsiParser::short_run(const uint8_t* p, const uint8_t* end, Sink& handler) {
+  if (end - p < 8) return nullptr;
+  const uint64_t word = eight_bytes::Load(p);
+  const uint64_t low = eight_bytes::BelowBlank(word) & ~uint64_t{0xFF};  // the first byte is text
+  if (low == 0) return nullptr;
+  const int n = eight_bytes::FirstByte(low);
+  if (!((kEndsRun >> p[n]) & 1)) return nullptr;
+  handler.draw_short(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), word);
+  return p + n;
 }
 
 // Where a run of text from p on ends: at a control the driver acts on, an
