@@ -143,7 +143,7 @@ void AnsiInterpreter::draw(std::string_view run) {
 void AnsiInterpreter::draw_short(std::string_view run, uint64_t word) {
   display::DrawShortInRow(d_, run, word);
   changed_ = true;
-  last_drawn_ = static_cast<uint8_t>(word >> (8 * (run.size() - 1)));
+  last_drawn_ = static_cast<uint8_t>(run.back());
 }
 
 void AnsiInterpreter::write_plain(std::string_view bytes) {

@@ -3,6 +3,7 @@
 // the console's interpreter, which includes it so that its draws and
 // sequences are called directly.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,14 @@ inline uint64_t NotDigits(uint64_t x) {
 }
 
 }  // namespace eight_bytes
+
+// The bytes that end a sequence: not controls, intermediates, quotes, or
+// "<" to "?" (the ";" never comes here), looked up in one load.
+inline constexpr std::array<bool, 256> kFinalBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x30; b < 256; ++b) t[b] = b < '<' || b > '?';
+  return t;
+}();
 
 template <class Sink>
 void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
@@ -122,13 +131,13 @@ inline const uint8_t* AnsiParser::run_end(const uint8_t* p, const uint8_t* end) 
 // length limit) returns nullptr and is read by sequence_bytes from the ESC.
 template <class Sink>
 const uint8_t* AnsiParser::whole_sequence(const uint8_t* p, const uint8_t* end, Sink& handler) {
-  if (end - p < 3 || p[1] != '[') return nullptr;
-  const uint8_t* q = p + 2;
   if constexpr (eight_bytes::kUsable) {
-    if (end - q >= 8) {
-      if (const uint8_t* after = short_sequence(q, handler)) return after;
+    if (end - p >= 10 && p[1] == '[') {
+      if (const uint8_t* after = short_sequence(p + 2, handler)) return after;
     }
   }
+  if (end - p < 3 || p[1] != '[') return nullptr;
+  const uint8_t* q = p + 2;
   const uint8_t* const limit = q + std::min(static_cast<size_t>(end - q), kMaxSequenceBytes);
   int count = 1, value = 0;
   for (; q < limit; ++q) {
@@ -163,12 +172,12 @@ const uint8_t* AnsiParser::short_sequence(const uint8_t* q, Sink& handler) {
   const uint64_t stops = NotDigits(x);
   const uint64_t finals = stops & ~Equal(x, ';');
   if (finals == 0) return nullptr;  // the sequence goes on past the word
-  const int at = FirstByte(finals);
-  const auto final = static_cast<uint8_t>(x >> (8 * at));
-  if (final < 0x30 || (final & 0xFC) == '<') return nullptr;  // "<" to "?"
-  const uint64_t through = finals ^ (finals - 1);              // the bits up to the final
+  const unsigned final_at = static_cast<unsigned>(std::countr_zero(finals)) - 7;  // its lowest bit
+  const auto final = static_cast<uint8_t>(x >> final_at);
+  const uint64_t through = finals ^ (finals - 1);  // the bits up to the final
   const uint64_t digits = ~stops & kEach * 0x80;
-  if (digits & digits << 8 & digits << 16 & through) return nullptr;  // three digits or more
+  const bool three_digits = (digits & digits << 8 & digits << 16 & through) != 0;
+  if (!kFinalBytes[final] | three_digits) return nullptr;
   // Each digit's value plus ten times the digit before it, kept where a
   // value's last digit is; moved up a byte, onto the ";" or final ending it.
   const uint64_t digit_bytes = (digits >> 7) * 0xFF;
@@ -180,7 +189,7 @@ const uint8_t* AnsiParser::short_sequence(const uint8_t* q, Sink& handler) {
     seq.fill(seq_);
     handler.sequence(seq_);
   }
-  return q + at + 1;
+  return q + final_at / 8 + 1;
 }
 
 }  // namespace dorvane
