@@ -35,8 +35,7 @@ constexpr Rendition kRenditions[] = {
 
 // kRenditions by value, for a lookup per parameter; keep 0xFF and set 0
 // (the attribute unchanged) for the values the driver ignores. Every value
-// of two digits has a place, so one read from a short sequence is looked up
-// unchecked.
+// of two digits has a place.
 struct RenditionByValue {
   static constexpr int kSize = 100;
   std::array<Rendition, kSize> at{};
@@ -46,6 +45,13 @@ struct RenditionByValue {
   }
 };
 constexpr RenditionByValue kRenditionByValue;
+
+// The same by a short sequence's pair, for a lookup with no step between.
+constexpr std::array<Rendition, 256> kRenditionByPair = [] {
+  std::array<Rendition, 256> t{};
+  for (size_t pair = 0; pair < t.size(); ++pair) t[pair] = kRenditionByValue.at[ShortSequence::kValues[pair]];
+  return t;
+}();
 
 std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
@@ -120,8 +126,8 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
 void AnsiInterpreter::short_sequence(const ShortSequence& seq) {
   if (seq.final == 'm') {
     uint8_t attr = d_.attr;
-    seq.each([&](int value) {
-      const Rendition& r = kRenditionByValue.at[value];
+    seq.each_pair([&](uint8_t pair) {
+      const Rendition& r = kRenditionByPair[pair];
       attr = static_cast<uint8_t>((attr & r.keep) | r.set);
     });
     SetRendition(attr);

@@ -28,17 +28,21 @@ inline uint64_t Load(const uint8_t* p) {
 // The high bit of the first byte below 32, among others.
 inline uint64_t BelowBlank(uint64_t x) { return (x - kEach * 0x20) & ~x & kEach * 0x80; }
 inline int FirstByte(uint64_t mask) { return std::countr_zero(mask) / 8; }
-// The high bit of every byte equal to b, and of no other.
-inline uint64_t Equal(uint64_t x, uint8_t b) {
-  const uint64_t y = x ^ kEach * b;
-  return ~(((y & kEach * 0x7F) + kEach * 0x7F) | y) & kEach * 0x80;
-}
-// The high bit of every byte that is not an ASCII digit.
-inline uint64_t NotDigits(uint64_t x) {
-  const uint64_t low = x & kEach * 0x7F;  // no carry from byte to byte below
-  const uint64_t from_0 = low + kEach * (0x80 - '0');
-  const uint64_t past_9 = low + kEach * (0x80 - '9' - 1);
-  return (~from_0 | past_9 | x) & kEach * 0x80;
+// The high bit of every byte that is not an ASCII digit (stops) and of
+// every one that is neither a digit nor ";" (finals), from one pass: with
+// "0" moved to 0, the bytes from 10 on are not digits, those from 12 on
+// not ";" either, and of 10 and 11 (":" and ";") the even one is ":".
+struct Stops {
+  uint64_t stops;
+  uint64_t finals;
+};
+inline Stops SequenceStops(uint64_t x) {
+  const uint64_t y = x ^ kEach * '0';
+  const uint64_t low = y & kEach * 0x7F;  // no carry from byte to byte below
+  const uint64_t high = y & kEach * 0x80;
+  const uint64_t stops = ((low + kEach * (0x80 - 10)) | high) & kEach * 0x80;
+  const uint64_t past_semicolon = ((low + kEach * (0x80 - 12)) | high) & kEach * 0x80;
+  return {stops, past_semicolon | (stops & ~(x << 7))};
 }
 
 }  // namespace eight_bytes
@@ -169,8 +173,7 @@ template <class Sink>
 const uint8_t* AnsiParser::short_sequence(const uint8_t* q, Sink& handler) {
   using namespace eight_bytes;
   const uint64_t x = Load(q);
-  const uint64_t stops = NotDigits(x);
-  const uint64_t finals = stops & ~Equal(x, ';');
+  const auto [stops, finals] = SequenceStops(x);
   if (finals == 0) return nullptr;  // the sequence goes on past the word
   const unsigned final_at = static_cast<unsigned>(std::countr_zero(finals)) - 7;  // its lowest bit
   const auto final = static_cast<uint8_t>(x >> final_at);
@@ -178,11 +181,10 @@ const uint8_t* AnsiParser::short_sequence(const uint8_t* q, Sink& handler) {
   const uint64_t digits = ~stops & kEach * 0x80;
   const bool three_digits = (digits & digits << 8 & digits << 16 & through) != 0;
   if (!kFinalBytes[final] | three_digits) return nullptr;
-  // Each digit's value plus ten times the digit before it, kept where a
-  // value's last digit is; moved up a byte, onto the ";" or final ending it.
-  const uint64_t digit_bytes = (digits >> 7) * 0xFF;
-  const uint64_t tens_and_units = (x & digit_bytes & kEach * 0x0F) * 0x0A01 & digit_bytes;
-  const ShortSequence seq{tens_and_units << 8, (stops & through) >> 7, final};
+  // Each byte's low half beside the one before it, moved up a byte: onto
+  // the ";" or final after a value's last digit.
+  const uint64_t halves = x & kEach * 0x0F;
+  const ShortSequence seq{halves << 8 | halves << 20, (stops & through) >> 7, final};
   if constexpr (requires { handler.short_sequence(seq); }) {
     handler.short_sequence(seq);
   } else {
