@@ -309,6 +309,7 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
   } cases[] = {
       {"NUL, form feed, ^Z, DEL and blocks are glyphs", std::string("\0\f\x1a\x7f\xdb", 5),
        std::string("\0\f\x1a\x7f\xdb", 5)},
+      {"glyphs below blank before blanks, between colours", T("\x01 \x04 ^[[0;44m\x18 x^[[0m"), "\x01 \x04 \x18 x"},
       {"ESC without [ is dropped, the next byte drawn", T("^[AB"), "AB"},
       {"ESC ESC: the second begins the sequence", T("AB^[^[[2JC"), "C "},
       {"key reassignment ignored", T("^[[0;59;\"DIR\";13pX"), "X "},

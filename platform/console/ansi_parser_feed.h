@@ -100,9 +100,10 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
 // for a longer one, or one with a control in it that is drawn.
 template <class Sink>
 const uint8_t* AnsiParser::short_run(const uint8_t* p, const uint8_t* end, Sink& handler) {
-  if (end - p < 8) return nullptr;
+  // A drawn control first would leave the bytes after it marked wrongly.
+  if (end - p < 8 || *p < 32) return nullptr;
   const uint64_t word = eight_bytes::Load(p);
-  const uint64_t low = eight_bytes::BelowBlank(word) & ~uint64_t{0xFF};  // the first byte is text
+  const uint64_t low = eight_bytes::BelowBlank(word);
   if (low == 0) return nullptr;
   const int n = eight_bytes::FirstByte(low);
   if (!((kEndsRun >> p[n]) & 1)) return nullptr;
