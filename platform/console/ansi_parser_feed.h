@@ -100,10 +100,11 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
 // for a longer one, or one with a control in it that is drawn.
 template <class Sink>
 const uint8_t* AnsiParser::short_run(const uint8_t* p, const uint8_t* end, Sink& handler) {
-  // A drawn control first would leave the bytes after it marked wrongly.
-  if (end - p < 8 || *p < 32) return nullptr;
+  if (end - p < 8) return nullptr;
   const uint64_t word = eight_bytes::Load(p);
-  const uint64_t low = eight_bytes::BelowBlank(word);
+  // The first byte is drawn, even one below blank: kept out of the test,
+  // so that it cannot mark the bytes after it.
+  const uint64_t low = eight_bytes::BelowBlank(word | 0x20);
   if (low == 0) return nullptr;
   const int n = eight_bytes::FirstByte(low);
   if (!((kEndsRun >> p[n]) & 1)) return nullptr;
