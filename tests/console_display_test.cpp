@@ -309,6 +309,7 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
   } cases[] = {
       {"NUL, form feed, ^Z, DEL and blocks are glyphs", std::string("\0\f\x1a\x7f\xdb", 5),
        std::string("\0\f\x1a\x7f\xdb", 5)},
+      {"glyphs below blank before blanks, between colours", T("\x01 \x04 ^[[0;44m\x18 x^[[0m"), "\x01 \x04 \x18 x"},
       {"ESC without [ is dropped, the next byte drawn", T("^[AB"), "AB"},
       {"ESC ESC: the second begins the sequence", T("AB^[^[[2JC"), "C "},
       {"key reassignment ignored", T("^[[0;59;\"DIR\";13pX"), "X "},
@@ -435,6 +436,34 @@ TEST(ConsoleDisplay, SequencesMeanTheSameReadWholeOrByteByByte) {
     EXPECT_EQ(console.display().row, m.row) << m.input;
     EXPECT_EQ(console.display().column, m.column) << m.input;
     EXPECT_EQ(console.display().attr, m.attr) << m.input;
+  }
+}
+
+// A run of a few glyphs between colours is stored several cells at a time
+// when the bytes after it are at hand: near column 80, where a run wraps or
+// (with wrap off) stays in the last column, it must come out as drawn byte
+// by byte.
+TEST(ConsoleDisplay, ShortRunsNearTheEndOfARowReadWholeOrByteByByte) {
+  for (const char* wrap : {"^[[=7h", "^[[=7l"}) {
+    for (int column = 72; column <= kColumns; ++column) {
+      for (int length = 1; length <= 8; ++length) {
+        const std::string run = std::string("\xb0\xb1\xb2\xdb" "ABCD", static_cast<size_t>(length));
+        const std::string stream = T(std::string(wrap) + "^[[1;40HABCDEFGHIJ^[[2;40Habcdefghij^[[1;") +
+                                   std::to_string(column) + T("H^[[1;31m") + run + T("^[[0;44m");
+        const std::string name = std::string(wrap) + " column " + std::to_string(column) + " length " +
+                                 std::to_string(length);
+        Console whole;
+        whole.write(stream);
+        Console bytewise;
+        for (char b : stream) bytewise.write(std::string(1, b));
+        EXPECT_EQ(whole.display().row, bytewise.display().row) << name;
+        EXPECT_EQ(whole.display().column, bytewise.display().column) << name;
+        whole.write("rest");
+        bytewise.write("rest");
+        EXPECT_EQ(whole.display().screen(), bytewise.display().screen()) << name;
+        EXPECT_EQ(whole.display().column, bytewise.display().column) << name;
+      }
+    }
   }
 }
 

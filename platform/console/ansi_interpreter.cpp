@@ -34,9 +34,10 @@ constexpr Rendition kRenditions[] = {
 };
 
 // kRenditions by value, for a lookup per parameter; keep 0xFF and set 0
-// (the attribute unchanged) for the values the driver ignores.
+// (the attribute unchanged) for the values the driver ignores. Every value
+// of two digits has a place.
 struct RenditionByValue {
-  static constexpr int kSize = 48;
+  static constexpr int kSize = 100;
   std::array<Rendition, kSize> at{};
   constexpr RenditionByValue() {
     for (int v = 0; v < kSize; ++v) at[v] = {v, 0xFF, 0x00};
@@ -44,6 +45,13 @@ struct RenditionByValue {
   }
 };
 constexpr RenditionByValue kRenditionByValue;
+
+// The same by a short sequence's pair, for a lookup with no step between.
+constexpr std::array<Rendition, 256> kRenditionByPair = [] {
+  std::array<Rendition, 256> t{};
+  for (size_t pair = 0; pair < t.size(); ++pair) t[pair] = kRenditionByValue.at[ShortSequence::kValues[pair]];
+  return t;
+}();
 
 std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
@@ -115,10 +123,33 @@ void AnsiInterpreter::sequence(const AnsiSequence& seq) {
   last_drawn_ = -1;  // a repeat repeats only a character drawn right before it
 }
 
+void AnsiInterpreter::short_sequence(const ShortSequence& seq) {
+  if (seq.final == 'm') {
+    uint8_t attr = d_.attr;
+    seq.each_pair([&](uint8_t pair) {
+      const Rendition& r = kRenditionByPair[pair];
+      attr = static_cast<uint8_t>((attr & r.keep) | r.set);
+    });
+    SetRendition(attr);
+  } else if (seq.final == 'H') {
+    PlaceAt(seq.first(), seq.second());
+  } else {
+    seq.fill(short_);
+    sequence(short_);
+  }
+  last_drawn_ = -1;
+}
+
 void AnsiInterpreter::draw(std::string_view run) {
   display::DrawInRow(d_, run, static_cast<size_t>(write_end_ - run.data()));
   changed_ = true;
   if (!run.empty()) last_drawn_ = static_cast<uint8_t>(run.back());
+}
+
+void AnsiInterpreter::draw_short(std::string_view run, uint64_t word) {
+  display::DrawShortInRow(d_, run, word);
+  changed_ = true;
+  last_drawn_ = static_cast<uint8_t>(run.back());
 }
 
 void AnsiInterpreter::write_plain(std::string_view bytes) {
@@ -151,10 +182,12 @@ void AnsiInterpreter::control(uint8_t byte) {
   }
 }
 
-void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) {
-  const int row = std::max(1, seq.at(0));
+void AnsiInterpreter::CursorPosition(const AnsiSequence& seq) { PlaceAt(seq.at(0), seq.at(1)); }
+
+void AnsiInterpreter::PlaceAt(int row, int column) {
+  row = std::max(1, row);
   if (row > kRows) return;  // a row below the screen ignores the whole sequence
-  display::PlaceCursor(d_, row, std::max(1, seq.at(1)));
+  display::PlaceCursor(d_, row, std::max(1, column));
   changed_ = true;
 }
 
@@ -232,6 +265,10 @@ void AnsiInterpreter::SelectGraphicRendition(const AnsiSequence& seq) {
     const Rendition& r = kRenditionByValue.at[value];
     attr = static_cast<uint8_t>((attr & r.keep) | r.set);
   }
+  SetRendition(attr);
+}
+
+void AnsiInterpreter::SetRendition(uint8_t attr) {
   display::SetColours(d_, attr);
   changed_ = true;
 }

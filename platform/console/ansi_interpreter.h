@@ -30,8 +30,14 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   std::function<void(int count)> bell;
 
   void draw(std::string_view run) override;
+  // A run of at most seven bytes, with the eight bytes from its start in
+  // one word (ansi_parser_feed.h).
+  void draw_short(std::string_view run, uint64_t word);
   void control(uint8_t byte) override;
   void sequence(const AnsiSequence& seq) override;
+  // The same for a short one read from one word (ansi_parser_feed.h):
+  // colours and places taken from it as it is, without an AnsiSequence.
+  void short_sequence(const ShortSequence& seq);
 
  private:
   using Action = void (AnsiInterpreter::*)(const AnsiSequence&);
@@ -43,6 +49,7 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   static const std::array<Action, 128> kTable;
 
   void CursorPosition(const AnsiSequence& seq);
+  void PlaceAt(int row, int column);
   void CursorUp(const AnsiSequence& seq);
   void CursorDown(const AnsiSequence& seq);
   void CursorForward(const AnsiSequence& seq);
@@ -72,6 +79,10 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   void ChangeMode(const AnsiSequence& seq, bool set);
 
   void ring();
+  void SetRendition(uint8_t attr);
+
+  // A short sequence that is neither colours nor a place, filled in here.
+  AnsiSequence short_;
 
   VirtualDisplay& d_;
   AnsiParser parser_;

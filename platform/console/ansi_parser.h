@@ -3,6 +3,7 @@
 // sequences, the way the DOS ANSI driver reads them. Keeps its state between
 // calls, so a sequence may arrive split across writes.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,6 +26,49 @@ struct AnsiSequence {
   AnsiSequence() { parameters[0] = 0; }
   // Parameter i (0-based), 0 when missing.
   int at(int i) const { return i < count ? parameters[i] : 0; }
+};
+
+// A sequence of at most eight bytes after ESC [ with values of at most two
+// digits, as read from one word. Each value is kept as a pair in the byte
+// of the ";" or final byte that ends it: the low halves of the two bytes
+// before that one, tens above units, so a pair is read off the line in a
+// step or two and turned into its value by a table. ends has the low bit
+// of each of those bytes. For a handler that takes it, in place of an
+// AnsiSequence filled in.
+struct ShortSequence {
+  uint64_t pairs;
+  uint64_t ends;
+  uint8_t final;
+
+  // Pairs by value: a half past 9 is a ";" (or, for the tens, nothing
+  // before a one-digit value), so that a missing value is 0 and a one-digit
+  // value its digit.
+  static constexpr std::array<uint8_t, 256> kValues = [] {
+    std::array<uint8_t, 256> t{};
+    for (int pair = 0; pair < 256; ++pair) {
+      const int tens = pair >> 4, units = pair & 0xF;
+      t[pair] = static_cast<uint8_t>(units > 9 ? 0 : (tens > 9 ? 0 : tens) * 10 + units);
+    }
+    return t;
+  }();
+
+  // Each value's pair in turn, the first first.
+  template <class F>
+  void each_pair(F f) const {
+    for (uint64_t e = ends; e != 0; e &= e - 1) f(static_cast<uint8_t>(pairs >> std::countr_zero(e)));
+  }
+  // The first two values, 0 when missing.
+  int first() const { return kValues[static_cast<uint8_t>(pairs >> std::countr_zero(ends))]; }
+  int second() const {
+    const uint64_t rest = ends & (ends - 1);
+    return rest == 0 ? 0 : kValues[static_cast<uint8_t>(pairs >> std::countr_zero(rest))];
+  }
+  void fill(AnsiSequence& seq) const {
+    int count = 0;
+    each_pair([&](uint8_t pair) { seq.parameters[count++] = kValues[pair]; });
+    seq.count = count;
+    seq.final = final;
+  }
 };
 
 class AnsiParser {
@@ -68,6 +112,8 @@ class AnsiParser {
   const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end, Sink& sink);
   template <class Sink>
   const uint8_t* short_sequence(const uint8_t* q, Sink& sink);
+  template <class Sink>
+  const uint8_t* short_run(const uint8_t* p, const uint8_t* end, Sink& sink);
   const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
   static const uint8_t* run_end(const uint8_t* p, const uint8_t* end);
   void begin_sequence();

@@ -14,6 +14,22 @@ namespace dorvane::display {
 // character in column 80 sends the cursor to column 1 of the next row at
 // once, scrolling on row 25; with it off the cursor stays in column 80.
 void Draw(VirtualDisplay& d, std::string_view bytes);
+namespace in_row {
+// n (1 to 4) drawn cells of the bytes of text, those after them kept.
+inline void StoreFour(Cell* cell, uint64_t text, int n, uint8_t attr) {
+  static_assert(sizeof(Cell) == 2);
+  uint64_t drawn = text & 0xFFFFFFFFu;
+  drawn = (drawn | drawn << 16) & 0x0000FFFF0000FFFFu;
+  drawn = (drawn | drawn << 8) & 0x00FF00FF00FF00FFu;
+  drawn |= uint64_t{attr} * 0x0100010001000100u;
+  const uint64_t mine = ~uint64_t{0} >> (64 - 16 * n);
+  uint64_t cells;
+  std::memcpy(&cells, static_cast<const void*>(cell), sizeof cells);
+  cells = (cells & ~mine) | (drawn & mine);
+  std::memcpy(static_cast<void*>(cell), &cells, sizeof cells);
+}
+}  // namespace in_row
+
 // The same for a run that ends before column 80 (no wrap, no scroll), which
 // most runs do: stored in one go, without a call, and without the
 // generation's bump (see PlaceCursor). readable: how many bytes from the
@@ -27,27 +43,28 @@ inline void DrawInRow(VirtualDisplay& d, std::string_view bytes, size_t readable
   if (n <= 4 && d.column + 3 <= kColumns) {
     // Four cells at once, those past the run kept as they were: a run of
     // one to three between colours costs no guess at its length.
-    static_assert(sizeof(Cell) == 2);
-    uint64_t drawn;
+    uint64_t text;
     if (readable >= 4) {
       uint32_t four;
       std::memcpy(&four, bytes.data(), sizeof four);
-      drawn = four;
-      drawn = (drawn | drawn << 16) & 0x0000FFFF0000FFFFu;
-      drawn = (drawn | drawn << 8) & 0x00FF00FF00FF00FFu;
+      text = four;
     } else {
       const auto byte = [&](int i) { return uint64_t{static_cast<uint8_t>(bytes[std::min(i, n - 1)])}; };
-      drawn = byte(0) | byte(1) << 16 | byte(2) << 32 | byte(3) << 48;
+      text = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
     }
-    drawn |= uint64_t{attr} * 0x0100010001000100u;
-    const uint64_t mine = ~uint64_t{0} >> (64 - 16 * n);
-    uint64_t cells;
-    std::memcpy(&cells, static_cast<const void*>(cell), sizeof cells);
-    cells = (cells & ~mine) | (drawn & mine);
-    std::memcpy(static_cast<void*>(cell), &cells, sizeof cells);
+    in_row::StoreFour(cell, text, n, attr);
   } else {
     for (int i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
   }
+  d.column += n;
+}
+// The same for a run of one to seven bytes whose first eight bytes are
+// already read, little-endian, into word.
+inline void DrawShortInRow(VirtualDisplay& d, std::string_view bytes, uint64_t word) {
+  const int n = static_cast<int>(bytes.size());
+  // Up to column 76 the four cells stored fit and no run of four wraps.
+  if (n > 4 || d.column + 4 > kColumns) return DrawInRow(d, bytes, bytes.size());
+  in_row::StoreFour(d.row_cells(d.row).data() + (d.column - 1), word, n, d.attr);
   d.column += n;
 }
 void CarriageReturn(VirtualDisplay& d);
