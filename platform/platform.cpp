@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 namespace dorvane {
 namespace {
@@ -12,6 +13,11 @@ namespace {
 constexpr int kKeyLookMs = 50;
 // What one read of a pseudo-terminal hands over at most.
 constexpr size_t kFullTerminalRead = 4095;
+// A line held for the frame is read on the way once it may have brought
+// this much: short of a full read, so that the kernel never holds it back.
+constexpr size_t kReadAhead = 3 * 1024;
+// How long that goes on once a frame found the kernel slow to refill.
+constexpr auto kReadAheadFor = std::chrono::seconds(1);
 
 int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
   int ready;
@@ -40,18 +46,22 @@ void Platform::received(size_t bytes) {
   if (!console.refresh_pending()) return;
   const auto now = FramePacer::Clock::now();
   if (frames.wait_ms(now) > 0) return;
+  // A read that a pseudo-terminal filled: it refills a moment later with
+  // what the board wrote meanwhile.
+  const bool full = bytes >= kFullTerminalRead && link && link->fd() >= 0 && received_this_frame_ < kBusyLine;
   // Due, but more is waiting (a pseudo-terminal hands over a few KB a
   // read): that is read first and drawn with this frame. A flood, or a line
   // that never pauses, is drawn all the same once the frame is late.
   if (link && received_this_frame_ < kBusyLine && !frames.late(now)) {
     if (link->waiting() > 0) return;
-    // A read that a pseudo-terminal filled: it refills a moment later with
-    // what the board wrote meanwhile, which is given that moment.
-    if (bytes >= kFullTerminalRead && link->fd() >= 0) {
+    if (full) {
       pollfd more{link->fd(), POLLIN, 0};
-      if (Poll(&more, 1, 1) > 0) return;
+      if (Poll(&more, 1, 1) > 0) return;  // the refill is given that moment
     }
   }
+  // Drawn with part of the line still in the kernel: its refills are slow
+  // here (a busy machine), so for a while the line is read ahead.
+  if (full) read_ahead_until_ = now + kReadAheadFor;
   draw();
 }
 
@@ -107,9 +117,17 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   if (by_frames) {
     // Keys at once; what the line brings meanwhile is read when the frame
     // is due, first, and drawn with it (received(), or the next wait once
-    // the line is empty), not held for the frame after.
-    Poll(fds, keys_only, first);
-    return;
+    // the line is empty), not held for the frame after. Where the kernel is
+    // slow to refill a read, a line that brings more a frame than a read
+    // hands over is read on the way too, undrawn: its backlog would miss the
+    // frame.
+    for (int left = first;;) {
+      const int ahead = read_ahead_ms();
+      if (Poll(fds, keys_only, std::min(left, ahead)) != 0 || ahead >= left) return;
+      link->waiting();  // taken in, to be read and drawn with the frame
+      left = frames.wait_ms(FramePacer::Clock::now());
+      if (left == 0) return;
+    }
   }
   if (pending) {
     // Something came (more of the stream, or a key): it is drawn with the
@@ -121,6 +139,14 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   // minute) ends the wait too.
   if (const int own = console.wake_in_ms(); own >= 0) timeout = timeout < 0 ? own : std::min(timeout, own);
   Poll(fds, n, timeout);
+}
+
+int Platform::read_ahead_ms() const {
+  if (FramePacer::Clock::now() >= read_ahead_until_) return std::numeric_limits<int>::max();
+  const size_t a_frame = std::max(received_this_frame_, received_last_frame_);
+  if (a_frame <= kReadAhead) return std::numeric_limits<int>::max();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(frames.interval() * kReadAhead / a_frame);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 1));
 }
 
 void Platform::adopt_link(ByteLink& l) {

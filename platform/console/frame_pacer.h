@@ -25,6 +25,7 @@ class FramePacer {
   }
   // Due a quarter of an interval ago, or hurried: not to be put off.
   bool late(Clock::time_point now) const { return hurry_ || now - last_ >= interval_ + interval_ / 4; }
+  Clock::duration interval() const { return interval_; }
   // The next frame is due at once.
   void hurry() { hurry_ = true; }
   void drawn(Clock::time_point now) {
