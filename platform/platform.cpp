@@ -143,8 +143,9 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
 
 int Platform::read_ahead_ms() const {
   if (FramePacer::Clock::now() >= read_ahead_until_) return std::numeric_limits<int>::max();
+  // A line that a frame's one read takes whole needs none of it.
   const size_t a_frame = std::max(received_this_frame_, received_last_frame_);
-  if (a_frame <= kReadAhead) return std::numeric_limits<int>::max();
+  if (a_frame <= kFullTerminalRead) return std::numeric_limits<int>::max();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(frames.interval() * kReadAhead / a_frame);
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 1));
 }
