@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 namespace dorvane {
 namespace {
@@ -23,6 +22,19 @@ int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
   int ready;
   while ((ready = poll(fds, n, timeout_ms)) < 0 && errno == EINTR) {
   }
+  return ready;
+}
+
+// As Poll, until a point in time (to the microsecond).
+int PollUntil(pollfd* fds, nfds_t n, FramePacer::Clock::time_point until) {
+  int ready;
+  do {
+    const auto left = std::max(until - FramePacer::Clock::now(), FramePacer::Clock::duration::zero());
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec wait{static_cast<time_t>(s.count()),
+                        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - s).count())};
+    ready = ppoll(fds, n, &wait, nullptr);
+  } while (ready < 0 && errno == EINTR);
   return ready;
 }
 
@@ -121,12 +133,15 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
     // slow to refill a read, a line that brings more a frame than a read
     // hands over is read on the way too, undrawn: its backlog would miss the
     // frame.
-    for (int left = first;;) {
-      const int ahead = read_ahead_ms();
-      if (Poll(fds, keys_only, std::min(left, ahead)) != 0 || ahead >= left) return;
+    // The frame's own time, not rounded up to a millisecond.
+    const auto now = FramePacer::Clock::now();
+    auto until = frames.due();
+    if (timeout >= 0) until = std::min(until, now + std::chrono::milliseconds(timeout));
+    for (;;) {
+      const auto ahead = read_ahead();
+      if (PollUntil(fds, keys_only, std::min(until, ahead)) != 0 || ahead >= until) return;
       link->waiting();  // taken in, to be read and drawn with the frame
-      left = frames.wait_ms(FramePacer::Clock::now());
-      if (left == 0) return;
+      if (FramePacer::Clock::now() >= until) return;
     }
   }
   if (pending) {
@@ -141,13 +156,13 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   Poll(fds, n, timeout);
 }
 
-int Platform::read_ahead_ms() const {
-  if (FramePacer::Clock::now() >= read_ahead_until_) return std::numeric_limits<int>::max();
+FramePacer::Clock::time_point Platform::read_ahead() const {
+  const auto now = FramePacer::Clock::now();
+  if (now >= read_ahead_until_) return FramePacer::Clock::time_point::max();
   // A line that a frame's one read takes whole needs none of it.
   const size_t a_frame = std::max(received_this_frame_, received_last_frame_);
-  if (a_frame <= kFullTerminalRead) return std::numeric_limits<int>::max();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(frames.interval() * kReadAhead / a_frame);
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 1));
+  if (a_frame <= kFullTerminalRead) return FramePacer::Clock::time_point::max();
+  return now + frames.interval() * static_cast<long long>(kReadAhead) / static_cast<long long>(a_frame);
 }
 
 void Platform::adopt_link(ByteLink& l) {

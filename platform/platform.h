@@ -82,8 +82,8 @@ struct Platform {
  private:
   void draw();
   void end_frame();
-  // When a line held for the frame is read on the way (see idle).
-  int read_ahead_ms() const;
+  // When a line held for the frame is next read on the way (see idle).
+  FramePacer::Clock::time_point read_ahead() const;
   unsigned long typed_at_frame_ = 0;
   size_t received_this_frame_ = 0, received_last_frame_ = 0;
   FramePacer::Clock::time_point read_ahead_until_{};
