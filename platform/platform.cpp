@@ -12,11 +12,29 @@ namespace {
 constexpr int kKeyLookMs = 50;
 // What one read of a pseudo-terminal hands over at most.
 constexpr size_t kFullTerminalRead = 4095;
+// A line held for the frame is read on the way once it may have brought
+// this much: short of a full read, so that the kernel never holds it back.
+constexpr size_t kReadAhead = 3 * 1024;
+// How long that goes on once a frame found the kernel slow to refill.
+constexpr auto kReadAheadFor = std::chrono::seconds(1);
 
 int Poll(pollfd* fds, nfds_t n, int timeout_ms) {
   int ready;
   while ((ready = poll(fds, n, timeout_ms)) < 0 && errno == EINTR) {
   }
+  return ready;
+}
+
+// As Poll, until a point in time (to the microsecond).
+int PollUntil(pollfd* fds, nfds_t n, FramePacer::Clock::time_point until) {
+  int ready;
+  do {
+    const auto left = std::max(until - FramePacer::Clock::now(), FramePacer::Clock::duration::zero());
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec wait{static_cast<time_t>(s.count()),
+                        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - s).count())};
+    ready = ppoll(fds, n, &wait, nullptr);
+  } while (ready < 0 && errno == EINTR);
   return ready;
 }
 
@@ -40,18 +58,22 @@ void Platform::received(size_t bytes) {
   if (!console.refresh_pending()) return;
   const auto now = FramePacer::Clock::now();
   if (frames.wait_ms(now) > 0) return;
+  // A read that a pseudo-terminal filled: it refills a moment later with
+  // what the board wrote meanwhile.
+  const bool full = bytes >= kFullTerminalRead && link && link->fd() >= 0 && received_this_frame_ < kBusyLine;
   // Due, but more is waiting (a pseudo-terminal hands over a few KB a
   // read): that is read first and drawn with this frame. A flood, or a line
   // that never pauses, is drawn all the same once the frame is late.
   if (link && received_this_frame_ < kBusyLine && !frames.late(now)) {
     if (link->waiting() > 0) return;
-    // A read that a pseudo-terminal filled: it refills a moment later with
-    // what the board wrote meanwhile, which is given that moment.
-    if (bytes >= kFullTerminalRead && link->fd() >= 0) {
+    if (full) {
       pollfd more{link->fd(), POLLIN, 0};
-      if (Poll(&more, 1, 1) > 0) return;
+      if (Poll(&more, 1, 1) > 0) return;  // the refill is given that moment
     }
   }
+  // Drawn with part of the line still in the kernel: its refills are slow
+  // here (a busy machine), so for a while the line is read ahead.
+  if (full) read_ahead_until_ = now + kReadAheadFor;
   draw();
 }
 
@@ -107,9 +129,20 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   if (by_frames) {
     // Keys at once; what the line brings meanwhile is read when the frame
     // is due, first, and drawn with it (received(), or the next wait once
-    // the line is empty), not held for the frame after.
-    Poll(fds, keys_only, first);
-    return;
+    // the line is empty), not held for the frame after. Where the kernel is
+    // slow to refill a read, a line that brings more a frame than a read
+    // hands over is read on the way too, undrawn: its backlog would miss the
+    // frame.
+    // The frame's own time, not rounded up to a millisecond.
+    const auto now = FramePacer::Clock::now();
+    auto until = frames.due();
+    if (timeout >= 0) until = std::min(until, now + std::chrono::milliseconds(timeout));
+    for (;;) {
+      const auto ahead = read_ahead();
+      if (PollUntil(fds, keys_only, std::min(until, ahead)) != 0 || ahead >= until) return;
+      link->waiting();  // taken in, to be read and drawn with the frame
+      if (FramePacer::Clock::now() >= until) return;
+    }
   }
   if (pending) {
     // Something came (more of the stream, or a key): it is drawn with the
@@ -121,6 +154,15 @@ void Platform::idle(WakeOn wake, int timeout_ms) {
   // minute) ends the wait too.
   if (const int own = console.wake_in_ms(); own >= 0) timeout = timeout < 0 ? own : std::min(timeout, own);
   Poll(fds, n, timeout);
+}
+
+FramePacer::Clock::time_point Platform::read_ahead() const {
+  const auto now = FramePacer::Clock::now();
+  if (now >= read_ahead_until_) return FramePacer::Clock::time_point::max();
+  // A line that a frame's one read takes whole needs none of it.
+  const size_t a_frame = std::max(received_this_frame_, received_last_frame_);
+  if (a_frame <= kFullTerminalRead) return FramePacer::Clock::time_point::max();
+  return now + frames.interval() * static_cast<long long>(kReadAhead) / static_cast<long long>(a_frame);
 }
 
 void Platform::adopt_link(ByteLink& l) {

@@ -82,8 +82,11 @@ struct Platform {
  private:
   void draw();
   void end_frame();
+  // When a line held for the frame is next read on the way (see idle).
+  FramePacer::Clock::time_point read_ahead() const;
   unsigned long typed_at_frame_ = 0;
   size_t received_this_frame_ = 0, received_last_frame_ = 0;
+  FramePacer::Clock::time_point read_ahead_until_{};
 };
 
 // Thrown out of a write that waits for the line when the user presses Alt-X.

@@ -705,5 +705,62 @@ TEST(ConsoleHost, ADueFrameIsDrawnOnceTheLineIsEmptyOrTheFrameIsLate) {
   EXPECT_TRUE(Contains(screen.take(), "SECOND")) << "a late frame waits for nothing";
 }
 
+// A line whose bytes the kernel hands over only once taken in, as a
+// serial link's are: what waiting() takes is held here until read.
+class TakingPipeLine : public PipeLine {
+ public:
+  size_t waiting() override {
+    taken_ += PipeLine::read(PipeLine::waiting());
+    return taken_.size();
+  }
+  std::string read(size_t n) override {
+    std::string bytes = taken_.substr(0, n);
+    taken_.erase(0, n);
+    return bytes;
+  }
+  size_t held() const override { return taken_.size(); }
+
+ private:
+  std::string taken_;
+};
+
+// A line bringing several reads' worth a frame: once a frame had to be drawn
+// with a full read's refill still to come (the kernel slow to hand over the
+// rest), the wait for the next frame takes in what comes on the way,
+// undrawn, so that the frame finds no backlog. A line whose reads were all
+// given their refill is left alone until the frame is due.
+TEST(ConsoleHost, ALineTheKernelHeldBackIsTakenInOnTheWayToTheFrame) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    std::vector<size_t> reads;  // of the frame before
+    bool taken_in;
+  };
+  const Case cases[] = {
+      {"a full read drawn before its refill came", {30000}, true},
+      {"reads that each emptied the line", std::vector<size_t>(15, 2000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreensDrawn screen;
+    Platform p;
+    p.console.attach_screen(&screen);
+    TakingPipeLine line;
+    p.link = &line;
+    p.frames = FramePacer(1s);
+    p.console.write("FIRST");
+    for (size_t n : c.reads) p.received(n);  // the first frame is due at once
+    ASSERT_TRUE(Contains(screen.take(), "FIRST"));
+
+    line.send("more");
+    p.console.write("NEXT");
+    p.idle(Platform::WakeOn::KeysAndLineAtFrames);
+    EXPECT_EQ(screen.take(), "") << "drawn before the line was read";
+    EXPECT_EQ(p.frames.wait_ms(FramePacer::Clock::now()), 0) << "returned before the frame was due";
+    EXPECT_EQ(line.held() > 0, c.taken_in);
+    EXPECT_EQ(line.waiting(), 4u) << "every byte still there for the main loop";
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

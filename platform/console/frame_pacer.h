@@ -25,6 +25,9 @@ class FramePacer {
   }
   // Due a quarter of an interval ago, or hurried: not to be put off.
   bool late(Clock::time_point now) const { return hurry_ || now - last_ >= interval_ + interval_ / 4; }
+  Clock::duration interval() const { return interval_; }
+  // When the next frame is due (the past when it is due now).
+  Clock::time_point due() const { return hurry_ ? last_ : last_ + interval_; }
   // The next frame is due at once.
   void hurry() { hurry_ = true; }
   void drawn(Clock::time_point now) {
