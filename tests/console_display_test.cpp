@@ -306,6 +306,7 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
     const char* name;
     std::string input;
     std::string row1;  // start of row 1
+    int bells = 0;
   } cases[] = {
       {"NUL, form feed, ^Z, DEL and blocks are glyphs", std::string("\0\f\x1a\x7f\xdb", 5),
        std::string("\0\f\x1a\x7f\xdb", 5)},
@@ -320,7 +321,10 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
       {"mode set clears", T("ABC^[[=3hD"), "D "},
       {"mode set without =", T("ABC^[[3hD"), "D "},
       {"wrap mode does not clear", T("ABC^[[=7hD"), "ABCD"},
-      {"bell is not drawn", "A\aB", "AB"},
+      {"bell is not drawn", "A\aB", "AB", 1},
+      {"a flood of bells rings every one, runs across words", "A" + std::string(19, '\a') + "B\a\a", "AB", 21},
+      {"bells end the run a repeat repeats", T("X\a\a^[[3bY"), "XY ", 2},
+      {"glyphs and bells in turn", "a\ab\a\ac\a\a\ad", "abcd ", 6},
       {"an OSC string up to BEL shows nothing", T("A^[]0;title\aB"), "AB"},
       {"a DCS string up to ESC \\ shows nothing", T("A^[Pzz^[\\B"), "AB"},
       {"an ESC in a string begins a new sequence", T("A^[]0;x^[[3GB"), "A B"},
@@ -334,7 +338,7 @@ TEST(ConsoleDisplay, WhatIsDrawnAndWhatIsNot) {
     console.on_bell([&] { ++bells; });
     console.write(c.input);
     EXPECT_EQ(console.display().row_text(1).substr(0, c.row1.size()), c.row1) << c.name;
-    EXPECT_EQ(bells, c.input == "A\aB" ? 1 : 0) << c.name;
+    EXPECT_EQ(bells, c.bells) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/console/ansi_interpreter.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/console/ansi_parser_feed.h"
@@ -168,6 +169,11 @@ void AnsiInterpreter::write_plain(std::string_view bytes) {
 void AnsiInterpreter::ring() {
   if (bells_ > 0 && bell) bell(bells_);
   bells_ = 0;
+}
+
+void AnsiInterpreter::bells(size_t n) {
+  last_drawn_ = -1;
+  bells_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(bells_) + n, std::numeric_limits<int>::max()));
 }
 
 void AnsiInterpreter::control(uint8_t byte) {

@@ -34,6 +34,8 @@ class AnsiInterpreter final : public AnsiParser::Handler {
   // one word (ansi_parser_feed.h).
   void draw_short(std::string_view run, uint64_t word);
   void control(uint8_t byte) override;
+  // A run of n BELs, as n controls.
+  void bells(size_t n);
   void sequence(const AnsiSequence& seq) override;
   // The same for a short one read from one word (ansi_parser_feed.h):
   // colours and places taken from it as it is, without an AnsiSequence.

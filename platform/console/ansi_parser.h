@@ -102,6 +102,7 @@ class AnsiParser {
   static constexpr uint32_t kControls = 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 13;
   static constexpr uint32_t kEndsRun = kControls | 1u << 27;  // and ESC
   static constexpr uint8_t kEsc = 27;
+  static constexpr uint8_t kBell = 7;
   // Text: the body of a control string (ESC P, ESC ], ESC X, ESC ^ or
   // ESC _ up to ESC \ or BEL), swallowed; TextEscape: an ESC inside it.
   enum class State : uint8_t { Ground, Escape, Parameters, Quoted, Text, TextEscape };
@@ -116,6 +117,7 @@ class AnsiParser {
   const uint8_t* short_run(const uint8_t* p, const uint8_t* end, Sink& sink);
   const uint8_t* text_bytes(const uint8_t* p, const uint8_t* end);
   static const uint8_t* run_end(const uint8_t* p, const uint8_t* end);
+  static const uint8_t* bell_run_end(const uint8_t* p, const uint8_t* end);
   void begin_sequence();
   void abandon() { state_ = State::Ground; }
 

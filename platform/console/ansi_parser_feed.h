@@ -78,6 +78,15 @@ void AnsiParser::feed_to(std::string_view bytes, Sink& handler) {
         break;
       }
       if (IsControl(b)) {
+        if constexpr (requires { handler.bells(size_t{}); }) {
+          // A flood of bells is counted, not handled a byte at a time.
+          if (b == kBell) {
+            const uint8_t* after = bell_run_end(p + 1, end);
+            handler.bells(static_cast<size_t>(after - p));
+            p = after;
+            continue;
+          }
+        }
         handler.control(b);
         ++p;
         continue;
@@ -110,6 +119,14 @@ const uint8_t* AnsiParser::short_run(const uint8_t* p, const uint8_t* end, Sink&
   if (!((kEndsRun >> p[n]) & 1)) return nullptr;
   handler.draw_short(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), word);
   return p + n;
+}
+
+inline const uint8_t* AnsiParser::bell_run_end(const uint8_t* p, const uint8_t* end) {
+  if constexpr (eight_bytes::kUsable) {
+    while (end - p >= 8 && eight_bytes::Load(p) == eight_bytes::kEach * kBell) p += 8;
+  }
+  while (p < end && *p == kBell) ++p;
+  return p;
 }
 
 // Where a run of text from p on ends: at a control the driver acts on, an
