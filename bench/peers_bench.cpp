@@ -20,6 +20,7 @@
 // as it is.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "bench/ansi_stream.h"
 #include "bench/peer_runs.h"
@@ -580,6 +581,8 @@ int main(int argc, char** argv) {
   }
   if (!only.empty() && std::none_of(std::begin(kRows), std::end(kRows), [&](const char* r) { return only == r; }))
     return Usage(("--only does not take " + only).c_str());
+  // The panes start in folders of their own.
+  bin = std::filesystem::absolute(bin).string();
   auto wanted = [&](const char* rows) { return only.empty() || only == rows; };
   std::string stream, name;
   if (file.empty()) {
