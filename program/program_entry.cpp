@@ -33,7 +33,7 @@ void StartUp(Session& s, const LoginPlan* login) {
   BuildMenus(s);
   LoadMacros(s);
   if (!login) RunMainLoop(s, true);
-  DrawMainScreen(s);
+  ShowStartScreen(s);
   Text told = PlayLogin(s, *login);
   if (!told.empty()) s.WriteLine("\r\n" + s.EscPrefix + "1;37;40m" + told + s.EscPrefix + "0;37;40m");
   RunMainLoop(s, false);

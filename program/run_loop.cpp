@@ -52,6 +52,12 @@ void MainLoopPass(Session& s) {
   s.PendingKey.clear();
 }
 
+void ShowStartScreen(Session& s) {
+  DrawMainScreen(s);
+  if (!s.HandOverNotice.empty()) s.WriteLine(s.EscPrefix + "1;37;40m" + std::exchange(s.HandOverNotice, ""));
+  for (const std::string& problem : TakeMacroProblems(s)) s.WriteLine(s.EscPrefix + "1;37;40m" + problem);
+}
+
 void RunMainLoop(Session& s, bool show_main_screen) {
   for (;;) {
     try {
@@ -59,9 +65,7 @@ void RunMainLoop(Session& s, bool show_main_screen) {
       StopMacro(s);
       if (show_main_screen) {
         show_main_screen = false;
-        DrawMainScreen(s);
-        if (!s.HandOverNotice.empty()) s.WriteLine(s.EscPrefix + "1;37;40m" + std::exchange(s.HandOverNotice, ""));
-        for (const std::string& problem : TakeMacroProblems(s)) s.WriteLine(s.EscPrefix + "1;37;40m" + problem);
+        ShowStartScreen(s);
       }
       for (;;) MainLoopPass(s);
     } catch (const ShowMainScreenJump&) {

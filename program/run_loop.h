@@ -7,6 +7,9 @@ namespace dorvane {
 
 // One pass of the main loop.
 void MainLoopPass(Session& s);
+// The main screen with what is to be told under it: a hand-over's notice,
+// the macro file's bad lines.
+void ShowStartScreen(Session& s);
 // Runs the loop from the given entry until the program ends.
 [[noreturn]] void RunMainLoop(Session& s, bool show_main_screen);
 
