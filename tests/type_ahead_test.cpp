@@ -78,7 +78,6 @@ TEST(TypeAhead, KeysTypedWhileWritesWaitAllReachTheLineInOrder) {
   EXPECT_TRUE(sent == expected) << "the keys reached the line changed or out of order";
 }
 
-// A type-ahead of 4 keys for the test; the program's is 16 Mi keys.
 // Keys kept a run at a time and one by one come out as one queue, in order,
 // and the limit counts them alike.
 TEST(TypeAhead, RunsOfPlainKeysAndSingleKeysShareTheQueueAndItsLimit) {
@@ -94,6 +93,7 @@ TEST(TypeAhead, RunsOfPlainKeysAndSingleKeysShareTheQueueAndItsLimit) {
   EXPECT_TRUE(keys.empty());
 }
 
+// A type-ahead of 4 keys for the test; the program's is 16 Mi keys.
 TEST(TypeAhead, FullTypeAheadRefusesTheRestAndSaysSoOnce) {
   for (bool alt_x : {false, true}) {
     SCOPED_TRACE(alt_x ? "then Alt-X" : "no Alt-X");

@@ -15,8 +15,9 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.1
 done
 grep -qF "telnet: connection 1 closed" "$E2E_TMP/gamesim.out" || fail "gamesim saw no close: $(cat "$E2E_TMP/gamesim.out")"
-screen | grep -qF "Connection closed by the remote system." && fail "our own hang-up was told as the board's"
 assert_idle_after_hang_up
+# A notice kept by mistake would be told on a later pass of the main loop.
+screen | grep -qF "Connection closed by the remote system." && fail "our own hang-up was told as the board's"
 keys M-h
 wait_screen "This function has been disabled in this release."
 keys M-x

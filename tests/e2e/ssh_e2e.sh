@@ -130,7 +130,11 @@ trade_with_f2
 # Alt-G ends the session from our side: the client is gone, the terminal stays.
 keys M-g
 wait_screen "Hung up: the connection is closed."
-pgrep -P "$(dorvane_pid)" -x ssh > /dev/null && fail "the ssh client still runs after Alt-G"
+d=$(dorvane_pid) && [[ -n $d ]] || fail "dorvane is not running after Alt-G"
+pgrep -P "$d" -x ssh > /dev/null && fail "the ssh client still runs after Alt-G"
+# A notice kept by mistake would be told on a later pass of the main loop.
+keys M-h
+wait_screen "This function has been disabled in this release."
 screen | grep -qF "Connection closed by the remote system." && fail "our own hang-up was told as the board's"
 keys M-x
 wait_screen "Returning to DOS. . ."
