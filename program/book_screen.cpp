@@ -350,12 +350,6 @@ std::optional<std::string> AskPassword(const std::string& name) {
   return line;
 }
 
-std::string SelfPath(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(argv0) : self.string();
-}
-
 // One call; what the player is told after it. on_terminal runs its argument
 // with the terminal the session may take.
 struct CallOutcome {

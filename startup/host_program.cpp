@@ -34,13 +34,13 @@ void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);  // a vanished peer is a write error, not a death
 }
 
+}  // namespace
+
 std::string SelfPath(const char* argv0) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string(argv0) : self.string();
 }
-
-}  // namespace
 
 int RunOnHostTerminal(int argc, char** argv, const HostProgram& program, const std::function<void(Session&)>& body) {
   Platform p;

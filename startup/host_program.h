@@ -19,6 +19,9 @@ struct HostProgram {
   int first_operand = 1;
 };
 
+// This program's own file, to start again; argv0 where /proc cannot tell.
+std::string SelfPath(const char* argv0);
+
 // Runs body until it returns (status 0) or ends the program (its status).
 // A hand-over in dorvane runs the tool and then body again, in a new
 // Session; in a tool it starts the program in this process's place.
