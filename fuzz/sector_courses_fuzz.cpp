@@ -3,8 +3,9 @@
 // - a course found starts and ends where asked, takes only warps the file
 //   knows, never steps into an unknown sector or twice into one, and goes
 //   through fighters only when it says so;
-// - it is as short as a breadth-first search over the known warps allows,
-//   and no course is found only when that search does not reach the end;
+// - it is as short as a breadth-first search over the known warps allows
+//   (round fighters when there is a way round), and no course is found only
+//   when that search does not reach the end;
 // - a nearest port found trades as asked;
 // - a file compared with itself has no changes.
 #include <string>
@@ -21,6 +22,22 @@ namespace {
 int Distance(const SectorChart& chart, int from, int to) {
   for (Reached r : Neighbourhood(chart, from, kLastSector))
     if (r.sector == to) return chart[to].known ? r.distance : -1;
+  return -1;
+}
+
+// The same search stepping only into known sectors without fighters.
+int ClearDistance(const SectorChart& chart, int from, int to) {
+  std::vector<int> distance(kLastSector + 1, -1), queue{from};
+  distance[static_cast<size_t>(from)] = 0;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int s = queue[head];
+    if (s == to) return distance[static_cast<size_t>(s)];
+    for (int w : chart[s].warps) {
+      if (distance[static_cast<size_t>(w)] >= 0 || !chart[w].known || chart[w].fighters) continue;
+      distance[static_cast<size_t>(w)] = distance[static_cast<size_t>(s)] + 1;
+      queue.push_back(w);
+    }
+  }
   return -1;
 }
 
@@ -59,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.end == CourseEnd::Found) {
       FUZZ_CHECK(c.sectors.back() == to, "the course from %d ends at %d, not %d", from, c.sectors.back(), to);
       const int warps = static_cast<int>(c.sectors.size()) - 1;
-      FUZZ_CHECK(c.through_fighters ? warps == distance : warps >= distance, "course %d to %d: %d warps, search %d",
-                 from, to, warps, distance);
+      const int clear = ClearDistance(chart, from, to);
+      FUZZ_CHECK(warps == (c.through_fighters ? distance : clear), "course %d to %d: %d warps, search %d, clear %d",
+                 from, to, warps, distance, clear);
+      FUZZ_CHECK(clear < 0 || !c.through_fighters, "course %d to %d goes through fighters past a way round", from,
+                 to);
     } else {
       FUZZ_CHECK(distance < 0, "no course from %d to %d, yet the search reaches it in %d", from, to, distance);
     }
